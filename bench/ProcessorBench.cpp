@@ -1,0 +1,46 @@
+#include "engine/MachineRegistry.h"
+#include "processor/PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace ulvex;
+
+namespace
+{
+// One processBlock of 512 samples at 48 kHz with every track holding `machineId` and playing a note.
+void processBlockWith(benchmark::State& state, const char* machineId)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    UlvexAudioProcessor::lireBanquesDuDisque = false;
+    UlvexAudioProcessor p;
+    p.setAutoService(false);
+    p.prepareToPlay(48000.0, 512);
+    for (int t = 0; t < kNumTracks; ++t)
+    {
+        auto* param = p.parameters().getParameter(ParamIds::machine(t));
+        param->setValueNotifyingHost(param->convertTo0to1((float)MachineRegistry::indexOfId(machineId)));
+        auto* hold = p.parameters().getParameter(ParamIds::hold(t));
+        hold->setValueNotifyingHost(1.0f); // infinite hold keeps the voices sounding
+    }
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    p.serviceMachineChanges();
+    p.processBlock(buffer, midi);
+    for (int t = 0; t < kNumTracks; ++t)
+        midi.addEvent(juce::MidiMessage::noteOn(t + 1, 48 + t, 1.0f), 0);
+    p.processBlock(buffer, midi);
+    midi.clear();
+    for (auto _ : state)
+    {
+        p.processBlock(buffer, midi);
+        benchmark::DoNotOptimize(buffer.getReadPointer(0)[0]);
+    }
+    state.SetItemsProcessed(state.iterations() * 512);
+}
+} // namespace
+
+BENCHMARK_CAPTURE(processBlockWith, six_sines, "gnd_sin");
+BENCHMARK_CAPTURE(processBlockWith, six_noises, "gnd_nois");
+BENCHMARK_CAPTURE(processBlockWith, six_silent, "gnd_gnd");
+
+BENCHMARK_MAIN();

@@ -1,0 +1,144 @@
+#include "PluginProcessor.h"
+
+#include "../engine/MachineRegistry.h"
+
+namespace ulvex
+{
+
+void UlvexAudioProcessor::prepareToPlay(double rate, int hostBlockSize)
+{
+    sampleRate = rate > 0.0 ? rate : 48000.0;
+    // Hosts may send larger blocks than announced; every buffer is sized for at least 8192.
+    preparedBlockSize = std::max(hostBlockSize, 8192);
+    kit.prepare(sampleRate, preparedBlockSize);
+    sequencer.prepare(sampleRate, preparedBlockSize);
+    keyboardState.reset();
+    transposeLock.fill(0);
+}
+
+int UlvexAudioProcessor::outputBusChannel(int bus) const
+{
+    return getChannelIndexInProcessBlockBuffer(false, bus, 0);
+}
+
+void UlvexAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    buffer.clear();
+    const int numSamples = buffer.getNumSamples();
+    if (numSamples <= 0 || buffer.getNumChannels() < 2)
+        return;
+
+    auto* head = getPlayHead();
+    sequencer.linkDrives = false;
+    if (head != nullptr)
+        if (const auto position = head->getPosition())
+            if (const auto bpm = position->getBpm())
+                hostTempo.store((float)*bpm, std::memory_order_relaxed);
+
+    for (auto& t : kit.tracks)
+        t.beginBlock();
+
+    const bool seqOn = seqOnRaw->load(std::memory_order_relaxed) >= 0.5f;
+    const float bpm = seqBpmRaw->load(std::memory_order_relaxed);
+    const int numEvents = sequencer.process(head, numSamples, seqOn, bpm);
+
+    if (sequencer.holdsCleared)
+        coupeToutLeSon();
+    const bool playing = sequencer.running.load(std::memory_order_relaxed);
+    if (!playing || sequencer.switchedThisBlock)
+        transposeLock.fill(0);
+    if ((wasPlaying && !playing) || sequencer.switchedThisBlock)
+        for (auto& t : kit.tracks)
+            t.coupeReporte();
+    wasPlaying = playing;
+    ranPreviousBlock = sequencer.ranThisBlock;
+
+    const float host = hostTempo.load(std::memory_order_relaxed);
+    const float songTempo = sequencer.songTempo.load(std::memory_order_relaxed);
+    const float tempo = host > 1.0f ? host : (songTempo > 0.0f ? songTempo : bpm);
+    for (auto& t : kit.tracks)
+        t.setTempo(tempo);
+    kit.muteMask.store(sequencer.songMutes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+
+    // Separate outputs: a track goes to its own bus only when the host gave that bus two channels.
+    std::array<float*, kNumTracks> sepL{}, sepR{};
+    bool anySeparate = false;
+    const int busCount = getBusCount(false);
+    for (int t = 0; t < kNumTracks; ++t)
+    {
+        const int bus = t + 1;
+        bool active = false;
+        if (bus < busCount)
+        {
+            const int channels = getBus(false, bus)->getNumberOfChannels();
+            const int first = outputBusChannel(bus);
+            active = channels >= 2 && first >= 0 && first + 1 < buffer.getNumChannels();
+            trackBusActive[(size_t)t].store(active, std::memory_order_relaxed);
+            if (active && juce::roundToInt(outputChoiceRaw[(size_t)t]->load(std::memory_order_relaxed)) == 1)
+            {
+                sepL[(size_t)t] = buffer.getWritePointer(first);
+                sepR[(size_t)t] = buffer.getWritePointer(first + 1);
+                anySeparate = true;
+            }
+        }
+        else
+            trackBusActive[(size_t)t].store(false, std::memory_order_relaxed);
+    }
+
+    keyboardQueue.drain([this](const KeyboardEvent& e) {
+        const auto message = e.noteOn ? juce::MidiMessage::noteOn(e.channel, e.note, e.velocity)
+                                      : juce::MidiMessage::noteOff(e.channel, e.note, e.velocity);
+        handleMidi(message, true);
+    });
+
+    float* mainL = buffer.getWritePointer(0);
+    float* mainR = buffer.getWritePointer(1);
+    const int maxChunk = std::max(1, kit.getMaxBlock());
+    auto renderTo = [&](int from, int to) {
+        // Hosts may exceed the prepared size; render such stretches in pieces.
+        while (from < to)
+        {
+            const int n = std::min(to - from, maxChunk);
+            if (anySeparate)
+                kit.render(mainL + from, mainR + from, n, sepL.data(), sepR.data(), from);
+            else
+                kit.render(mainL + from, mainR + from, n);
+            from += n;
+        }
+    };
+
+    const auto* events = sequencer.events();
+    int nextEvent = 0;
+    auto midiIt = midi.cbegin();
+    const auto midiEnd = midi.cend();
+    int cursor = 0;
+    for (;;)
+    {
+        const int midiPos = midiIt != midiEnd ? juce::jlimit(0, numSamples, (*midiIt).samplePosition) : numSamples;
+        const int seqPos = nextEvent < numEvents ? juce::jlimit(0, numSamples, events[nextEvent].offset) : numSamples;
+        const int until = std::max(cursor, std::min(midiPos, seqPos));
+        renderTo(cursor, until);
+        cursor = until;
+        if (cursor >= numSamples)
+            break;
+        if (midiIt != midiEnd && midiPos <= cursor)
+        {
+            const auto meta = *midiIt;
+            if (meta.numBytes <= 3)
+                handleMidi(juce::MidiMessage(meta.data, meta.numBytes), false);
+            ++midiIt;
+        }
+        if (nextEvent < numEvents && seqPos <= cursor)
+            ++nextEvent;
+    }
+}
+
+void UlvexAudioProcessor::coupeToutLeSon()
+{
+    for (auto& t : kit.tracks)
+        t.coupe();
+    transposeLock.fill(0);
+}
+
+} // namespace ulvex

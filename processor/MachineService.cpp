@@ -1,0 +1,73 @@
+#include "PluginProcessor.h"
+
+#include "../engine/MachineRegistry.h"
+
+namespace ulvex
+{
+
+void UlvexAudioProcessor::timerCallback() { serviceMachineChanges(); }
+
+std::unique_ptr<Machine> UlvexAudioProcessor::fabriqueMachine(int track, int machine)
+{
+    track = juce::jlimit(0, kNumTracks - 1, track);
+    const int index = MachineRegistry::effective(machine);
+    auto m = MachineRegistry::create(index);
+    if (index == drumMachineIndex)
+        installedBank[(size_t)track] = requestedBank[(size_t)track];
+    return m;
+}
+
+void UlvexAudioProcessor::poseDefautsMachine(int track, int machine)
+{
+    track = juce::jlimit(0, kNumTracks - 1, track);
+    for (int k = 0; k < 8; ++k)
+        if (auto* p = tree->getParameter(ParamIds::machineParam(track, k)))
+            p->setValueNotifyingHost(p->convertTo0to1(MachineRegistry::cellDefault(machine, k)));
+}
+
+void UlvexAudioProcessor::machineDejaVue(int track, int value)
+{
+    lastSeenMachine[(size_t)juce::jlimit(0, kNumTracks - 1, track)] = value;
+}
+
+bool UlvexAudioProcessor::anySwapPending() const
+{
+    for (int t = 0; t < kNumTracks; ++t)
+    {
+        const auto& track = kit.tracks[(size_t)t];
+        if (!track.canSwap() || track.machineIndex() != MachineRegistry::effective(machineChoice(t)))
+            return true;
+    }
+    return false;
+}
+
+void UlvexAudioProcessor::serviceMachineChanges()
+{
+    for (auto& t : kit.tracks)
+        t.collectRetired();
+    sequencer.collectRetired();
+
+    for (int t = 0; t < kNumTracks; ++t)
+    {
+        auto& track = kit.tracks[(size_t)t];
+        const int value = machineChoice(t);
+        trackMachines[(size_t)t].store(value);
+        if (value != lastSeenMachine[(size_t)t])
+        {
+            lastSeenMachine[(size_t)t] = value;
+            poseDefautsMachine(t, value);
+        }
+        const int index = MachineRegistry::effective(value);
+        const bool bankChanged = index == drumMachineIndex && installedBank[(size_t)t] != requestedBank[(size_t)t];
+        if (index == track.machineIndex() && !bankChanged)
+            continue;
+        if (!track.canSwap())
+            continue; // retried on the next tick
+        auto machine = fabriqueMachine(t, index);
+        machine->prepare(sampleRate, preparedBlockSize);
+        auto displaced = track.requestMachine(std::move(machine), index);
+        displaced.reset(); // a machine displaced from the pending slot dies here, on the message thread
+    }
+}
+
+} // namespace ulvex

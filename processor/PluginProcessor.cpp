@@ -1,0 +1,161 @@
+#include "PluginProcessor.h"
+
+#include "../engine/MachineRegistry.h"
+
+namespace ulvex
+{
+
+juce::AudioProcessor::BusesProperties UlvexAudioProcessor::busLayout()
+{
+    auto buses = BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true);
+    for (int t = 1; t <= kNumTracks; ++t)
+        buses = buses.withOutput("Track " + juce::String(t), juce::AudioChannelSet::stereo(), false);
+    return buses;
+}
+
+UlvexAudioProcessor::UlvexAudioProcessor() : AudioProcessor(busLayout())
+{
+    for (auto& m : trackMachines)
+        m.store(0);
+
+    tree = std::make_unique<juce::AudioProcessorValueTreeState>(*this, nullptr, "ULVEX",
+                                                                 createParameterLayout(trackMachines));
+
+    drumMachineIndex = MachineRegistry::indexOfId("dp_bbox");
+    requestedBank.fill("ROM");
+    installedBank.fill("ROM");
+
+    for (int t = 0; t < kNumTracks; ++t)
+    {
+        machineChoiceRaw[(size_t)t] = tree->getRawParameterValue(ParamIds::machine(t));
+        outputChoiceRaw[(size_t)t] = tree->getRawParameterValue(ParamIds::trackOut(t));
+        sourceRaw[(size_t)t] = tree->getRawParameterValue(ParamIds::trackSrc(t));
+        const int choice = machineChoice(t);
+        trackMachines[(size_t)t].store(choice);
+        lastSeenMachine[(size_t)t] = choice;
+        auto& track = kit.tracks[(size_t)t];
+        track.bind(bindTrack(*tree, t));
+        const int index = MachineRegistry::effective(choice);
+        track.installMachine(fabriqueMachine(t, index), index);
+        kit.bindSource(t, sourceRaw[(size_t)t]);
+    }
+
+    kitLevRaw = tree->getRawParameterValue(ParamIds::kitLev);
+    seqOnRaw = tree->getRawParameterValue(ParamIds::seqOn);
+    seqBpmRaw = tree->getRawParameterValue(ParamIds::seqBpm);
+    patternSelectRaw = tree->getRawParameterValue(ParamIds::patternSelect);
+    patternChangeRaw = tree->getRawParameterValue(ParamIds::patternChange);
+    kit.bindKitLevel(kitLevRaw);
+    currentPattern.store(juce::roundToInt(patternSelectRaw->load()));
+
+    fillSlotTable();
+    remplisSonCommun();
+
+    setAutoService(true);
+    keyboardState.addListener(this);
+}
+
+UlvexAudioProcessor::~UlvexAudioProcessor()
+{
+    keyboardState.removeListener(this);
+    stopTimer();
+}
+
+void UlvexAudioProcessor::fillSlotTable()
+{
+    auto enter = [this](int slot, const juce::String& id) {
+        slots[(size_t)slot] = {tree->getParameter(id), tree->getRawParameterValue(id)};
+        slotOfId[id] = slot;
+    };
+    for (int t = 0; t < kNumTracks; ++t)
+    {
+        for (int c = 0; c < kNumCells; ++c)
+            enter(t * kNumCells + c, ParamIds::pageParamId(t, c / 8, c % 8));
+        enter(kSlotLev + t, ParamIds::lev(t));
+        for (int a = 0; a < kNumAssigns; ++a)
+            enter(kSlotAssign + t * kNumAssigns + a, ParamIds::assignParam(t, a));
+    }
+    enter(kSlotKitLev, ParamIds::kitLev);
+}
+
+int UlvexAudioProcessor::slotDeParam(const juce::String& id) const
+{
+    const auto it = slotOfId.find(id);
+    return it == slotOfId.end() ? -1 : it->second;
+}
+
+void UlvexAudioProcessor::remplisSonCommun()
+{
+    for (int s = 0; s < kNumParamSlots; ++s)
+        if (auto* p = slots[(size_t)s].param)
+            shared.valeurs[(size_t)s] = p->getValue();
+    for (int t = 0; t < kNumTracks; ++t)
+        shared.machines[(size_t)t] = machineChoice(t);
+}
+
+int UlvexAudioProcessor::machineChoice(int track) const
+{
+    const auto* raw = machineChoiceRaw[(size_t)juce::jlimit(0, kNumTracks - 1, track)];
+    return raw ? juce::jlimit(0, MachineRegistry::kNumSlotLabels - 1, juce::roundToInt(raw->load())) : 0;
+}
+
+bool UlvexAudioProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
+{
+    if (!layout.inputBuses.isEmpty())
+        return false;
+    if (layout.outputBuses.isEmpty() || layout.outputBuses[0] != juce::AudioChannelSet::stereo())
+        return false;
+    for (int b = 1; b < layout.outputBuses.size(); ++b)
+    {
+        const auto& bus = layout.outputBuses.getReference(b);
+        if (!bus.isDisabled() && bus != juce::AudioChannelSet::stereo())
+            return false;
+    }
+    return true;
+}
+
+juce::AudioProcessorEditor* UlvexAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+void UlvexAudioProcessor::getStateInformation(juce::MemoryBlock& dest)
+{
+    if (auto xml = tree->copyState().createXml())
+        copyXmlToBinary(*xml, dest);
+}
+
+void UlvexAudioProcessor::setStateInformation(const void* data, int size)
+{
+    if (auto xml = getXmlFromBinary(data, size))
+        if (xml->hasTagName(tree->state.getType()))
+            tree->replaceState(juce::ValueTree::fromXml(*xml));
+}
+
+void UlvexAudioProcessor::setAutoService(bool on)
+{
+    autoService = on;
+    if (on)
+        startTimer(30);
+    else
+        stopTimer();
+}
+
+void UlvexAudioProcessor::handleNoteOn(juce::MidiKeyboardState*, int channel, int note, float velocity)
+{
+    pousseClavier(true, channel, note, velocity);
+}
+
+void UlvexAudioProcessor::handleNoteOff(juce::MidiKeyboardState*, int channel, int note, float velocity)
+{
+    pousseClavier(false, channel, note, velocity);
+}
+
+bool UlvexAudioProcessor::pousseClavier(bool noteOn, int channel, int note, float velocity)
+{
+    return keyboardQueue.push(noteOn, channel, note, velocity);
+}
+
+} // namespace ulvex
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new ulvex::UlvexAudioProcessor(); }

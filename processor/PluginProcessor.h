@@ -1,0 +1,146 @@
+#pragma once
+
+#include "../engine/Kit.h"
+#include "../sequencer/Sequencer.h"
+#include "KeyboardQueue.h"
+#include "ParamLayout.h"
+#include "SonCommun.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <array>
+#include <atomic>
+#include <map>
+
+namespace ulvex
+{
+
+// The whole instrument: parameters, kit, sequencer and the service tick that ties the
+// message thread to the audio thread.
+class UlvexAudioProcessor : public juce::AudioProcessor, public juce::Timer, public juce::MidiKeyboardState::Listener
+{
+public:
+    UlvexAudioProcessor();
+    ~UlvexAudioProcessor() override;
+
+    // Process-wide switches, off in tests and tools that must not touch the user's files.
+    static inline bool lireBanquesDuDisque = true;
+    static inline bool raccourcisDuDisque = true;
+    static inline bool retenirDernierPreset = true;
+    static constexpr int kNoCc = -1;
+
+    const juce::String getName() const override { return "ULVEX"; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 10.0; }
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+
+    void prepareToPlay(double sampleRate, int blockSize) override;
+    void releaseResources() override {}
+    bool isBusesLayoutSupported(const BusesLayout& layout) const override;
+    using AudioProcessor::processBlock;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    void getStateInformation(juce::MemoryBlock& dest) override;
+    void setStateInformation(const void* data, int size) override;
+
+    // Keyboard queue producers (any thread).
+    void handleNoteOn(juce::MidiKeyboardState*, int channel, int note, float velocity) override;
+    void handleNoteOff(juce::MidiKeyboardState*, int channel, int note, float velocity) override;
+    bool pousseClavier(bool noteOn, int channel, int note, float velocity);
+
+    // Service tick.
+    void timerCallback() override;
+    void setAutoService(bool on);
+    void serviceMachineChanges();
+
+    // Track controls (message thread).
+    void setTrackMuted(int track, bool muted);
+    void setTrackOutput(int track, int output);
+    int trackSource(int track) const;
+    void setTrackSource(int track, int source);
+    void poseDefautsMachine(int track, int machine);
+    void machineDejaVue(int track, int value);
+    std::unique_ptr<Machine> fabriqueMachine(int track, int machine);
+    bool anySwapPending() const;
+
+    // Audio thread.
+    void coupeToutLeSon();
+    void handleMidi(const juce::MidiMessage& message, bool fromKeyboard);
+
+    // Parameter slots.
+    struct SlotEntry
+    {
+        juce::RangedAudioParameter* param = nullptr;
+        std::atomic<float>* raw = nullptr;
+    };
+    const SlotEntry& slotEntry(int slot) const { return slots[(size_t)juce::jlimit(0, kNumParamSlots - 1, slot)]; }
+    int slotDeParam(const juce::String& id) const;
+
+    juce::AudioProcessorValueTreeState& parameters() { return *tree; }
+    Kit& getKit() { return kit; }
+    seq::Sequencer& getSequencer() { return sequencer; }
+    juce::MidiKeyboardState& getKeyboardState() { return keyboardState; }
+    const SonCommun& sonCommun() const { return shared; }
+    double getPreparedSampleRate() const { return sampleRate; }
+    int getPreparedBlockSize() const { return preparedBlockSize; }
+    int machineChoice(int track) const;
+
+    TrackMachines trackMachines{};
+    std::array<std::atomic<bool>, kNumTracks> trackBusActive{};
+    std::atomic<float> hostTempo{0.0f};
+    std::atomic<int> currentPattern{0};
+
+private:
+    static BusesProperties busLayout();
+    void fillSlotTable();
+    void remplisSonCommun();
+    int outputBusChannel(int bus) const;
+
+    std::unique_ptr<juce::AudioProcessorValueTreeState> tree;
+
+    std::array<std::atomic<float>*, kNumTracks> machineChoiceRaw{};
+    std::array<std::atomic<float>*, kNumTracks> outputChoiceRaw{};
+    std::array<std::atomic<float>*, kNumTracks> sourceRaw{};
+    std::atomic<float>* kitLevRaw = nullptr;
+    std::atomic<float>* seqOnRaw = nullptr;
+    std::atomic<float>* seqBpmRaw = nullptr;
+    std::atomic<float>* patternSelectRaw = nullptr;
+    std::atomic<float>* patternChangeRaw = nullptr;
+
+    std::array<SlotEntry, kNumParamSlots> slots{};
+    std::map<juce::String, int> slotOfId;
+
+    Kit kit;
+    seq::Sequencer sequencer;
+    double sampleRate = 48000.0;
+    int preparedBlockSize = 512;
+
+    std::array<int, kNumTracks> lastSeenMachine{};
+    int drumMachineIndex = -1;
+    std::array<juce::String, kNumTracks> requestedBank, installedBank;
+
+    juce::MidiKeyboardState keyboardState;
+    KeyboardQueue keyboardQueue;
+
+    SonCommun shared;
+
+    std::array<int, kNumTracks> transposeLock{};
+    bool wasPlaying = false;
+    bool ranPreviousBlock = false;
+
+    bool autoService = true;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UlvexAudioProcessor)
+};
+
+} // namespace ulvex

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "../engine/Cells.h"
+#include "ParamLayout.h"
+
+#include <array>
+
+namespace ulvex
+{
+
+// The shared sound: every value the current pattern does not lock.
+struct SonCommun
+{
+    std::array<float, kNumParamSlots> valeurs{}; // normalised 0..1, by slot
+    std::array<int, kNumTracks> machines{};
+};
+
+} // namespace ulvex

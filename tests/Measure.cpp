@@ -1,0 +1,99 @@
+#include "Measure.h"
+
+#include <cmath>
+
+namespace ulvex::test
+{
+
+double zeroCrossingFrequency(const std::vector<float>& x, double sampleRate, size_t skip)
+{
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (size_t i = std::max<size_t>(skip, 1); i < x.size(); ++i)
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
+        {
+            const double t = (double)(i - 1) + (double)(-x[i - 1]) / (double)(x[i] - x[i - 1]);
+            if (first < 0.0)
+                first = t;
+            last = t;
+            ++crossings;
+        }
+    if (crossings < 2)
+        return 0.0;
+    return (crossings - 1) * sampleRate / (last - first);
+}
+
+double rms(const std::vector<float>& x, size_t from, size_t to)
+{
+    to = std::min(to, x.size());
+    if (from >= to)
+        return 0.0;
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i)
+        sum += (double)x[i] * x[i];
+    return std::sqrt(sum / (double)(to - from));
+}
+
+double cents(double f, double reference) { return 1200.0 * std::log2(f / reference); }
+
+bool allFinite(const juce::AudioBuffer<float>& b)
+{
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            if (!std::isfinite(b.getSample(c, i)))
+                return false;
+    return true;
+}
+
+std::vector<float> renderMachine(Machine& m, float freqHz, int numSamples, double rate, int block)
+{
+    m.prepare(rate, block);
+    m.noteOn(freqHz, 1.0f);
+    std::vector<float> out((size_t)numSamples, 0.0f);
+    for (int i = 0; i < numSamples; i += block)
+        m.process(out.data() + i, std::min(block, numSamples - i));
+    return out;
+}
+
+Rig::Rig(double sampleRate, int blockSizeIn) : rate(sampleRate), blockSize(blockSizeIn)
+{
+    processor = std::make_unique<UlvexAudioProcessor>();
+    processor->setAutoService(false);
+    processor->setRateAndBufferSizeDetails(rate, blockSize);
+    processor->prepareToPlay(rate, blockSize);
+    buffer.setSize(processor->getTotalNumOutputChannels(), blockSize);
+}
+
+void Rig::setParam(const juce::String& id, float plainValue)
+{
+    auto* p = processor->parameters().getParameter(id);
+    p->setValueNotifyingHost(p->convertTo0to1(plainValue));
+}
+
+void Rig::block(juce::MidiBuffer& midi) { processor->processBlock(buffer, midi); }
+
+void Rig::block()
+{
+    juce::MidiBuffer none;
+    block(none);
+}
+
+std::vector<float> Rig::renderLeft(double seconds, juce::MidiBuffer* firstBlockMidi)
+{
+    const int total = (int)std::ceil(seconds * rate);
+    std::vector<float> out;
+    out.reserve((size_t)total + (size_t)blockSize);
+    bool first = true;
+    while ((int)out.size() < total)
+    {
+        juce::MidiBuffer none;
+        block(first && firstBlockMidi ? *firstBlockMidi : none);
+        first = false;
+        const float* l = buffer.getReadPointer(0);
+        out.insert(out.end(), l, l + blockSize);
+    }
+    out.resize((size_t)total);
+    return out;
+}
+
+} // namespace ulvex::test

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "processor/PluginProcessor.h"
+
+#include <memory>
+#include <vector>
+
+namespace ulvex::test
+{
+
+// Frequency from rising zero crossings, interpolated between samples.
+double zeroCrossingFrequency(const std::vector<float>& x, double sampleRate, size_t skip = 0);
+double rms(const std::vector<float>& x, size_t from = 0, size_t to = SIZE_MAX);
+double cents(double f, double reference);
+bool allFinite(const juce::AudioBuffer<float>& b);
+
+// Renders a bare machine after noteOn, the way the track asks it block by block.
+std::vector<float> renderMachine(Machine& m, float freqHz, int numSamples, double rate = 48000.0, int block = 512);
+
+// A processor driven as a host would, without its service timer.
+struct Rig
+{
+    explicit Rig(double rate = 48000.0, int block = 512);
+
+    void setParam(const juce::String& id, float plainValue);
+    // Runs one block; the output stays in `buffer`.
+    void block(juce::MidiBuffer& midi);
+    void block();
+    // Runs enough blocks to cover `seconds` and returns the main left channel.
+    std::vector<float> renderLeft(double seconds, juce::MidiBuffer* firstBlockMidi = nullptr);
+
+    std::unique_ptr<UlvexAudioProcessor> processor;
+    juce::AudioBuffer<float> buffer;
+    double rate;
+    int blockSize;
+};
+
+} // namespace ulvex::test

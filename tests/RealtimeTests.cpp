@@ -1,0 +1,152 @@
+#include "AllocTrap.h"
+#include "Measure.h"
+
+#include "engine/MachineRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+using namespace ulvex;
+
+TEST(Realtime, TheTrapSeesAllocations)
+{
+    static int* volatile sink = nullptr; // keeps the compiler from eliding the pair
+    int counted = 0;
+    {
+        test::AllocTrap trap;
+        sink = new int(3);
+        delete sink;
+        counted = trap.count();
+    }
+    EXPECT_EQ(counted, 1);
+    if (test::trapsMalloc())
+    {
+        static void* volatile raw = nullptr;
+        test::AllocTrap trap;
+        raw = std::malloc(16);
+        std::free(raw);
+        counted = trap.count();
+        EXPECT_EQ(counted, 1);
+    }
+}
+
+TEST(Realtime, ProcessBlockAllocatesNothing)
+{
+    test::Rig rig;
+    auto& p = *rig.processor;
+    const char* machines[] = {"gnd_sin", "gnd_nois", "gnd_gnd", "sw_saw", "gnd_sin", "gnd_nois"};
+    for (int t = 0; t < kNumTracks; ++t)
+        rig.setParam(ParamIds::machine(t), (float)MachineRegistry::indexOfId(machines[t]));
+    rig.setParam("t2_p3", 127.0f); // stereo noise
+    rig.setParam("t4_out", 1.0f);
+    auto all = juce::AudioProcessor::BusesLayout();
+    for (int b = 0; b < 7; ++b)
+        all.outputBuses.add(juce::AudioChannelSet::stereo());
+    ASSERT_TRUE(p.setBusesLayout(all));
+    p.prepareToPlay(rig.rate, rig.blockSize);
+    rig.buffer.setSize(p.getTotalNumOutputChannels(), rig.blockSize);
+    p.serviceMachineChanges();
+    rig.block();
+    p.serviceMachineChanges();
+
+    juce::MidiBuffer midi;
+    for (int ch = 1; ch <= 8; ++ch)
+        midi.addEvent(juce::MidiMessage::noteOn(ch, 60 + ch, 0.9f), ch * 37);
+    midi.addEvent(juce::MidiMessage::noteOff(1, 61), 400);
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 7, 100), 3);
+    const juce::uint8 sysex[] = {0xf0, 0x7e, 0x7f, 0x09, 0x01, 0xf7};
+    midi.addEvent(sysex, (int)sizeof(sysex), 10);
+    p.pousseClavier(true, 3, 72, 1.0f);
+    p.pousseClavier(false, 3, 72, 0.0f);
+
+    test::AllocTrap trap;
+    for (int i = 0; i < 20; ++i)
+    {
+        p.processBlock(rig.buffer, midi);
+        if (i == 0)
+            midi.clear();
+    }
+    EXPECT_EQ(trap.count(), 0) << (test::trapsMalloc() ? "" : "(operator new only)");
+    EXPECT_GT(rig.buffer.getRMSLevel(0, 0, rig.blockSize), 0.0f);
+}
+
+// In the manner of a plug-in validator: hostile sizes, rates and layouts while another thread
+// moves every parameter and the service tick swaps machines.
+TEST(Realtime, HostTorture)
+{
+    std::mt19937 rng(1234);
+    test::Rig rig;
+    auto& p = *rig.processor;
+    const auto& params = p.getParameters();
+    using Set = juce::AudioChannelSet;
+    std::vector<juce::AudioProcessor::BusesLayout> layouts;
+    for (int pattern = 0; pattern < 6; ++pattern)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.outputBuses.add(pattern == 4 ? Set::mono() : Set::stereo());
+        for (int b = 1; b < 7; ++b)
+            l.outputBuses.add(((b + pattern) % 3 == 0) ? Set::disabled() : (pattern == 5 && b == 3 ? Set::mono() : Set::stereo()));
+        layouts.push_back(l);
+    }
+
+    const double rates[] = {22050.0, 44100.0, 48000.0, 96000.0, 192000.0};
+    for (double rate : rates)
+    {
+        const auto& layout = layouts[(size_t)(rng() % layouts.size())];
+        const bool accepted = p.setBusesLayout(layout);
+        EXPECT_EQ(accepted, p.isBusesLayoutSupported(layout));
+        const int announced = 1 + (int)(rng() % 2048);
+        p.setRateAndBufferSizeDetails(rate, announced);
+        p.prepareToPlay(rate, announced);
+
+        std::atomic<bool> stop{false};
+        std::thread automation([&] {
+            std::mt19937 r(99);
+            std::uniform_real_distribution<float> u(-0.2f, 1.2f);
+            while (!stop.load())
+                for (int i = 0; i < 50; ++i)
+                    params[(int)(r() % (unsigned)params.size())]->setValueNotifyingHost(u(r));
+        });
+
+        std::atomic<bool> audioDone{false};
+        std::atomic<int> badBlocks{0};
+        std::thread audio([&] {
+            std::mt19937 r(7);
+            juce::AudioBuffer<float> buffer(p.getTotalNumOutputChannels(), 8192);
+            juce::MidiBuffer midi;
+            for (int b = 0; b < 120; ++b)
+            {
+                const int n = 1 + (int)(r() % 8192);
+                juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), n);
+                midi.clear();
+                midi.addEvent(juce::MidiMessage::noteOn(1 + (int)(r() % 7), (int)(r() % 128), 0.8f), (int)(r() % (unsigned)n));
+                midi.addEvent(juce::MidiMessage::noteOff(1 + (int)(r() % 7), (int)(r() % 128)), (int)(r() % (unsigned)n));
+                p.processBlock(view, midi);
+                if (!test::allFinite(view))
+                    ++badBlocks;
+            }
+            audioDone = true;
+        });
+
+        // The message thread: machine choices change constantly and the service tick runs.
+        while (!audioDone.load())
+        {
+            rig.setParam(ParamIds::machine((int)(rng() % 6)), (float)(rng() % 32));
+            p.serviceMachineChanges();
+            p.pousseClavier(rng() % 2 == 0, 1 + (int)(rng() % 6), (int)(rng() % 128), 1.0f);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        audio.join();
+        stop = true;
+        automation.join();
+        EXPECT_EQ(badBlocks.load(), 0) << "rate " << rate;
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        rig.block();
+        p.serviceMachineChanges();
+    }
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <iosfwd>
+
+namespace ulvex::cli
+{
+
+// Each command gets its arguments after its own name and returns the process exit code.
+int runInfo(const juce::StringArray& args, std::ostream& out, std::ostream& err);
+
+void printUsage(std::ostream& err);
+
+} // namespace ulvex::cli

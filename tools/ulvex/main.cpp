@@ -1,0 +1,43 @@
+#include "Commands.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+namespace ulvex::cli
+{
+
+void printUsage(std::ostream& err)
+{
+    err << "usage: ulvex <command> [options]\n"
+           "\n"
+           "commands:\n"
+           "  info params     list the 449 parameters: index, identifier, name, default\n"
+           "  info machines   list the 27 machines: index, identifier, name, family, knob labels\n";
+}
+
+} // namespace ulvex::cli
+
+int main(int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add(juce::String::fromUTF8(argv[i]));
+
+    if (args.isEmpty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h")
+    {
+        ulvex::cli::printUsage(args.isEmpty() ? std::cerr : std::cout);
+        return args.isEmpty() ? 2 : 0;
+    }
+
+    // The processor and its parameters need the message machinery, not a display.
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto command = args[0];
+    args.remove(0);
+    if (command == "info")
+        return ulvex::cli::runInfo(args, std::cout, std::cerr);
+
+    std::cerr << "ulvex: unknown command '" << command << "'\n\n";
+    ulvex::cli::printUsage(std::cerr);
+    return 2;
+}
