@@ -6,7 +6,10 @@
 namespace ulvex
 {
 
-float envTimeSeconds(float v) { return v <= 0.0f ? 0.0005f : 0.0005f * std::pow(20000.0f, std::min(v, 127.0f) / 127.0f); }
+float envTimeSeconds(float v)
+{
+    return v <= 0.0f ? 0.0005f : 0.0005f * std::pow(20000.0f, std::min(v, 127.0f) / 127.0f);
+}
 
 namespace
 {

@@ -34,8 +34,7 @@ public:
     }
     void release()
     {
-        if (state != Idle)
-            state = Release;
+        if (state != Idle) state = Release;
     }
     void markReleaseAfterHold() { releaseAfterHold = true; }
     void setIdle()
@@ -48,7 +47,8 @@ public:
     {
         switch (state)
         {
-        case Idle: break;
+        case Idle:
+            break;
         case Attack:
             level += attackIncrement;
             if (level >= 1.0f)
@@ -67,8 +67,12 @@ public:
                     --holdCounter;
             }
             break;
-        case Decay: decayTowardsSilence(decayInfinite, decayFactor); break;
-        case Release: decayTowardsSilence(releaseInfinite, releaseFactor); break;
+        case Decay:
+            decayTowardsSilence(decayInfinite, decayFactor);
+            break;
+        case Release:
+            decayTowardsSilence(releaseInfinite, releaseFactor);
+            break;
         }
         return level;
     }
@@ -83,10 +87,8 @@ public:
 private:
     void decayTowardsSilence(bool infinite, float factor)
     {
-        if (!infinite)
-            level *= factor;
-        if (level < 1e-4f)
-            setIdle();
+        if (!infinite) level *= factor;
+        if (level < 1e-4f) setIdle();
     }
 
     double sampleRate = 48000.0;

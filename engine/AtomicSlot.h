@@ -8,8 +8,7 @@ namespace ulvex
 
 // A single-pointer hand-off between the message thread (which creates and deletes)
 // and the audio thread (which only exchanges pointers).
-template <typename T>
-class AtomicSlot
+template <typename T> class AtomicSlot
 {
 public:
     AtomicSlot() = default;

@@ -9,19 +9,24 @@ namespace ulvex
 
 constexpr double kTwoPi = 6.283185307179586;
 
-inline float clampKnob(float v) { return std::clamp(v, 0.0f, 127.0f); }
+inline float clampKnob(float v)
+{
+    return std::clamp(v, 0.0f, 127.0f);
+}
 
 // TUNE knob: 64 is centre, the ends are +-100 cents.
 inline float tuneRatio(float tune)
 {
     float t = (tune - 64.0f) / 64.0f;
     t = std::min(t, 1.0f);
-    if (tune <= 0.0f)
-        t = -1.0f;
+    if (tune <= 0.0f) t = -1.0f;
     return std::exp2(t * 100.0f / 1200.0f);
 }
 
-inline float noteToHz(float note) { return 440.0f * std::exp2((note - 69.0f) / 12.0f); }
+inline float noteToHz(float note)
+{
+    return 440.0f * std::exp2((note - 69.0f) / 12.0f);
+}
 
 // The instrument's one noise source: xorshift32 mapped to [-1, 1).
 struct Xorshift32

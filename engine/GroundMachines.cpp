@@ -20,8 +20,7 @@ void GndSine::reset()
 
 void GndSine::setParam(int slot, float value)
 {
-    if (slot >= 0 && slot < 8)
-        slots[(size_t)slot] = clampKnob(value);
+    if (slot >= 0 && slot < 8) slots[(size_t)slot] = clampKnob(value);
 }
 
 void GndSine::noteOn(float freqHz, float)
@@ -33,11 +32,9 @@ void GndSine::noteOn(float freqHz, float)
 
 void GndSine::process(float* out, int n)
 {
-    if (n <= 0)
-        return;
+    if (n <= 0) return;
     double target = tuneRatio(slots[7]) * freq / sampleRate;
-    if (target <= 0.0 || target >= 0.5)
-        target = 0.0;
+    if (target <= 0.0 || target >= 0.5) target = 0.0;
     // Glide the increment over the block so pitch changes never click.
     const double step = (target - increment) / n;
     for (int i = 0; i < n; ++i)
@@ -45,8 +42,7 @@ void GndSine::process(float* out, int n)
         increment += step;
         out[i] += 0.5f * (float)std::sin(kTwoPi * phase);
         phase += increment;
-        if (phase >= 1.0)
-            phase -= 1.0;
+        if (phase >= 1.0) phase -= 1.0;
     }
     increment = target;
 }
@@ -54,7 +50,7 @@ void GndSine::process(float* out, int n)
 namespace
 {
 constexpr float kColourBase = 2.3713737f;
-constexpr float kSectionHz[GndNoise::kSections] = {20.0f,     47.427475f, 112.46826f, 266.70428f, 632.4555f,
+constexpr float kSectionHz[GndNoise::kSections] = {20.0f,      47.427475f, 112.46826f, 266.70428f, 632.4555f,
                                                    1499.7882f, 3556.558f,  8433.929f,  19999.996f};
 } // namespace
 
@@ -82,11 +78,20 @@ void GndNoise::setParam(int slot, float value)
     const float v = clampKnob(value);
     switch (slot)
     {
-    case 0: st = v; break;
-    case 1: red = v; break;
-    case 2: ston = v; break;
-    case 7: tune = v; break;
-    default: break;
+    case 0:
+        st = v;
+        break;
+    case 1:
+        red = v;
+        break;
+    case 2:
+        ston = v;
+        break;
+    case 7:
+        tune = v;
+        break;
+    default:
+        break;
     }
 }
 
@@ -99,8 +104,7 @@ void GndNoise::noteOn(float freqHz, float)
 void GndNoise::updateColour()
 {
     const float c = red <= 64.0f ? red / 64.0f : 1.0f + (red - 64.0f) / 63.0f;
-    if (colour >= 0.0f && std::abs(c - colour) <= 1e-6f)
-        return;
+    if (colour >= 0.0f && std::abs(c - colour) <= 1e-6f) return;
     colour = c;
     const double a = std::pow((double)kColourBase, c / 2.0);
     for (int k = 0; k < kSections; ++k)
@@ -127,8 +131,7 @@ float GndNoise::runCascade(Cascade& c, float x)
     return x;
 }
 
-template <bool stereo>
-void GndNoise::render(float* outL, float* outR, int n)
+template <bool stereo> void GndNoise::render(float* outL, float* outR, int n)
 {
     updateColour();
     const double inc = freq <= 0.0f ? 1.0 : tuneRatio(tune) * freq * 512.0 / sampleRate;
@@ -147,13 +150,18 @@ void GndNoise::render(float* outL, float* outR, int n)
         ringPos = (ringPos + 1) & 63;
 
         outL[i] += outGain * runCascade(left, (held + s * d) * norm);
-        if constexpr (stereo)
-            outR[i] += outGain * runCascade(right, (held - s * d) * norm);
+        if constexpr (stereo) outR[i] += outGain * runCascade(right, (held - s * d) * norm);
     }
 }
 
-void GndNoise::process(float* out, int n) { render<false>(out, nullptr, n); }
+void GndNoise::process(float* out, int n)
+{
+    render<false>(out, nullptr, n);
+}
 
-void GndNoise::processStereo(float* l, float* r, int n) { render<true>(l, r, n); }
+void GndNoise::processStereo(float* l, float* r, int n)
+{
+    render<true>(l, r, n);
+}
 
 } // namespace ulvex

@@ -76,8 +76,7 @@ private:
 
     void updateColour();
     float runCascade(Cascade& c, float x);
-    template <bool stereo>
-    void render(float* left, float* right, int n);
+    template <bool stereo> void render(float* left, float* right, int n);
 
     double sampleRate = 48000.0;
     float st = 0, red = 0, ston = 0, tune = 64;

@@ -9,8 +9,7 @@ namespace ulvex
 
 float Kit::kitLevelTarget() const
 {
-    if (kitLev == nullptr)
-        return 1.0f;
+    if (kitLev == nullptr) return 1.0f;
     const float v = std::clamp(kitLev->load(std::memory_order_relaxed), 0.0f, 127.0f) * 0.01f;
     return v * v;
 }
@@ -42,8 +41,7 @@ void Kit::reset()
 bool Kit::anyActive() const
 {
     for (const auto& t : tracks)
-        if (!t.envelopeIdle())
-            return true;
+        if (!t.envelopeIdle()) return true;
     return false;
 }
 
@@ -51,18 +49,16 @@ bool Kit::isSilenced(int t) const
 {
     const auto bit = (uint8_t)(1u << t);
     const uint8_t solo = soloMask.load(std::memory_order_relaxed);
-    return muted[(size_t)t].load(std::memory_order_relaxed) != 0 || (muteMask.load(std::memory_order_relaxed) & bit) != 0
-           || (solo != 0 && (solo & bit) == 0);
+    return muted[(size_t)t].load(std::memory_order_relaxed) != 0 ||
+           (muteMask.load(std::memory_order_relaxed) & bit) != 0 || (solo != 0 && (solo & bit) == 0);
 }
 
 int Kit::sourceDe(int track) const
 {
     const auto* src = sources[(size_t)track];
     const int v = src ? (int)std::lround(src->load(std::memory_order_relaxed)) : 0;
-    if (v == 0)
-        return track - 1; // "Prev"; none for track 1
-    if (v < 1 || v > 6 || v - 1 == track)
-        return -1;
+    if (v == 0) return track - 1; // "Prev"; none for track 1
+    if (v < 1 || v > 6 || v - 1 == track) return -1;
     return v - 1;
 }
 
@@ -92,8 +88,7 @@ void Kit::rendUne(int t, int source, int n)
 
 void Kit::render(float* outL, float* outR, int n, float* const* sepL, float* const* sepR, int offset)
 {
-    if (n < 1 || n > maxBlock)
-        return;
+    if (n < 1 || n > maxBlock) return;
     std::fill(mainL.begin(), mainL.begin() + n, 0.0f);
     std::fill(mainR.begin(), mainR.begin() + n, 0.0f);
 
@@ -109,7 +104,8 @@ void Kit::render(float* outL, float* outR, int n, float* const* sepL, float* con
     {
         auto* m = tracks[(size_t)k].machine();
         const auto* src = sources[(size_t)k];
-        if (m != nullptr && m->isEffect() && src != nullptr && std::lround(src->load(std::memory_order_relaxed)) != 0)
+        if (m != nullptr && m->isEffect() && src != nullptr &&
+            std::lround(src->load(std::memory_order_relaxed)) != 0)
             chain = false;
     }
 
@@ -135,8 +131,7 @@ void Kit::render(float* outL, float* outR, int n, float* const* sepL, float* con
         for (int pass = 0; pass < kNumTracks; ++pass)
             for (int k = 0; k < kNumTracks; ++k)
             {
-                if (!waiting[(size_t)k])
-                    continue;
+                if (!waiting[(size_t)k]) continue;
                 const int src = sourceDe(k);
                 if (src < 0 || done[(size_t)src])
                 {
@@ -147,16 +142,14 @@ void Kit::render(float* outL, float* outR, int n, float* const* sepL, float* con
             }
         // A cycle of effects: each hears nothing.
         for (int k = 0; k < kNumTracks; ++k)
-            if (waiting[(size_t)k])
-                rendUne(k, -1, n);
+            if (waiting[(size_t)k]) rendUne(k, -1, n);
     }
 
     std::array<bool, kNumTracks> separate{};
     for (int k = 0; k < kNumTracks; ++k)
     {
         separate[(size_t)k] = sepL != nullptr && sepR != nullptr && sepL[k] != nullptr && sepR[k] != nullptr;
-        if (consumed[(size_t)k] || separate[(size_t)k])
-            continue;
+        if (consumed[(size_t)k] || separate[(size_t)k]) continue;
         const float* l = trackL[(size_t)k].data();
         const float* r = trackR[(size_t)k].data();
         for (int j = 0; j < n; ++j)
@@ -167,8 +160,7 @@ void Kit::render(float* outL, float* outR, int n, float* const* sepL, float* con
     }
 
     const float target = kitLevelTarget();
-    if (std::abs(target - levelRamp.target) > 1e-7f)
-        levelRamp.setTarget(target);
+    if (std::abs(target - levelRamp.target) > 1e-7f) levelRamp.setTarget(target);
 
     for (int j = 0; j < n; ++j)
     {

@@ -8,36 +8,37 @@ namespace ulvex
 {
 
 const std::array<float, 32> kRatios = {
-    0.25f, 0.333333f, 0.5f, 0.666667f, 0.75f, 1.0f,      1.25f, 1.333333f, 1.414214f, 1.5f, 1.666667f,
-    2.0f,  2.25f,     2.5f, 2.828427f, 3.0f,  3.141593f, 3.5f,  4.0f,      4.5f,      5.0f, 5.656854f,
+    0.25f, 0.333333f, 0.5f, 0.666667f, 0.75f, 1.0f,      1.25f, 1.333333f, 1.414214f, 1.5f,      1.666667f,
+    2.0f,  2.25f,     2.5f, 2.828427f, 3.0f,  3.141593f, 3.5f,  4.0f,      4.5f,      5.0f,      5.656854f,
     6.0f,  7.0f,      8.0f, 9.0f,      10.0f, 11.0f,     12.0f, 14.0f,     16.0f,     22.627417f};
 
-const std::array<const char*, 32> kRatioLabels = {
-    "1/4", "1/3", "1/2", "2/3", "3/4", "1", "5/4", "4/3", "1.41", "3/2", "5/3", "2",  "9/4", "5/2", "2.83", "3",
-    "3.14", "7/2", "4", "9/2", "5", "5.66", "6", "7", "8", "9", "10", "11", "12", "14", "16", "22.6"};
+const std::array<const char*, 32> kRatioLabels = {"1/4",  "1/3", "1/2", "2/3", "3/4", "1",    "5/4",  "4/3",
+                                                  "1.41", "3/2", "5/3", "2",   "9/4", "5/2",  "2.83", "3",
+                                                  "3.14", "7/2", "4",   "9/2", "5",   "5.66", "6",    "7",
+                                                  "8",    "9",   "10",  "11",  "12",  "14",   "16",   "22.6"};
 
 int choiceIndexOf(float value, int count)
 {
-    if (count <= 0)
-        return 0;
+    if (count <= 0) return 0;
     const float v = juce::jlimit(0.0f, 127.0f, value);
     return juce::jmin(count - 1, (int)(v / 127.0f * (float)count));
 }
 
-int SlotDescriptor::choiceIndex(float value) const { return choiceIndexOf(value, choices.size()); }
+int SlotDescriptor::choiceIndex(float value) const
+{
+    return choiceIndexOf(value, choices.size());
+}
 
 int ratioIndex(float value)
 {
-    if (value <= 0.0f)
-        return 0;
+    if (value <= 0.0f) return 0;
     const float v = std::min(value, 127.0f);
     return juce::jlimit(0, 31, (int)std::lround(v / 127.0f * 31.0f));
 }
 
 juce::String freqText(int law, float value)
 {
-    if (law == 1)
-        return kRatioLabels[(size_t)ratioIndex(value)];
+    if (law == 1) return kRatioLabels[(size_t)ratioIndex(value)];
 
     const double v = std::min((double)value, 127.0);
     double x;
@@ -49,26 +50,23 @@ juce::String freqText(int law, float value)
     juce::String text(x, x >= 9.995 ? 1 : 2);
     // Drop one trailing zero, but always keep a digit after the point ("10.0", not "10.").
     const int point = text.indexOfChar('.');
-    if (text.endsWithChar('0') && point >= 0 && text.length() - point > 2)
-        text = text.dropLastCharacters(1);
+    if (text.endsWithChar('0') && point >= 0 && text.length() - point > 2) text = text.dropLastCharacters(1);
     return text;
 }
 
 juce::String slotValueText(const SlotDescriptor& slot, float value)
 {
-    if (slot.kind == kSlotCentred)
-        return juce::String((int)std::lround(value) - 64);
-    if (slot.kind == kSlotEmpty)
-        return juce::String(juce::CharPointer_UTF8("\xe2\x80\x94"));
-    if (slot.freqLaw != 0)
-        return freqText(slot.freqLaw, value);
+    if (slot.kind == kSlotCentred) return juce::String((int)std::lround(value) - 64);
+    if (slot.kind == kSlotEmpty) return juce::String(juce::CharPointer_UTF8("\xe2\x80\x94"));
+    if (slot.freqLaw != 0) return freqText(slot.freqLaw, value);
     return juce::String((int)std::lround(value));
 }
 
 namespace
 {
 
-SlotDescriptor plain(const char* label, int defaultValue = 0, const juce::StringArray& choices = {}, int law = 0)
+SlotDescriptor plain(const char* label, int defaultValue = 0, const juce::StringArray& choices = {},
+                     int law = 0)
 {
     SlotDescriptor s;
     s.label = label;
@@ -94,24 +92,42 @@ SlotDescriptor empty()
     return s;
 }
 
-SlotDescriptor law(const char* label, int defaultValue, int freqLaw) { return plain(label, defaultValue, {}, freqLaw); }
+SlotDescriptor law(const char* label, int defaultValue, int freqLaw)
+{
+    return plain(label, defaultValue, {}, freqLaw);
+}
 
-SlotDescriptor tune() { return centred("TUNE", 64); }
+SlotDescriptor tune()
+{
+    return centred("TUNE", 64);
+}
 
 const juce::StringArray kOffOn{"OFF", "ON"};
 const juce::StringArray kVoModes{"TABL", "CHOR", "ROBO", "FORM", "WSEQ", "VOCO"};
 const juce::StringArray kVoices{"1", "2", "3", "4"};
 const juce::StringArray kRoboTypes{"RING", "TUBE", "S&S"};
 
-std::unique_ptr<Machine> makeNone() { return std::make_unique<GndNone>(); }
-std::unique_ptr<Machine> makeSine() { return std::make_unique<GndSine>(); }
-std::unique_ptr<Machine> makeNoise() { return std::make_unique<GndNoise>(); }
+std::unique_ptr<Machine> makeNone()
+{
+    return std::make_unique<GndNone>();
+}
+std::unique_ptr<Machine> makeSine()
+{
+    return std::make_unique<GndSine>();
+}
+std::unique_ptr<Machine> makeNoise()
+{
+    return std::make_unique<GndNoise>();
+}
 
 // Families whose sound engines are not in this build yet answer with a silent voice.
-std::unique_ptr<Machine> makeSilent() { return std::make_unique<GndNone>(); }
+std::unique_ptr<Machine> makeSilent()
+{
+    return std::make_unique<GndNone>();
+}
 
-MachineRecord record(const char* id, const char* name, MachineFamily family, std::array<SlotDescriptor, 8> slots,
-                     std::unique_ptr<Machine> (*factory)())
+MachineRecord record(const char* id, const char* name, MachineFamily family,
+                     std::array<SlotDescriptor, 8> slots, std::unique_ptr<Machine> (*factory)())
 {
     MachineRecord r;
     r.id = id;
@@ -130,15 +146,19 @@ std::array<SlotDescriptor, 8> fxSlots(std::array<SlotDescriptor, 7> first)
 std::vector<MachineRecord> buildCatalogue()
 {
     using F = MachineFamily;
-    const auto sidSlots = std::array<SlotDescriptor, 8>{
-        [] { auto s = centred("PW", 40); return s; }(),
-        plain("PWAD", 80),
-        plain("PWRS", 127, kOffOn),
-        plain("WAVE", 63, {"TRI", "SAW", "PULS", "MIX", "NOIS"}),
-        plain("MOD", 0, {"OFF", "RING", "SYNC", "R+S"}),
-        plain("MSRC", 0, {"MFRQ", "PRCH"}),
-        plain("MFRQ", 64),
-        tune()};
+    const auto sidSlots =
+        std::array<SlotDescriptor, 8>{[]
+                                      {
+                                          auto s = centred("PW", 40);
+                                          return s;
+                                      }(),
+                                      plain("PWAD", 80),
+                                      plain("PWRS", 127, kOffOn),
+                                      plain("WAVE", 63, {"TRI", "SAW", "PULS", "MIX", "NOIS"}),
+                                      plain("MOD", 0, {"OFF", "RING", "SYNC", "R+S"}),
+                                      plain("MSRC", 0, {"MFRQ", "PRCH"}),
+                                      plain("MFRQ", 64),
+                                      tune()};
 
     std::vector<MachineRecord> c;
     c.reserve(MachineRegistry::kCount);
@@ -147,20 +167,20 @@ std::vector<MachineRecord> buildCatalogue()
                         plain("SUB2"), tune()},
                        makeSilent));
     c.push_back(record("sw_pulse", "SW-PWM", F::SW,
-                       {plain("UNIL"), plain("UNIW"), plain("SUB1"), plain("SUB2"), centred("PW", 64), plain("PWAD"),
-                        plain("PWRS", 0, kOffOn), tune()},
+                       {plain("UNIL"), plain("UNIW"), plain("SUB1"), plain("SUB2"), centred("PW", 64),
+                        plain("PWAD"), plain("PWRS", 0, kOffOn), tune()},
                        makeSilent));
     c.push_back(record("sw_ens", "SW-CHOIR", F::SW,
-                       {plain("PCH2"), plain("PCH3"), plain("PCH4"), plain("WAVE"), centred("PW", 64), plain("CHRL"),
-                        plain("CHRW"), tune()},
+                       {plain("PCH2"), plain("PCH3"), plain("PCH4"), plain("WAVE"), centred("PW", 64),
+                        plain("CHRL"), plain("CHRW"), tune()},
                        makeSilent));
     c.push_back(record("dp_wave", "DP-TABLE", F::DP,
                        {plain("WAVE"), plain("WP"), plain("WPM"), plain("WPRS", 0, kOffOn),
                         plain("SYNC", 0, {"OFF", "SFRQ", "PRCH"}), plain("SFRQ"), empty(), tune()},
                        makeSilent));
     c.push_back(record("dp_ddrw", "DP-MORPH", F::DP,
-                       {plain("WAV1"), plain("MIX", 64), plain("WAV2"), plain("TIME"), plain("BR1"), plain("WID"),
-                        plain("BR2"), tune()},
+                       {plain("WAV1"), plain("MIX", 64), plain("WAV2"), plain("TIME"), plain("BR1"),
+                        plain("WID"), plain("BR2"), tune()},
                        makeSilent));
     c.push_back(record("dp_dens", "DP-CHOIR", F::DP,
                        {plain("PCH2"), plain("PCH3"), plain("PCH4"), plain("WAVE"), empty(), plain("CHRL"),
@@ -197,8 +217,8 @@ std::vector<MachineRecord> buildCatalogue()
                                 plain("RAT", 120), plain("GAIN", 40), plain("RMS", 0)}),
                        makeSilent));
     c.push_back(record("fx_ring", "FX-RING", F::FX,
-                       fxSlots({plain("WAVE", 70), plain("EXT", 127), empty(), plain("MIX", 127), empty(), empty(),
-                                empty()}),
+                       fxSlots({plain("WAVE", 70), plain("EXT", 127), empty(), plain("MIX", 127), empty(),
+                                empty(), empty()}),
                        makeSilent));
     c.push_back(record("fx_pha", "FX-PHASE", F::FX,
                        fxSlots({plain("CNTR", 40), plain("DEP", 110), plain("SPD", 26), plain("MIX", 100),
@@ -212,36 +232,40 @@ std::vector<MachineRecord> buildCatalogue()
                        {empty(), empty(), empty(), empty(), empty(), empty(), empty(), empty()}, makeNone));
     c.push_back(record("gnd_sin", "GND-SINE", F::GND,
                        {empty(), empty(), empty(), empty(), empty(), empty(), empty(), tune()}, makeSine));
-    c.push_back(record("gnd_nois", "GND-NOISE", F::GND,
-                       {plain("ST"), plain("RED"), plain("STON", 0, kOffOn), empty(), empty(), empty(), empty(),
-                        tune()},
-                       makeNoise));
+    c.push_back(record(
+        "gnd_nois", "GND-NOISE", F::GND,
+        {plain("ST"), plain("RED"), plain("STON", 0, kOffOn), empty(), empty(), empty(), empty(), tune()},
+        makeNoise));
     c.push_back(record("sid_6581", "SID-6581", F::SID, sidSlots, makeSilent));
     c.push_back(record("vo_vo6", "VO-VOX", F::VO,
                        {plain("VOC1", 102), plain("VOC2", 28), plain("V-SW", 127, kOffOn), plain("VOIC"),
-                        plain("CONS", 0, {"-", "B", "D", "F", "G", "H", "J", "K", "L", "M", "N",
+                        plain("CONS", 0, {"-", "B", "D",  "F", "G",  "H", "J",  "K",  "L", "M", "N",
                                           "P", "R", "RR", "S", "SJ", "T", "TJ", "TH", "V", "Z"}),
                         plain("CLEN"), plain("CVOL", 64), tune()},
                        makeSilent));
     c.push_back(record("sid_2", "SID-2", F::SID, sidSlots, makeSilent));
-    c.push_back(record("dr_metal", "DR-METAL", F::DR,
-                       {plain("MODL", 0, {"BELL", "BOOM", "RING", "SHRD"}), plain("DEC", 90), centred("SWEP", 64),
-                        plain("MDEC", 78), plain("METL", 70), plain("FBK", 20), plain("COLR", 40), plain("FOLD", 0)},
-                       makeSilent));
-    c.push_back(record("vo_rom", "VO-ROM", F::VO,
-                       {plain("VOWL", 64), plain("MODE", 0, kVoModes), plain("GRIT", 60), plain("VOIC", 44, kVoices),
-                        plain("DETN", 25), plain("CHOR"), plain("VSEQ", 0, {"OFF", "2", "3", "4", "5"}), tune()},
-                       makeSilent));
-    c.push_back(record("vo_robo", "VO-ROBO", F::VO,
-                       {plain("VOWL", 64), plain("MODE", 0, kVoModes), plain("GRIT", 60), plain("VOIC", 44, kVoices),
-                        plain("RTYP", 0, kRoboTypes), plain("RBO", 64), plain("CHOR"), tune()},
-                       makeSilent));
+    c.push_back(
+        record("dr_metal", "DR-METAL", F::DR,
+               {plain("MODL", 0, {"BELL", "BOOM", "RING", "SHRD"}), plain("DEC", 90), centred("SWEP", 64),
+                plain("MDEC", 78), plain("METL", 70), plain("FBK", 20), plain("COLR", 40), plain("FOLD", 0)},
+               makeSilent));
+    c.push_back(
+        record("vo_rom", "VO-ROM", F::VO,
+               {plain("VOWL", 64), plain("MODE", 0, kVoModes), plain("GRIT", 60), plain("VOIC", 44, kVoices),
+                plain("DETN", 25), plain("CHOR"), plain("VSEQ", 0, {"OFF", "2", "3", "4", "5"}), tune()},
+               makeSilent));
+    c.push_back(
+        record("vo_robo", "VO-ROBO", F::VO,
+               {plain("VOWL", 64), plain("MODE", 0, kVoModes), plain("GRIT", 60), plain("VOIC", 44, kVoices),
+                plain("RTYP", 0, kRoboTypes), plain("RBO", 64), plain("CHOR"), tune()},
+               makeSilent));
     c.push_back(record("vo_chord", "VO-CHORD", F::VO,
                        {plain("VOWL", 64), plain("MODE", 0, kVoModes),
-                        plain("CHRD", 36, {"OFF", "OCT", "5TH", "MAJ", "MIN", "SUS2", "SUS4", "DIM", "AUG", "MAJ6",
-                                           "MIN6", "DOM7", "MAJ7", "MIN7", "M7B5", "ADD9"}),
-                        plain("INVR", 0, {"ROOT", "1ST", "2ND", "3RD"}), plain("RTYP", 0, kRoboTypes), plain("RBO", 0),
-                        plain("CHOR"), tune()},
+                        plain("CHRD", 36,
+                              {"OFF", "OCT", "5TH", "MAJ", "MIN", "SUS2", "SUS4", "DIM", "AUG", "MAJ6",
+                               "MIN6", "DOM7", "MAJ7", "MIN7", "M7B5", "ADD9"}),
+                        plain("INVR", 0, {"ROOT", "1ST", "2ND", "3RD"}), plain("RTYP", 0, kRoboTypes),
+                        plain("RBO", 0), plain("CHOR"), tune()},
                        makeSilent));
     jassert((int)c.size() == MachineRegistry::kCount);
     return c;
@@ -255,7 +279,10 @@ const std::vector<MachineRecord>& catalogue()
 
 } // namespace
 
-const MachineRecord& MachineRegistry::get(int index) { return catalogue()[(size_t)juce::jlimit(0, kCount - 1, index)]; }
+const MachineRecord& MachineRegistry::get(int index)
+{
+    return catalogue()[(size_t)juce::jlimit(0, kCount - 1, index)];
+}
 
 juce::String MachineRegistry::slotId(int index)
 {
@@ -278,15 +305,13 @@ juce::StringArray MachineRegistry::slotLabels()
 int MachineRegistry::indexOfId(const juce::String& text)
 {
     for (int i = 0; i < kCount; ++i)
-        if (get(i).id == text)
-            return i;
+        if (get(i).id == text) return i;
     return -1;
 }
 
 float MachineRegistry::cellDefault(int index, int slot)
 {
-    if (slot < 0 || slot > 7)
-        return 0.0f;
+    if (slot < 0 || slot > 7) return 0.0f;
     return (float)get(effective(index)).slots[(size_t)slot].defaultValue;
 }
 

@@ -12,8 +12,7 @@ struct Ramp
 
     void setTarget(float t)
     {
-        if (t == target)
-            return;
+        if (t == target) return;
         target = t;
         if (length < 1)
         {
@@ -34,15 +33,13 @@ struct Ramp
         if (remaining > 0)
         {
             current += step;
-            if (--remaining == 0)
-                current = target;
+            if (--remaining == 0) current = target;
         }
         return current;
     }
     void advance(int n)
     {
-        if (remaining <= 0)
-            return;
+        if (remaining <= 0) return;
         if (n >= remaining)
             jumpToTarget();
         else

@@ -2,6 +2,10 @@
 
 #include "AmpEnv.h"
 #include "AtomicSlot.h"
+#include "Delay.h"
+#include "Eq.h"
+#include "Filter.h"
+#include "Lfo.h"
 #include "Machine.h"
 #include "Ramp.h"
 #include "TrackParams.h"
@@ -13,6 +17,15 @@
 
 namespace ulvex
 {
+
+namespace seq
+{
+struct Step;
+}
+
+// True for cells that step through a list: selector knobs of the machine and the LFO's
+// PAGE, DEST, TRIG, WAVE and MULT. Locks on them are never relative.
+bool cellIsSelector(int cell, int machineIndex);
 
 // One of the six monophonic voices: a machine followed by the fixed voice chain.
 class Track
@@ -33,6 +46,10 @@ public:
     void noteOn(int note, float velocity, bool trig, bool filterTrig, bool lfoTrig);
     void noteOff(int note, bool deferIfHolding);
     void coupeReporte();
+
+    void applyStepLocks(const seq::Step* step);
+    void startSlide(int cell, float normalisedTarget, int samples);
+    void clearStepLocks() { applyStepLocks(nullptr); }
 
     // Adds n samples of the track's stereo output into the two buffers.
     void render(float* outL, float* outR, int n);
@@ -62,6 +79,10 @@ public:
     float currentPitch() const { return pitch; }
     bool envelopeIdle() const { return env.isIdle(); }
     const AmpEnv& envelope() const { return env; }
+    bool delayHoldsSound() const { return delay.holdsSound(); }
+    // The cell values of the last rendered block, after locks and modulation.
+    const std::array<float, kNumCells>& cellValues() const { return cells; }
+    bool cellLocked(int cell) const { return cell >= 0 && cell < kNumCells && locks[(size_t)cell].active; }
 
     std::atomic<int> triggerCount{0};
 
@@ -72,12 +93,33 @@ private:
         int index = 0;
     };
 
+    struct CellLock
+    {
+        bool active = false;
+        float value = 0.0f;
+        bool relative = false;
+        float base = 0.0f;
+        float slideTarget = 0.0f, slideIncrement = 0.0f;
+        int slideRemaining = 0;
+    };
+
     void swapIn(Envoi* next);
-    void readCells();
+    void readParams();
+    float lockedValue(int cell) const;
+    void applyLocksAndSlides(int n);
+    void applyAssigns();
+    void serviceLfos(int n);
+    void modulate(int page, int dest, float amount, float pitchScale);
     float samplesPerSixteenth() const;
+    void renderIdle(float* outL, float* outR, int n);
+    void renderVoice(Machine& m, float* outL, float* outR, int n);
+    void runDelayAndLevel(const float* l, const float* r, float* outL, float* outR, int n);
 
     TrackParams params;
+    std::array<float, kNumCells> knobs{}; // the bound values, before locks and modulation
     std::array<float, kNumCells> cells{};
+    std::array<float, kNumAssigns> assigns{};
+    std::array<CellLock, kNumCells> locks{};
     float lev = kLevFallback;
 
     Envoi* active = nullptr; // owned; audio thread only once audio runs
@@ -92,13 +134,22 @@ private:
     float neighbourPitch = 0.0f;
 
     AmpEnv env;
+    Filter filterL, filterR;
+    PeakingEq eq;
+    EqState eqL, eqR;
+    Reducer reducerL, reducerR;
+    float reducerInc = 1.0f;
+    Delay delay;
+    std::array<Lfo, 3> lfos;
     Ramp volRamp, levRamp, panLRamp, panRRamp;
 
     int note = -1;
     bool noteHeld = false;
     float pitch = 60.0f, targetPitch = 60.0f, glideRate = 0.0f;
     float velocityGain = 1.0f;
+    float keySource = 0.0f;
     bool deferredCut = false;
+    float pitchOffset = 0.0f, previousPitchOffset = 0.0f;
 
     std::vector<float> bufL, bufR, fxL, fxR;
 };

@@ -3,12 +3,14 @@
 namespace ulvex
 {
 
-Track::~Track() { delete active; }
+Track::~Track()
+{
+    delete active;
+}
 
 void Track::installMachine(std::unique_ptr<Machine> m, int index)
 {
-    if (m && sampleRate > 0.0)
-        m->prepare(sampleRate, maxBlock);
+    if (m && sampleRate > 0.0) m->prepare(sampleRate, maxBlock);
     delete active;
     active = new Envoi{std::move(m), index};
     installedIndex.store(index, std::memory_order_release);
@@ -41,23 +43,22 @@ void Track::swapIn(Envoi* next)
 void Track::beginBlock()
 {
     // With the retired slot still occupied the swap waits a block, so nothing is ever dropped.
-    if (pending.isEmpty() || !retired.isEmpty())
-        return;
-    if (Envoi* next = pending.take())
-        swapIn(next);
+    if (pending.isEmpty() || !retired.isEmpty()) return;
+    if (Envoi* next = pending.take()) swapIn(next);
 }
 
 bool Track::promoteDeferred()
 {
-    if (deferred.isEmpty() || !retired.isEmpty())
-        return false;
+    if (deferred.isEmpty() || !retired.isEmpty()) return false;
     Envoi* next = deferred.take();
-    if (next == nullptr)
-        return false;
+    if (next == nullptr) return false;
     swapIn(next);
     return true;
 }
 
-void Track::collectRetired() { retired.release(); }
+void Track::collectRetired()
+{
+    retired.release();
+}
 
 } // namespace ulvex

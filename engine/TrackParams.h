@@ -17,8 +17,8 @@ struct TrackParams
     using Raw = std::atomic<float>*;
 
     std::array<Raw, 8> machine{};
-    Raw atk{}, hold{}, dec{}, rel{}, dist{}, vol{}, pan{}, port{}, lev{}, base{}, wdth{}, hpq{}, lpq{}, fatk{},
-        fdec{}, bofs{}, wofs{}, eqf{}, eqg{}, srr{}, dtim{}, dsnd{}, dfb{}, dbas{}, dwid{};
+    Raw atk{}, hold{}, dec{}, rel{}, dist{}, vol{}, pan{}, port{}, lev{}, base{}, wdth{}, hpq{}, lpq{},
+        fatk{}, fdec{}, bofs{}, wofs{}, eqf{}, eqg{}, srr{}, dtim{}, dsnd{}, dfb{}, dbas{}, dwid{};
     std::array<Raw, kNumCells> cells{};
     std::array<Raw, kNumAssigns> assigns{};
 };

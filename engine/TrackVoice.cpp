@@ -16,18 +16,33 @@ void Track::prepare(double rate, int blockSize)
     for (auto* r : {&volRamp, &levRamp, &panLRamp, &panRRamp})
         r->length = rampLength;
     env.setSampleRate(sampleRate);
-    if (auto* m = machine())
-        m->prepare(sampleRate, maxBlock);
+    filterL.setSampleRate(sampleRate);
+    filterR.setSampleRate(sampleRate);
+    delay.prepare(sampleRate);
+    if (auto* m = machine()) m->prepare(sampleRate, maxBlock);
     remiseAZero();
+    delay.clear();
 }
 
-void Track::reset() { remiseAZero(); }
+void Track::reset()
+{
+    remiseAZero();
+    delay.clear();
+}
 
 void Track::remiseAZero()
 {
     env.setIdle();
-    if (auto* m = machine())
-        m->reset();
+    filterL.reset();
+    filterR.reset();
+    eqL.reset();
+    eqR.reset();
+    reducerL.reset();
+    reducerR.reset();
+    for (auto& l : lfos)
+        l.reset();
+    locks = {};
+    if (auto* m = machine()) m->reset();
     note = -1;
     noteHeld = false;
     deferredCut = false;
@@ -40,22 +55,13 @@ void Track::remiseAZero()
 void Track::coupe()
 {
     remiseAZero();
+    if (delay.holdsSound()) delay.clear();
     if (auto* m = machine())
     {
-        readCells();
+        readParams();
         for (int k = 0; k < 8; ++k)
-            m->setParam(k, cells[(size_t)k]);
+            m->setParam(k, knobs[(size_t)k]);
     }
-}
-
-void Track::readCells()
-{
-    for (int c = 0; c < kNumCells; ++c)
-    {
-        auto* raw = params.cells[(size_t)c];
-        cells[(size_t)c] = raw ? raw->load(std::memory_order_relaxed) : cellFallback(c);
-    }
-    lev = params.lev ? params.lev->load(std::memory_order_relaxed) : kLevFallback;
 }
 
 float Track::samplesPerSixteenth() const
@@ -63,17 +69,17 @@ float Track::samplesPerSixteenth() const
     return (float)(tempo <= 1.0f ? sampleRate * 60.0 / 480.0 : sampleRate * 60.0 / (4.0 * tempo));
 }
 
-void Track::noteOn(int newNote, float velocity, bool trig, bool, bool)
+void Track::noteOn(int newNote, float velocity, bool trig, bool filterTrig, bool lfoTrig)
 {
     Machine* m = machine();
-    if (m == nullptr)
-        return;
+    if (m == nullptr) return;
     if (trig)
     {
         note = newNote;
         deferredCut = false;
         velocityGain = std::clamp(velocity, 0.0f, 1.0f);
     }
+    keySource = (float)std::clamp(newNote, 0, 127) / 127.0f;
     targetPitch = (float)newNote;
 
     const float port = params.port ? params.port->load(std::memory_order_relaxed) : 0.0f;
@@ -89,6 +95,14 @@ void Track::noteOn(int newNote, float velocity, bool trig, bool, bool)
     }
     noteHeld = true;
 
+    if (lfoTrig)
+        for (auto& l : lfos)
+            l.trig();
+    if (filterTrig)
+    {
+        filterL.trig();
+        filterR.trig();
+    }
     if (!trig)
     {
         m->setPitch(noteToHz(pitch));
@@ -97,15 +111,17 @@ void Track::noteOn(int newNote, float velocity, bool trig, bool, bool)
     triggerCount.fetch_add(1, std::memory_order_relaxed);
     env.trigger();
     m->setMidiNote(newNote);
+    // A locked machine value must be in place before the note starts.
+    for (int k = 0; k < 8; ++k)
+        if (locks[(size_t)k].active) m->setParam(k, lockedValue(k));
     m->noteOn(noteToHz(pitch), velocityGain);
 }
 
 void Track::noteOff(int offNote, bool deferIfHolding)
 {
-    if (offNote != note)
-        return;
-    Machine* m = machine();
-    if (!env.isIdle() && deferIfHolding && env.inAttackOrHold() && (env.holdIsInfinite() || env.getHoldLength() > 0))
+    if (offNote != note) return;
+    if (!env.isIdle() && deferIfHolding && env.inAttackOrHold() &&
+        (env.holdIsInfinite() || env.getHoldLength() > 0))
     {
         env.markReleaseAfterHold();
         deferredCut = true;
@@ -113,101 +129,15 @@ void Track::noteOff(int offNote, bool deferIfHolding)
     }
     env.release();
     note = -1;
-    if (m)
-        m->noteOff();
+    if (auto* m = machine()) m->noteOff();
 }
 
 void Track::coupeReporte()
 {
-    if (!deferredCut)
-        return;
+    if (!deferredCut) return;
     deferredCut = false;
     note = -1;
-    if (auto* m = machine())
-        m->noteOff();
-}
-
-void Track::render(float* outL, float* outR, int n)
-{
-    Machine* m = machine();
-    if (n <= 0 || m == nullptr || n > maxBlock)
-        return;
-
-    readCells();
-    for (int k = 0; k < 8; ++k)
-        m->setParam(k, cells[(size_t)k]);
-    m->setNeighbourPitch(neighbourPitch);
-    m->setTempo(tempo);
-    m->setAudioInput(inputL, inputR);
-
-    env.setTimes(cells[kCellAtk], cells[kCellHold], cells[kCellDec], cells[kCellRel], samplesPerSixteenth());
-    m->setHeld(env.inAttackOrHold());
-    if (deferredCut && !env.inAttackOrHold())
-        coupeReporte();
-
-    const float vol = std::clamp(cells[kCellVol], 0.0f, 127.0f) * 0.01f;
-    const float level = std::clamp(lev, 0.0f, 127.0f) * 0.01f;
-    const float theta = std::clamp(cells[kCellPan] + 64.0f, 0.0f, 127.0f) / 127.0f * 1.5707963f;
-    volRamp.setTarget(vol * vol);
-    levRamp.setTarget(level * level);
-    panLRamp.setTarget(std::cos(theta));
-    panRRamp.setTarget(std::sin(theta));
-
-    if (glideRate != 0.0f)
-    {
-        pitch += glideRate * (float)n;
-        if ((glideRate > 0.0f && pitch >= targetPitch) || (glideRate < 0.0f && pitch <= targetPitch))
-        {
-            pitch = targetPitch;
-            glideRate = 0.0f;
-        }
-        m->setPitch(noteToHz(pitch));
-    }
-
-    if (env.isIdle())
-    {
-        for (auto* r : {&volRamp, &levRamp, &panLRamp, &panRRamp})
-            r->advance(n);
-        return;
-    }
-
-    float* l = bufL.data();
-    float* r = bufR.data();
-    float gainL = 1.0f, gainR = 1.0f;
-    bool stereo = true;
-    if (m->isEffect())
-    {
-        // Without an input the effect processes silence.
-        if (!inputL || !inputR)
-        {
-            std::fill(fxL.begin(), fxL.begin() + n, 0.0f);
-            std::fill(fxR.begin(), fxR.begin() + n, 0.0f);
-        }
-        m->processEffect(inputL ? inputL : fxL.data(), inputR ? inputR : fxR.data(), l, r, n);
-        gainL = gainR = 1.4142135f; // unity at centre for effects
-    }
-    else if (m->isStereo())
-    {
-        std::fill(l, l + n, 0.0f);
-        std::fill(r, r + n, 0.0f);
-        m->processStereo(l, r, n);
-    }
-    else
-    {
-        std::fill(l, l + n, 0.0f);
-        m->process(l, n);
-        stereo = false;
-    }
-
-    for (int i = 0; i < n; ++i)
-    {
-        const float g = env.next() * velocityGain * volRamp.next();
-        const float sl = l[i] * g;
-        const float sr = (stereo ? r[i] : l[i]) * g;
-        const float lv = levRamp.next();
-        outL[i] += sl * panLRamp.next() * gainL * lv;
-        outR[i] += sr * panRRamp.next() * gainR * lv;
-    }
+    if (auto* m = machine()) m->noteOff();
 }
 
 } // namespace ulvex

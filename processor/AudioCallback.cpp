@@ -26,15 +26,13 @@ void UlvexAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
     const int numSamples = buffer.getNumSamples();
-    if (numSamples <= 0 || buffer.getNumChannels() < 2)
-        return;
+    if (numSamples <= 0 || buffer.getNumChannels() < 2) return;
 
     auto* head = getPlayHead();
     sequencer.linkDrives = false;
     if (head != nullptr)
         if (const auto position = head->getPosition())
-            if (const auto bpm = position->getBpm())
-                hostTempo.store((float)*bpm, std::memory_order_relaxed);
+            if (const auto bpm = position->getBpm()) hostTempo.store((float)*bpm, std::memory_order_relaxed);
 
     for (auto& t : kit.tracks)
         t.beginBlock();
@@ -43,11 +41,9 @@ void UlvexAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     const float bpm = seqBpmRaw->load(std::memory_order_relaxed);
     const int numEvents = sequencer.process(head, numSamples, seqOn, bpm);
 
-    if (sequencer.holdsCleared)
-        coupeToutLeSon();
+    if (sequencer.holdsCleared) coupeToutLeSon();
     const bool playing = sequencer.running.load(std::memory_order_relaxed);
-    if (!playing || sequencer.switchedThisBlock)
-        transposeLock.fill(0);
+    if (!playing || sequencer.switchedThisBlock) transposeLock.fill(0);
     if ((wasPlaying && !playing) || sequencer.switchedThisBlock)
         for (auto& t : kit.tracks)
             t.coupeReporte();
@@ -86,16 +82,19 @@ void UlvexAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
             trackBusActive[(size_t)t].store(false, std::memory_order_relaxed);
     }
 
-    keyboardQueue.drain([this](const KeyboardEvent& e) {
-        const auto message = e.noteOn ? juce::MidiMessage::noteOn(e.channel, e.note, e.velocity)
-                                      : juce::MidiMessage::noteOff(e.channel, e.note, e.velocity);
-        handleMidi(message, true);
-    });
+    keyboardQueue.drain(
+        [this](const KeyboardEvent& e)
+        {
+            const auto message = e.noteOn ? juce::MidiMessage::noteOn(e.channel, e.note, e.velocity)
+                                          : juce::MidiMessage::noteOff(e.channel, e.note, e.velocity);
+            handleMidi(message, true);
+        });
 
     float* mainL = buffer.getWritePointer(0);
     float* mainR = buffer.getWritePointer(1);
     const int maxChunk = std::max(1, kit.getMaxBlock());
-    auto renderTo = [&](int from, int to) {
+    auto renderTo = [&](int from, int to)
+    {
         // Hosts may exceed the prepared size; render such stretches in pieces.
         while (from < to)
         {
@@ -115,22 +114,21 @@ void UlvexAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     int cursor = 0;
     for (;;)
     {
-        const int midiPos = midiIt != midiEnd ? juce::jlimit(0, numSamples, (*midiIt).samplePosition) : numSamples;
-        const int seqPos = nextEvent < numEvents ? juce::jlimit(0, numSamples, events[nextEvent].offset) : numSamples;
+        const int midiPos =
+            midiIt != midiEnd ? juce::jlimit(0, numSamples, (*midiIt).samplePosition) : numSamples;
+        const int seqPos =
+            nextEvent < numEvents ? juce::jlimit(0, numSamples, events[nextEvent].offset) : numSamples;
         const int until = std::max(cursor, std::min(midiPos, seqPos));
         renderTo(cursor, until);
         cursor = until;
-        if (cursor >= numSamples)
-            break;
+        if (cursor >= numSamples) break;
         if (midiIt != midiEnd && midiPos <= cursor)
         {
             const auto meta = *midiIt;
-            if (meta.numBytes <= 3)
-                handleMidi(juce::MidiMessage(meta.data, meta.numBytes), false);
+            if (meta.numBytes <= 3) handleMidi(juce::MidiMessage(meta.data, meta.numBytes), false);
             ++midiIt;
         }
-        if (nextEvent < numEvents && seqPos <= cursor)
-            ++nextEvent;
+        if (nextEvent < numEvents && seqPos <= cursor) ++nextEvent;
     }
 }
 

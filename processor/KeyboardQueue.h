@@ -27,8 +27,7 @@ public:
     {
         int s1, n1, s2, n2;
         fifo.prepareToWrite(1, s1, n1, s2, n2);
-        if (n1 + n2 < 1)
-            return false;
+        if (n1 + n2 < 1) return false;
         auto& e = ring[(size_t)(n1 > 0 ? s1 : s2)];
         e.noteOn = noteOn;
         e.channel = (uint8_t)juce::jlimit(1, 16, channel);
@@ -38,8 +37,7 @@ public:
         return true;
     }
 
-    template <typename Fn>
-    void drain(Fn&& fn)
+    template <typename Fn> void drain(Fn&& fn)
     {
         int s1, n1, s2, n2;
         fifo.prepareToRead(fifo.getNumReady(), s1, n1, s2, n2);

@@ -5,15 +5,17 @@
 namespace ulvex
 {
 
-void UlvexAudioProcessor::timerCallback() { serviceMachineChanges(); }
+void UlvexAudioProcessor::timerCallback()
+{
+    serviceMachineChanges();
+}
 
 std::unique_ptr<Machine> UlvexAudioProcessor::fabriqueMachine(int track, int machine)
 {
     track = juce::jlimit(0, kNumTracks - 1, track);
     const int index = MachineRegistry::effective(machine);
     auto m = MachineRegistry::create(index);
-    if (index == drumMachineIndex)
-        installedBank[(size_t)track] = requestedBank[(size_t)track];
+    if (index == drumMachineIndex) installedBank[(size_t)track] = requestedBank[(size_t)track];
     return m;
 }
 
@@ -58,11 +60,10 @@ void UlvexAudioProcessor::serviceMachineChanges()
             poseDefautsMachine(t, value);
         }
         const int index = MachineRegistry::effective(value);
-        const bool bankChanged = index == drumMachineIndex && installedBank[(size_t)t] != requestedBank[(size_t)t];
-        if (index == track.machineIndex() && !bankChanged)
-            continue;
-        if (!track.canSwap())
-            continue; // retried on the next tick
+        const bool bankChanged =
+            index == drumMachineIndex && installedBank[(size_t)t] != requestedBank[(size_t)t];
+        if (index == track.machineIndex() && !bankChanged) continue;
+        if (!track.canSwap()) continue; // retried on the next tick
         auto machine = fabriqueMachine(t, index);
         machine->prepare(sampleRate, preparedBlockSize);
         auto displaced = track.requestMachine(std::move(machine), index);

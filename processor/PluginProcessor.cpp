@@ -19,7 +19,7 @@ UlvexAudioProcessor::UlvexAudioProcessor() : AudioProcessor(busLayout())
         m.store(0);
 
     tree = std::make_unique<juce::AudioProcessorValueTreeState>(*this, nullptr, "ULVEX",
-                                                                 createParameterLayout(trackMachines));
+                                                                createParameterLayout(trackMachines));
 
     drumMachineIndex = MachineRegistry::indexOfId("dp_bbox");
     requestedBank.fill("ROM");
@@ -63,7 +63,8 @@ UlvexAudioProcessor::~UlvexAudioProcessor()
 
 void UlvexAudioProcessor::fillSlotTable()
 {
-    auto enter = [this](int slot, const juce::String& id) {
+    auto enter = [this](int slot, const juce::String& id)
+    {
         slots[(size_t)slot] = {tree->getParameter(id), tree->getRawParameterValue(id)};
         slotOfId[id] = slot;
     };
@@ -87,8 +88,7 @@ int UlvexAudioProcessor::slotDeParam(const juce::String& id) const
 void UlvexAudioProcessor::remplisSonCommun()
 {
     for (int s = 0; s < kNumParamSlots; ++s)
-        if (auto* p = slots[(size_t)s].param)
-            shared.valeurs[(size_t)s] = p->getValue();
+        if (auto* p = slots[(size_t)s].param) shared.valeurs[(size_t)s] = p->getValue();
     for (int t = 0; t < kNumTracks; ++t)
         shared.machines[(size_t)t] = machineChoice(t);
 }
@@ -101,15 +101,13 @@ int UlvexAudioProcessor::machineChoice(int track) const
 
 bool UlvexAudioProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
 {
-    if (!layout.inputBuses.isEmpty())
-        return false;
+    if (!layout.inputBuses.isEmpty()) return false;
     if (layout.outputBuses.isEmpty() || layout.outputBuses[0] != juce::AudioChannelSet::stereo())
         return false;
     for (int b = 1; b < layout.outputBuses.size(); ++b)
     {
         const auto& bus = layout.outputBuses.getReference(b);
-        if (!bus.isDisabled() && bus != juce::AudioChannelSet::stereo())
-            return false;
+        if (!bus.isDisabled() && bus != juce::AudioChannelSet::stereo()) return false;
     }
     return true;
 }
@@ -121,15 +119,13 @@ juce::AudioProcessorEditor* UlvexAudioProcessor::createEditor()
 
 void UlvexAudioProcessor::getStateInformation(juce::MemoryBlock& dest)
 {
-    if (auto xml = tree->copyState().createXml())
-        copyXmlToBinary(*xml, dest);
+    if (auto xml = tree->copyState().createXml()) copyXmlToBinary(*xml, dest);
 }
 
 void UlvexAudioProcessor::setStateInformation(const void* data, int size)
 {
     if (auto xml = getXmlFromBinary(data, size))
-        if (xml->hasTagName(tree->state.getType()))
-            tree->replaceState(juce::ValueTree::fromXml(*xml));
+        if (xml->hasTagName(tree->state.getType())) tree->replaceState(juce::ValueTree::fromXml(*xml));
 }
 
 void UlvexAudioProcessor::setAutoService(bool on)
@@ -158,4 +154,7 @@ bool UlvexAudioProcessor::pousseClavier(bool noteOn, int channel, int note, floa
 
 } // namespace ulvex
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new ulvex::UlvexAudioProcessor(); }
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ulvex::UlvexAudioProcessor();
+}

@@ -18,7 +18,9 @@ namespace ulvex
 
 // The whole instrument: parameters, kit, sequencer and the service tick that ties the
 // message thread to the audio thread.
-class UlvexAudioProcessor : public juce::AudioProcessor, public juce::Timer, public juce::MidiKeyboardState::Listener
+class UlvexAudioProcessor : public juce::AudioProcessor,
+                            public juce::Timer,
+                            public juce::MidiKeyboardState::Listener
 {
 public:
     UlvexAudioProcessor();
@@ -83,7 +85,10 @@ public:
         juce::RangedAudioParameter* param = nullptr;
         std::atomic<float>* raw = nullptr;
     };
-    const SlotEntry& slotEntry(int slot) const { return slots[(size_t)juce::jlimit(0, kNumParamSlots - 1, slot)]; }
+    const SlotEntry& slotEntry(int slot) const
+    {
+        return slots[(size_t)juce::jlimit(0, kNumParamSlots - 1, slot)];
+    }
     int slotDeParam(const juce::String& id) const;
 
     juce::AudioProcessorValueTreeState& parameters() { return *tree; }

@@ -5,8 +5,7 @@ namespace ulvex
 
 void UlvexAudioProcessor::setTrackMuted(int track, bool muted)
 {
-    if (track < 0 || track >= kNumTracks)
-        return;
+    if (track < 0 || track >= kNumTracks) return;
     kit.muted[(size_t)track].store(muted ? 1 : 0);
 }
 

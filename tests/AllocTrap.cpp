@@ -16,8 +16,7 @@ thread_local int allocations = 0;
 
 inline void note()
 {
-    if (armed)
-        ++allocations;
+    if (armed) ++allocations;
 }
 } // namespace
 
@@ -28,35 +27,47 @@ AllocTrap::AllocTrap()
     allocations = 0;
     armed = true;
 }
-AllocTrap::~AllocTrap() { armed = false; }
-int AllocTrap::count() const { return allocations; }
-bool trapsMalloc() { return ULVEX_TRAP_MALLOC != 0; }
+AllocTrap::~AllocTrap()
+{
+    armed = false;
+}
+int AllocTrap::count() const
+{
+    return allocations;
+}
+bool trapsMalloc()
+{
+    return ULVEX_TRAP_MALLOC != 0;
+}
 } // namespace ulvex::test
 
 #if ULVEX_TRAP_MALLOC
 extern "C"
 {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void __libc_free(void*);
+    void* __libc_malloc(size_t);
+    void* __libc_calloc(size_t, size_t);
+    void* __libc_realloc(void*, size_t);
+    void __libc_free(void*);
 
-void* malloc(size_t n)
-{
-    note();
-    return __libc_malloc(n);
-}
-void* calloc(size_t a, size_t b)
-{
-    note();
-    return __libc_calloc(a, b);
-}
-void* realloc(void* p, size_t n)
-{
-    note();
-    return __libc_realloc(p, n);
-}
-void free(void* p) { __libc_free(p); }
+    void* malloc(size_t n)
+    {
+        note();
+        return __libc_malloc(n);
+    }
+    void* calloc(size_t a, size_t b)
+    {
+        note();
+        return __libc_calloc(a, b);
+    }
+    void* realloc(void* p, size_t n)
+    {
+        note();
+        return __libc_realloc(p, n);
+    }
+    void free(void* p)
+    {
+        __libc_free(p);
+    }
 }
 #endif
 
@@ -64,15 +75,16 @@ void* operator new(size_t n)
 {
     note();
 #if ULVEX_TRAP_MALLOC
-    if (void* p = __libc_malloc(n ? n : 1))
-        return p;
+    if (void* p = __libc_malloc(n ? n : 1)) return p;
 #else
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
+    if (void* p = std::malloc(n ? n : 1)) return p;
 #endif
     throw std::bad_alloc();
 }
-void* operator new[](size_t n) { return operator new(n); }
+void* operator new[](size_t n)
+{
+    return operator new(n);
+}
 void* operator new(size_t n, const std::nothrow_t&) noexcept
 {
     try
@@ -84,21 +96,50 @@ void* operator new(size_t n, const std::nothrow_t&) noexcept
         return nullptr;
     }
 }
-void* operator new[](size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void* operator new[](size_t n, const std::nothrow_t& t) noexcept
+{
+    return operator new(n, t);
+}
 void* operator new(size_t n, std::align_val_t a)
 {
     note();
     const size_t align = (size_t)a;
-    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align))
-        return p;
+    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](size_t n, std::align_val_t a) { return operator new(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { std::free(p); }
+void* operator new[](size_t n, std::align_val_t a)
+{
+    return operator new(n, a);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}

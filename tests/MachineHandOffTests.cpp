@@ -24,7 +24,10 @@ struct Tracer : GndNone
     }
 };
 
-std::unique_ptr<Machine> tracer() { return std::make_unique<Tracer>(); }
+std::unique_ptr<Machine> tracer()
+{
+    return std::make_unique<Tracer>();
+}
 } // namespace
 
 TEST(MachineHandOff, PendingRetiredAndCollected)

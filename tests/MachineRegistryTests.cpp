@@ -11,15 +11,16 @@ TEST(MachineRegistry, CatalogueRowsInOrder)
         const char* id;
         const char* name;
         const char* family;
-    } rows[] = {{"sw_saw", "SW-RAMP", "SW"},     {"sw_pulse", "SW-PWM", "SW"},     {"sw_ens", "SW-CHOIR", "SW"},
-                {"dp_wave", "DP-TABLE", "DP"},   {"dp_ddrw", "DP-MORPH", "DP"},    {"dp_dens", "DP-CHOIR", "DP"},
-                {"fm_stat", "FM-DUO", "FM"},     {"fm_par", "FM-TRIO", "FM"},      {"fm_dyn", "FM-SWEEP", "FM"},
-                {"dp_bbox", "DP-DRUMS", "DP"},   {"fx_thru", "FX-PASS", "FX"},     {"fx_rev", "FX-VERB", "FX"},
-                {"fx_cho", "FX-DOUBLE", "FX"},   {"fx_dyn", "FX-COMP", "FX"},      {"fx_ring", "FX-RING", "FX"},
-                {"fx_pha", "FX-PHASE", "FX"},    {"fx_fla", "FX-FLANGE", "FX"},    {"gnd_gnd", "GND-NONE", "GND"},
-                {"gnd_sin", "GND-SINE", "GND"},  {"gnd_nois", "GND-NOISE", "GND"}, {"sid_6581", "SID-6581", "SID"},
-                {"vo_vo6", "VO-VOX", "VO"},      {"sid_2", "SID-2", "SID"},        {"dr_metal", "DR-METAL", "DR"},
-                {"vo_rom", "VO-ROM", "VO"},      {"vo_robo", "VO-ROBO", "VO"},     {"vo_chord", "VO-CHORD", "VO"}};
+    } rows[] = {
+        {"sw_saw", "SW-RAMP", "SW"},    {"sw_pulse", "SW-PWM", "SW"},     {"sw_ens", "SW-CHOIR", "SW"},
+        {"dp_wave", "DP-TABLE", "DP"},  {"dp_ddrw", "DP-MORPH", "DP"},    {"dp_dens", "DP-CHOIR", "DP"},
+        {"fm_stat", "FM-DUO", "FM"},    {"fm_par", "FM-TRIO", "FM"},      {"fm_dyn", "FM-SWEEP", "FM"},
+        {"dp_bbox", "DP-DRUMS", "DP"},  {"fx_thru", "FX-PASS", "FX"},     {"fx_rev", "FX-VERB", "FX"},
+        {"fx_cho", "FX-DOUBLE", "FX"},  {"fx_dyn", "FX-COMP", "FX"},      {"fx_ring", "FX-RING", "FX"},
+        {"fx_pha", "FX-PHASE", "FX"},   {"fx_fla", "FX-FLANGE", "FX"},    {"gnd_gnd", "GND-NONE", "GND"},
+        {"gnd_sin", "GND-SINE", "GND"}, {"gnd_nois", "GND-NOISE", "GND"}, {"sid_6581", "SID-6581", "SID"},
+        {"vo_vo6", "VO-VOX", "VO"},     {"sid_2", "SID-2", "SID"},        {"dr_metal", "DR-METAL", "DR"},
+        {"vo_rom", "VO-ROM", "VO"},     {"vo_robo", "VO-ROBO", "VO"},     {"vo_chord", "VO-CHORD", "VO"}};
     ASSERT_EQ(MachineRegistry::count(), 27);
     for (int i = 0; i < 27; ++i)
     {
@@ -154,10 +155,11 @@ TEST(FreqText, Laws)
         float value;
         const char* text;
     } cases[] = {
-        {1, 0, "1/4"},   {1, -5, "1/4"},   {1, 20, "1"},     {1, 61, "3"},   {1, 127, "22.6"}, {1, 500, "22.6"},
-        {2, 4, "0.5"},   {2, 127, "15.9"}, {2, 0, "0.0"},    {2, 8, "1.0"},    {2, 200, "15.9"}, {2, 36, "4.5"},
-        {3, 64, "1.0"},  {3, 0, "0.06"},   {3, 127, "15.3"}, {3, 80, "2.0"},   {3, 48, "0.5"},   {3, 117, "9.93"},
-        {2, 80, "10.0"}, {2, 100, "12.5"}, {0, 64, "1.0"},
+        {1, 0, "1/4"},    {1, -5, "1/4"}, {1, 20, "1"},     {1, 61, "3"},    {1, 127, "22.6"},
+        {1, 500, "22.6"}, {2, 4, "0.5"},  {2, 127, "15.9"}, {2, 0, "0.0"},   {2, 8, "1.0"},
+        {2, 200, "15.9"}, {2, 36, "4.5"}, {3, 64, "1.0"},   {3, 0, "0.06"},  {3, 127, "15.3"},
+        {3, 80, "2.0"},   {3, 48, "0.5"}, {3, 117, "9.93"}, {2, 80, "10.0"}, {2, 100, "12.5"},
+        {0, 64, "1.0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(freqText(c.law, c.value), c.text) << "law " << c.law << " value " << c.value;

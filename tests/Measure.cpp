@@ -13,35 +13,34 @@ double zeroCrossingFrequency(const std::vector<float>& x, double sampleRate, siz
         if (x[i - 1] < 0.0f && x[i] >= 0.0f)
         {
             const double t = (double)(i - 1) + (double)(-x[i - 1]) / (double)(x[i] - x[i - 1]);
-            if (first < 0.0)
-                first = t;
+            if (first < 0.0) first = t;
             last = t;
             ++crossings;
         }
-    if (crossings < 2)
-        return 0.0;
+    if (crossings < 2) return 0.0;
     return (crossings - 1) * sampleRate / (last - first);
 }
 
 double rms(const std::vector<float>& x, size_t from, size_t to)
 {
     to = std::min(to, x.size());
-    if (from >= to)
-        return 0.0;
+    if (from >= to) return 0.0;
     double sum = 0.0;
     for (size_t i = from; i < to; ++i)
         sum += (double)x[i] * x[i];
     return std::sqrt(sum / (double)(to - from));
 }
 
-double cents(double f, double reference) { return 1200.0 * std::log2(f / reference); }
+double cents(double f, double reference)
+{
+    return 1200.0 * std::log2(f / reference);
+}
 
 bool allFinite(const juce::AudioBuffer<float>& b)
 {
     for (int c = 0; c < b.getNumChannels(); ++c)
         for (int i = 0; i < b.getNumSamples(); ++i)
-            if (!std::isfinite(b.getSample(c, i)))
-                return false;
+            if (!std::isfinite(b.getSample(c, i))) return false;
     return true;
 }
 
@@ -70,7 +69,10 @@ void Rig::setParam(const juce::String& id, float plainValue)
     p->setValueNotifyingHost(p->convertTo0to1(plainValue));
 }
 
-void Rig::block(juce::MidiBuffer& midi) { processor->processBlock(buffer, midi); }
+void Rig::block(juce::MidiBuffer& midi)
+{
+    processor->processBlock(buffer, midi);
+}
 
 void Rig::block()
 {

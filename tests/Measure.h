@@ -15,7 +15,8 @@ double cents(double f, double reference);
 bool allFinite(const juce::AudioBuffer<float>& b);
 
 // Renders a bare machine after noteOn, the way the track asks it block by block.
-std::vector<float> renderMachine(Machine& m, float freqHz, int numSamples, double rate = 48000.0, int block = 512);
+std::vector<float> renderMachine(Machine& m, float freqHz, int numSamples, double rate = 48000.0,
+                                 int block = 512);
 
 // A processor driven as a host would, without its service timer.
 struct Rig

@@ -89,9 +89,10 @@ TEST(ParamLayout, RangesOfEachKind)
     {
         const char* id;
         float lo, hi;
-    } ranges[] = {{"t3_pan", -64, 63}, {"t3_eqg", -64, 63},          {"t3_dsnd", -64, 63}, {"t3_dist", -64, 63},
-                  {"t3_atk", 0, 127},  {"t3_asg_key2_add", -64, 63}, {"t3_asg_hpf", 0, 1}, {"t3_p5", 0, 127},
-                  {"seq_bpm", 20, 300}, {"t3_machine", 0, 31},       {"pattern_select", 0, 127}};
+    } ranges[] = {{"t3_pan", -64, 63},   {"t3_eqg", -64, 63},       {"t3_dsnd", -64, 63},
+                  {"t3_dist", -64, 63},  {"t3_atk", 0, 127},        {"t3_asg_key2_add", -64, 63},
+                  {"t3_asg_hpf", 0, 1},  {"t3_p5", 0, 127},         {"seq_bpm", 20, 300},
+                  {"t3_machine", 0, 31}, {"pattern_select", 0, 127}};
     for (const auto& r : ranges)
     {
         auto* p = tree.getParameter(r.id);
@@ -110,15 +111,29 @@ TEST(ParamLayout, ValueTexts)
         const char* id;
         float value;
         juce::String text;
-    } cases[] = {
-        {"t1_l1_wave", 127, "RND"}, {"t1_l1_wave", 0, "TRI"},   {"t1_l2_wave", 12, "iTRI"},
-        {"t1_l1_page", 127, "PTCH"}, {"t1_l1_page", 100, "MIDI"}, {"t1_l1_trig", 127, "HALF"},
-        {"t1_l3_mult", 127, "2048X"}, {"t1_l3_mult", 63, "32X"}, {"t1_asg_key2_page", 127, "PTCH"},
-        {"t1_asg_lpf", 0, "OFF"},   {"t1_p8", 64, "0"},         {"t1_p8", 0, "-64"},
-        {"t1_p8", 127, "63"},       {"t1_p4", 100, kDash},      {"t1_p1", 37, "37"},
-        {"seq_bpm", 99.5f, "99.5"}, {"t2_machine", 27, "(free 28)"}, {"pattern_select", 16, "B1"},
-        {"pattern_select", 127, "H16"}, {"pattern_change", 1, "JUMP"}, {"t4_out", 1, "Out 4"},
-        {"t4_src", 6, "T6"},        {"seq_on", 0, "Off"}};
+    } cases[] = {{"t1_l1_wave", 127, "RND"},
+                 {"t1_l1_wave", 0, "TRI"},
+                 {"t1_l2_wave", 12, "iTRI"},
+                 {"t1_l1_page", 127, "PTCH"},
+                 {"t1_l1_page", 100, "MIDI"},
+                 {"t1_l1_trig", 127, "HALF"},
+                 {"t1_l3_mult", 127, "2048X"},
+                 {"t1_l3_mult", 63, "32X"},
+                 {"t1_asg_key2_page", 127, "PTCH"},
+                 {"t1_asg_lpf", 0, "OFF"},
+                 {"t1_p8", 64, "0"},
+                 {"t1_p8", 0, "-64"},
+                 {"t1_p8", 127, "63"},
+                 {"t1_p4", 100, kDash},
+                 {"t1_p1", 37, "37"},
+                 {"seq_bpm", 99.5f, "99.5"},
+                 {"t2_machine", 27, "(free 28)"},
+                 {"pattern_select", 16, "B1"},
+                 {"pattern_select", 127, "H16"},
+                 {"pattern_change", 1, "JUMP"},
+                 {"t4_out", 1, "Out 4"},
+                 {"t4_src", 6, "T6"},
+                 {"seq_on", 0, "Off"}};
     for (const auto& c : cases)
     {
         auto* p = tree.getParameter(c.id);
@@ -197,9 +212,10 @@ TEST(ParamSlots, EverySlotAddressesItsParameterAndBack)
         EXPECT_EQ(e.param->paramID, slotParamId(s)) << s;
         EXPECT_EQ(proc.slotDeParam(e.param->paramID), s);
     }
-    const std::pair<int, const char*> fixed[] = {{0, "t1_p1"},        {55, "t1_l3_dpth"},      {56, "t2_p1"},
-                                                 {335, "t6_l3_dpth"}, {336, "t1_lev"},         {341, "t6_lev"},
-                                                 {342, "kit_lev"},    {343, "t1_asg_vel1_page"}, {426, "t6_asg_lpf"}};
+    const std::pair<int, const char*> fixed[] = {
+        {0, "t1_p1"},        {55, "t1_l3_dpth"},        {56, "t2_p1"},
+        {335, "t6_l3_dpth"}, {336, "t1_lev"},           {341, "t6_lev"},
+        {342, "kit_lev"},    {343, "t1_asg_vel1_page"}, {426, "t6_asg_lpf"}};
     for (const auto& [slot, id] : fixed)
         EXPECT_EQ(slotParamId(slot), id);
     EXPECT_EQ(proc.slotDeParam("t1_machine"), -1);

@@ -22,7 +22,10 @@ juce::AudioProcessor::BusesLayout layoutWith(std::vector<Set> outputs, std::vect
 
 const Set st = Set::stereo(), mono = Set::mono(), off = Set::disabled();
 
-int machineIndexOf(const char* id) { return MachineRegistry::indexOfId(id); }
+int machineIndexOf(const char* id)
+{
+    return MachineRegistry::indexOfId(id);
+}
 } // namespace
 
 TEST(Processor, Identity)

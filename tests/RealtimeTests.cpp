@@ -66,8 +66,7 @@ TEST(Realtime, ProcessBlockAllocatesNothing)
     for (int i = 0; i < 20; ++i)
     {
         p.processBlock(rig.buffer, midi);
-        if (i == 0)
-            midi.clear();
+        if (i == 0) midi.clear();
     }
     EXPECT_EQ(trap.count(), 0) << (test::trapsMalloc() ? "" : "(operator new only)");
     EXPECT_GT(rig.buffer.getRMSLevel(0, 0, rig.blockSize), 0.0f);
@@ -88,7 +87,9 @@ TEST(Realtime, HostTorture)
         juce::AudioProcessor::BusesLayout l;
         l.outputBuses.add(pattern == 4 ? Set::mono() : Set::stereo());
         for (int b = 1; b < 7; ++b)
-            l.outputBuses.add(((b + pattern) % 3 == 0) ? Set::disabled() : (pattern == 5 && b == 3 ? Set::mono() : Set::stereo()));
+            l.outputBuses.add(((b + pattern) % 3 == 0)
+                                  ? Set::disabled()
+                                  : (pattern == 5 && b == 3 ? Set::mono() : Set::stereo()));
         layouts.push_back(l);
     }
 
@@ -103,33 +104,39 @@ TEST(Realtime, HostTorture)
         p.prepareToPlay(rate, announced);
 
         std::atomic<bool> stop{false};
-        std::thread automation([&] {
-            std::mt19937 r(99);
-            std::uniform_real_distribution<float> u(-0.2f, 1.2f);
-            while (!stop.load())
-                for (int i = 0; i < 50; ++i)
-                    params[(int)(r() % (unsigned)params.size())]->setValueNotifyingHost(u(r));
-        });
+        std::thread automation(
+            [&]
+            {
+                std::mt19937 r(99);
+                std::uniform_real_distribution<float> u(-0.2f, 1.2f);
+                while (!stop.load())
+                    for (int i = 0; i < 50; ++i)
+                        params[(int)(r() % (unsigned)params.size())]->setValueNotifyingHost(u(r));
+            });
 
         std::atomic<bool> audioDone{false};
         std::atomic<int> badBlocks{0};
-        std::thread audio([&] {
-            std::mt19937 r(7);
-            juce::AudioBuffer<float> buffer(p.getTotalNumOutputChannels(), 8192);
-            juce::MidiBuffer midi;
-            for (int b = 0; b < 120; ++b)
+        std::thread audio(
+            [&]
             {
-                const int n = 1 + (int)(r() % 8192);
-                juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), n);
-                midi.clear();
-                midi.addEvent(juce::MidiMessage::noteOn(1 + (int)(r() % 7), (int)(r() % 128), 0.8f), (int)(r() % (unsigned)n));
-                midi.addEvent(juce::MidiMessage::noteOff(1 + (int)(r() % 7), (int)(r() % 128)), (int)(r() % (unsigned)n));
-                p.processBlock(view, midi);
-                if (!test::allFinite(view))
-                    ++badBlocks;
-            }
-            audioDone = true;
-        });
+                std::mt19937 r(7);
+                juce::AudioBuffer<float> buffer(p.getTotalNumOutputChannels(), 8192);
+                juce::MidiBuffer midi;
+                for (int b = 0; b < 120; ++b)
+                {
+                    const int n = 1 + (int)(r() % 8192);
+                    juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
+                                                  n);
+                    midi.clear();
+                    midi.addEvent(juce::MidiMessage::noteOn(1 + (int)(r() % 7), (int)(r() % 128), 0.8f),
+                                  (int)(r() % (unsigned)n));
+                    midi.addEvent(juce::MidiMessage::noteOff(1 + (int)(r() % 7), (int)(r() % 128)),
+                                  (int)(r() % (unsigned)n));
+                    p.processBlock(view, midi);
+                    if (!test::allFinite(view)) ++badBlocks;
+                }
+                audioDone = true;
+            });
 
         // The message thread: machine choices change constantly and the service tick runs.
         while (!audioDone.load())

@@ -22,10 +22,9 @@ void printParams(std::ostream& out)
     for (int i = 0; i < params.size(); ++i)
     {
         auto* p = dynamic_cast<juce::RangedAudioParameter*>(params[i]);
-        if (p == nullptr)
-            continue;
-        out << i << '\t' << p->paramID << '\t' << p->getName(128) << '\t' << p->getText(p->getDefaultValue(), 128)
-            << '\n';
+        if (p == nullptr) continue;
+        out << i << '\t' << p->paramID << '\t' << p->getName(128) << '\t'
+            << p->getText(p->getDefaultValue(), 128) << '\n';
     }
 }
 
@@ -36,7 +35,9 @@ void printMachines(std::ostream& out)
         const auto& r = MachineRegistry::get(i);
         out << i << '\t' << r.id << '\t' << r.name << '\t' << MachineRegistry::familyName((int)r.family);
         for (const auto& slot : r.slots)
-            out << '\t' << (slot.kind == kSlotEmpty ? juce::String(juce::CharPointer_UTF8("\xe2\x80\x94")) : slot.label);
+            out << '\t'
+                << (slot.kind == kSlotEmpty ? juce::String(juce::CharPointer_UTF8("\xe2\x80\x94"))
+                                            : slot.label);
         out << '\n';
     }
 }

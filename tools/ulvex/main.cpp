@@ -34,8 +34,7 @@ int main(int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     const auto command = args[0];
     args.remove(0);
-    if (command == "info")
-        return ulvex::cli::runInfo(args, std::cout, std::cerr);
+    if (command == "info") return ulvex::cli::runInfo(args, std::cout, std::cerr);
 
     std::cerr << "ulvex: unknown command '" << command << "'\n\n";
     ulvex::cli::printUsage(std::cerr);

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Svf.h"
+
+#include <vector>
+
+namespace ulvex
+{
+
+// The track's tempo-synced echo: stereo or ping-pong, filtered feedback, soft-limited writes.
+class Delay
+{
+public:
+    struct Settings
+    {
+        float dsnd = 0, dtim = 64, dfb = 40, dbas = 0, dwid = 127, bpm = 120;
+        bool envelopeIdle = true;
+    };
+
+    // Delay time in samples for dtim at the tempo: 64 is one beat.
+    static double timeSamples(float dtim, float bpm, double sampleRate);
+
+    void prepare(double sampleRate);
+    void clear();
+    void setBlock(const Settings& s);
+
+    // Adds the echo to l and r, and writes the new input into the lines.
+    void process(float& l, float& r)
+    {
+        time += (target - time) * smoothing;
+        if (time < 1.0) time = 1.0;
+        const float tapL = read(lineL), tapR = read(lineR);
+        const float fbL = filterTap(fbHpL, fbLpL, tapL) * feedback;
+        const float fbR = filterTap(fbHpR, fbLpR, tapR) * feedback;
+        float wl, wr;
+        if (pingPong)
+        {
+            wl = fbR;
+            wr = (l + r) * send * 0.70710677f + fbL;
+        }
+        else
+        {
+            wl = send * l + fbL;
+            wr = send * r + fbR;
+        }
+        lineL[(size_t)writePos] = limit(wl);
+        lineR[(size_t)writePos] = limit(wr);
+        if (++writePos >= lineLength) writePos = 0;
+        ++writtenSinceSet;
+        l += tapL;
+        r += tapR;
+    }
+
+    // Advances the write position and time smoothing without touching the lines.
+    void advance(int n);
+    bool holdsSound() const { return silentCount < lineLength; }
+    int length() const { return lineLength; }
+
+private:
+    float read(const std::vector<float>& line) const
+    {
+        double pos = (double)writePos - time;
+        while (pos < 0.0)
+            pos += lineLength;
+        const int i = (int)pos;
+        const float frac = (float)(pos - i);
+        const int j = i + 1 >= lineLength ? 0 : i + 1;
+        return line[(size_t)i] + frac * (line[(size_t)j] - line[(size_t)i]);
+    }
+    float filterTap(SvfStage& hp, SvfStage& lp, float x)
+    {
+        float high, unused;
+        hp.process(x, hpCoeffs, high);
+        return lp.process(high, lpCoeffs, unused);
+    }
+    // Values beyond 1 are soft-limited; near-silence is flushed to zero while the voice rests.
+    float limit(float v)
+    {
+        if (std::abs(v) > 1.0f) v = std::tanh(v);
+        if (flush && std::abs(v) < 1e-15f) v = 0.0f;
+        if (v != 0.0f) wroteSound = true;
+        return v;
+    }
+
+    double sampleRate = 48000.0;
+    std::vector<float> lineL, lineR;
+    int lineLength = 0;
+    int writePos = 0;
+    double time = 1.0, target = 1.0, smoothing = 0.0;
+    float send = 0.0f, feedback = 0.0f;
+    bool pingPong = false;
+    bool flush = false;
+    SvfCoeffs hpCoeffs, lpCoeffs;
+    SvfStage fbHpL, fbLpL, fbHpR, fbLpR;
+    bool wroteSound = false;
+    int writtenSinceSet = 0;
+    int silentCount = 0;
+};
+
+} // namespace ulvex

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Svf.h"
+
+namespace ulvex
+{
+
+// Q from 0.707 (knob 0) to 18 (knob 127): the damping k of a resonant stage.
+inline float resonanceK(float knob)
+{
+    const float q = std::clamp(knob, 0.0f, 127.0f) / 127.0f;
+    return 1.0f / (17.293f * q * q + 0.707f);
+}
+
+// Drive before the filter: negative values attenuate, positive values saturate.
+float driveSample(float x, float dist);
+
+// Cutoffs (Hz) of the band for knob values b, w (already including the envelope) and the two key frequencies.
+void filterCutoffs(float b, float w, float hpKey, float lpKey, float& hpHz, float& lpHz);
+
+// Drive, then a 24 dB/octave band between a high-pass and a low-pass cutoff, with its own envelope.
+class Filter
+{
+public:
+    struct Settings
+    {
+        float base = 0, wdth = 127, hpq = 0, lpq = 0, fatk = 0, fdec = 0, bofs = 0, wofs = 0, dist = 0;
+        float hpKey = 261.6256f, lpKey = 261.6256f;
+    };
+
+    void setSampleRate(double rate) { sampleRate = rate; }
+    void set(const Settings& s);
+    void trig()
+    {
+        envLevel = 0.0f;
+        attacking = true;
+    }
+    void reset();
+
+    float process(float x)
+    {
+        stepEnvelope();
+        if (counter == 0) updateCoefficients();
+        counter = (counter + 1) & 15;
+        const float d = driveSample(x, settings.dist);
+        float hp1, hp2, unused;
+        s1.process(d, hpCoarse, hp1);
+        s2.process(hp1, hpRes, hp2);
+        const float lp3 = s3.process(hp2, lpCoarse, unused);
+        return s4.process(lp3, lpRes, unused);
+    }
+
+    float envelope() const { return envLevel; }
+
+private:
+    void stepEnvelope()
+    {
+        if (attacking)
+        {
+            envLevel += attackIncrement;
+            if (envLevel >= 1.0f)
+            {
+                envLevel = 1.0f;
+                attacking = false;
+            }
+        }
+        else
+            envLevel *= decayFactor;
+    }
+    void updateCoefficients();
+
+    double sampleRate = 48000.0;
+    Settings settings;
+    float attackIncrement = 1.0f, decayFactor = 0.0f;
+    float envLevel = 0.0f;
+    bool attacking = false;
+    int counter = 0;
+    SvfCoeffs hpCoarse, hpRes, lpCoarse, lpRes;
+    SvfStage s1, s2, s3, s4;
+};
+
+} // namespace ulvex

@@ -1,0 +1,77 @@
+#include "../sequencer/Pattern.h"
+#include "MachineRegistry.h"
+#include "Track.h"
+
+namespace ulvex
+{
+
+bool cellIsSelector(int cell, int machineIndex)
+{
+    if (cell < 0 || cell >= kNumCells) return false;
+    if (cell < 8)
+        return MachineRegistry::get(MachineRegistry::effective(machineIndex))
+            .slots[(size_t)cell]
+            .isSelector();
+    return cell >= kCellLfo1 && (cell - kCellLfo1) % 8 <= kLfoMult;
+}
+
+float Track::lockedValue(int cell) const
+{
+    const auto& l = locks[(size_t)cell];
+    if (!l.relative) return l.value;
+    return clampCell(cell, l.value + knobs[(size_t)cell] - l.base);
+}
+
+void Track::applyStepLocks(const seq::Step* step)
+{
+    for (auto& l : locks)
+        if (l.slideRemaining <= 0) l.active = false;
+    if (step == nullptr) return;
+    const int count = std::min<int>(step->lockCount, seq::kMaxLocks);
+    const int machineNow = machineIndex();
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& lock = step->locks[(size_t)i];
+        const int cell = lock.cible;
+        if (cell >= kNumCells) continue;
+        auto& l = locks[(size_t)cell];
+        l.value = clampCell(cell, cellFromNormalised(cell, lock.valeur));
+        l.active = true;
+        l.slideRemaining = 0;
+        l.relative = lock.isRelative() && !cellIsSelector(cell, machineNow);
+        l.base = l.relative ? cellFromNormalised(cell, (float)lock.ref / 127.0f) : 0.0f;
+    }
+}
+
+void Track::startSlide(int cell, float normalisedTarget, int samples)
+{
+    if (cell < 0 || cell >= kNumCells || samples < 1) return;
+    auto& l = locks[(size_t)cell];
+    // Without a lock in force the glide starts from where the knob stands.
+    const float start = l.active ? l.value : clampCell(cell, knobs[(size_t)cell]);
+    l.active = true;
+    l.relative = false;
+    l.value = start;
+    l.slideTarget = clampCell(cell, cellFromNormalised(cell, normalisedTarget));
+    l.slideIncrement = (l.slideTarget - start) / (float)samples;
+    l.slideRemaining = samples;
+}
+
+void Track::applyLocksAndSlides(int n)
+{
+    for (int c = 0; c < kNumCells; ++c)
+    {
+        auto& l = locks[(size_t)c];
+        if (!l.active) continue;
+        if (l.slideRemaining > 0)
+        {
+            const int step = std::min(n, l.slideRemaining);
+            l.value += (float)step * l.slideIncrement;
+            l.slideRemaining -= step;
+            if (l.slideRemaining <= 0) l.value = l.slideTarget;
+        }
+        cells[(size_t)c] = lockedValue(c);
+    }
+}
+
+} // namespace ulvex

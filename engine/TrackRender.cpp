@@ -1,0 +1,245 @@
+#include "DspCommon.h"
+#include "MachineRegistry.h"
+#include "Track.h"
+
+#include <cmath>
+
+namespace ulvex
+{
+
+namespace
+{
+constexpr float kPitchRanges[8] = {0.125f, 0.25f, 0.5f, 1.0f, 2.0f, 4.0f, 8.0f, 16.0f};
+constexpr int kPageMidi = 7;
+constexpr int kPagePitch = 8;
+} // namespace
+
+void Track::readParams()
+{
+    for (int c = 0; c < kNumCells; ++c)
+    {
+        auto* raw = params.cells[(size_t)c];
+        knobs[(size_t)c] = raw ? raw->load(std::memory_order_relaxed) : cellFallback(c);
+    }
+    for (int a = 0; a < kNumAssigns; ++a)
+    {
+        auto* raw = params.assigns[(size_t)a];
+        // HPF and LPF key tracking are on when absent.
+        assigns[(size_t)a] = raw ? raw->load(std::memory_order_relaxed) : (a >= 12 ? 1.0f : 0.0f);
+    }
+    lev = params.lev ? params.lev->load(std::memory_order_relaxed) : kLevFallback;
+}
+
+// Adds `amount` to the addressed cell, or to the pitch offset when the page is PTCH.
+void Track::modulate(int page, int dest, float amount, float pitchScale)
+{
+    if (page == kPageMidi) return;
+    if (page == kPagePitch)
+    {
+        pitchOffset += amount * pitchScale * kPitchRanges[dest] * 12.0f;
+        return;
+    }
+    const int cell = page * 8 + dest;
+    cells[(size_t)cell] = clampCell(cell, cells[(size_t)cell] + amount);
+}
+
+void Track::applyAssigns()
+{
+    const float sources[2] = {velocityGain, keySource};
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        const float add = assigns[(size_t)(slot * 3 + 2)];
+        if (add == 0.0f) continue;
+        const int page = choiceIndexOf(assigns[(size_t)(slot * 3)], 9);
+        const int dest = choiceIndexOf(assigns[(size_t)(slot * 3 + 1)], 8);
+        const float amount = add * 2.0f * sources[slot / 2];
+        // On PTCH the amount is read as add * 2 * source / 128 of the range.
+        modulate(page, dest, amount, 1.0f / 128.0f);
+    }
+}
+
+void Track::serviceLfos(int n)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        const int base = kCellLfo1 + i * 8;
+        Lfo::Settings s;
+        s.trigMode = choiceIndexOf(cells[(size_t)(base + kLfoTrig)], 5);
+        s.wave = choiceIndexOf(cells[(size_t)(base + kLfoWave)], 11);
+        s.mult = choiceIndexOf(cells[(size_t)(base + kLfoMult)], 12);
+        s.spd = cells[(size_t)(base + kLfoSpd)];
+        s.intl = std::clamp(cells[(size_t)(base + kLfoIntl)], 0.0f, 127.0f);
+        s.depth = std::clamp(cells[(size_t)(base + kLfoDpth)], 0.0f, 127.0f);
+        s.bpm = tempo;
+        const float out = lfos[(size_t)i].service(s, sampleRate, n);
+        const int page = choiceIndexOf(cells[(size_t)(base + kLfoPage)], 9);
+        const int dest = choiceIndexOf(cells[(size_t)(base + kLfoDest)], 8);
+        modulate(page, dest, out, 1.0f / 254.0f);
+    }
+}
+
+void Track::render(float* outL, float* outR, int n)
+{
+    Machine* m = machine();
+    if (n <= 0 || m == nullptr || n > maxBlock) return;
+
+    readParams();
+    cells = knobs;
+    applyLocksAndSlides(n);
+    pitchOffset = 0.0f;
+    applyAssigns();
+    serviceLfos(n);
+
+    for (int k = 0; k < 8; ++k)
+        m->setParam(k, cells[(size_t)k]);
+    m->setNeighbourPitch(neighbourPitch);
+    m->setTempo(tempo);
+    m->setAudioInput(inputL, inputR);
+
+    env.setTimes(cells[kCellAtk], cells[kCellHold], cells[kCellDec], cells[kCellRel], samplesPerSixteenth());
+    m->setHeld(env.inAttackOrHold());
+    if (deferredCut && !env.inAttackOrHold()) coupeReporte();
+
+    const float vol = std::clamp(cells[kCellVol], 0.0f, 127.0f) * 0.01f;
+    const float level = std::clamp(lev, 0.0f, 127.0f) * 0.01f;
+    const float theta = std::clamp(cells[kCellPan] + 64.0f, 0.0f, 127.0f) / 127.0f * 1.5707964f;
+    volRamp.setTarget(vol * vol);
+    levRamp.setTarget(level * level);
+    panLRamp.setTarget(std::cos(theta));
+    panRRamp.setTarget(std::sin(theta));
+
+    Filter::Settings fs;
+    fs.base = cells[kCellBase];
+    fs.wdth = cells[kCellWdth];
+    fs.hpq = cells[kCellHpq];
+    fs.lpq = cells[kCellLpq];
+    fs.fatk = cells[kCellFatk];
+    fs.fdec = cells[kCellFdec];
+    fs.bofs = cells[kCellBofs];
+    fs.wofs = cells[kCellWofs];
+    fs.dist = cells[kCellDist];
+    const float noteHz = noteToHz(pitch);
+    fs.hpKey = assigns[12] >= 0.5f ? noteHz : 261.6256f;
+    fs.lpKey = assigns[13] >= 0.5f ? noteHz : 261.6256f;
+    filterL.set(fs);
+    filterR.set(fs);
+    eq.design(PeakingEq::frequencyFor(cells[kCellEqf], sampleRate), PeakingEq::gainDbFor(cells[kCellEqg]),
+              sampleRate);
+    reducerInc = reducerIncrement(cells[kCellSrr], sampleRate);
+    Delay::Settings ds;
+    ds.dsnd = cells[kCellDsnd];
+    ds.dtim = cells[kCellDtim];
+    ds.dfb = cells[kCellDfb];
+    ds.dbas = cells[kCellDbas];
+    ds.dwid = cells[kCellDwid];
+    ds.bpm = tempo;
+    ds.envelopeIdle = env.isIdle();
+    delay.setBlock(ds);
+
+    if (glideRate != 0.0f)
+    {
+        pitch += glideRate * (float)n;
+        if ((glideRate > 0.0f && pitch >= targetPitch) || (glideRate < 0.0f && pitch <= targetPitch))
+        {
+            pitch = targetPitch;
+            glideRate = 0.0f;
+        }
+        m->setPitch(noteToHz(pitch));
+    }
+    if (pitchOffset != 0.0f || previousPitchOffset != 0.0f) m->setPitch(noteToHz(pitch + pitchOffset));
+    previousPitchOffset = pitchOffset;
+
+    if (env.isIdle())
+        renderIdle(outL, outR, n);
+    else
+        renderVoice(*m, outL, outR, n);
+}
+
+void Track::renderIdle(float* outL, float* outR, int n)
+{
+    for (auto* r : {&volRamp, &panLRamp, &panRRamp})
+        r->advance(n);
+    Machine* m = machine();
+    const bool insertRings = m->aUnInsert() && m->insertSonne();
+    if (!insertRings && !delay.holdsSound())
+    {
+        levRamp.advance(n);
+        delay.advance(n);
+        return;
+    }
+    float* l = bufL.data();
+    float* r = bufR.data();
+    std::fill(l, l + n, 0.0f);
+    std::fill(r, r + n, 0.0f);
+    if (insertRings) m->processInsert(l, r, n);
+    runDelayAndLevel(l, r, outL, outR, n);
+}
+
+void Track::runDelayAndLevel(const float* l, const float* r, float* outL, float* outR, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        float sl = l[i], sr = r[i];
+        delay.process(sl, sr);
+        const float g = levRamp.next();
+        outL[i] += sl * g;
+        outR[i] += sr * g;
+    }
+}
+
+void Track::renderVoice(Machine& m, float* outL, float* outR, int n)
+{
+    float* l = bufL.data();
+    float* r = bufR.data();
+
+    if (m.isEffect())
+    {
+        // Without an input the effect processes silence.
+        if (!inputL || !inputR)
+        {
+            std::fill(fxL.begin(), fxL.begin() + n, 0.0f);
+            std::fill(fxR.begin(), fxR.begin() + n, 0.0f);
+        }
+        m.processEffect(inputL ? inputL : fxL.data(), inputR ? inputR : fxR.data(), l, r, n);
+    }
+    else
+    {
+        std::fill(l, l + n, 0.0f);
+        if (m.isStereo())
+        {
+            std::fill(r, r + n, 0.0f);
+            m.processStereo(l, r, n);
+        }
+        else
+            m.process(l, n);
+    }
+
+    if (m.isEffect() || m.isStereo())
+    {
+        // Effects sit at unity in the centre; stereo sources at -3 dB per side.
+        const float centre = m.isEffect() ? 1.4142135f : 1.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            const float xl = filterL.process(eqL.process(eq, l[i]));
+            const float xr = filterR.process(eqR.process(eq, r[i]));
+            const float g = env.next() * velocityGain * volRamp.next();
+            l[i] = reducerL.process(xl * g, reducerInc) * panLRamp.next() * centre;
+            r[i] = reducerR.process(xr * g, reducerInc) * panRRamp.next() * centre;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = filterL.process(eqL.process(eq, l[i]));
+            const float g = env.next() * velocityGain * volRamp.next();
+            const float held = reducerL.process(x * g, reducerInc);
+            l[i] = held * panLRamp.next();
+            r[i] = held * panRRamp.next();
+        }
+        if (m.aUnInsert()) m.processInsert(l, r, n);
+    }
+    runDelayAndLevel(l, r, outL, outR, n);
+}
+
+} // namespace ulvex
