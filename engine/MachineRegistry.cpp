@@ -1,6 +1,8 @@
 #include "MachineRegistry.h"
 
+#include "DpMachines.h"
 #include "GroundMachines.h"
+#include "SwMachines.h"
 
 #include <cmath>
 
@@ -107,17 +109,9 @@ const juce::StringArray kVoModes{"TABL", "CHOR", "ROBO", "FORM", "WSEQ", "VOCO"}
 const juce::StringArray kVoices{"1", "2", "3", "4"};
 const juce::StringArray kRoboTypes{"RING", "TUBE", "S&S"};
 
-std::unique_ptr<Machine> makeNone()
+template <typename T> std::unique_ptr<Machine> make()
 {
-    return std::make_unique<GndNone>();
-}
-std::unique_ptr<Machine> makeSine()
-{
-    return std::make_unique<GndSine>();
-}
-std::unique_ptr<Machine> makeNoise()
-{
-    return std::make_unique<GndNoise>();
+    return std::make_unique<T>();
 }
 
 // Families whose sound engines are not in this build yet answer with a silent voice.
@@ -165,27 +159,27 @@ std::vector<MachineRecord> buildCatalogue()
     c.push_back(record("sw_saw", "SW-RAMP", F::SW,
                        {plain("UNIL"), plain("UNIW"), plain("UNIX"), empty(), plain("SUBX"), plain("SUB1"),
                         plain("SUB2"), tune()},
-                       makeSilent));
+                       make<SwSaw>));
     c.push_back(record("sw_pulse", "SW-PWM", F::SW,
                        {plain("UNIL"), plain("UNIW"), plain("SUB1"), plain("SUB2"), centred("PW", 64),
                         plain("PWAD"), plain("PWRS", 0, kOffOn), tune()},
-                       makeSilent));
+                       make<SwPulse>));
     c.push_back(record("sw_ens", "SW-CHOIR", F::SW,
                        {plain("PCH2"), plain("PCH3"), plain("PCH4"), plain("WAVE"), centred("PW", 64),
                         plain("CHRL"), plain("CHRW"), tune()},
-                       makeSilent));
+                       make<SwEns>));
     c.push_back(record("dp_wave", "DP-TABLE", F::DP,
                        {plain("WAVE"), plain("WP"), plain("WPM"), plain("WPRS", 0, kOffOn),
                         plain("SYNC", 0, {"OFF", "SFRQ", "PRCH"}), plain("SFRQ"), empty(), tune()},
-                       makeSilent));
+                       make<DpWave>));
     c.push_back(record("dp_ddrw", "DP-MORPH", F::DP,
                        {plain("WAV1"), plain("MIX", 64), plain("WAV2"), plain("TIME"), plain("BR1"),
                         plain("WID"), plain("BR2"), tune()},
-                       makeSilent));
+                       make<DpDdrw>));
     c.push_back(record("dp_dens", "DP-CHOIR", F::DP,
                        {plain("PCH2"), plain("PCH3"), plain("PCH4"), plain("WAVE"), empty(), plain("CHRL"),
                         plain("CHRW"), tune()},
-                       makeSilent));
+                       make<DpDens>));
     c.push_back(record("fm_stat", "FM-DUO", F::FM,
                        {law("1FRQ", 20, 1), centred("1FIN", 64), plain("1ENV", 60), plain("1FB", 30),
                         law("2FRQ", 61, 1), plain("2VOL", 22), plain("TONE", 64), tune()},
@@ -229,13 +223,15 @@ std::vector<MachineRecord> buildCatalogue()
                                 plain("FB", 108), plain("WID", 64), empty()}),
                        makeSilent));
     c.push_back(record("gnd_gnd", "GND-NONE", F::GND,
-                       {empty(), empty(), empty(), empty(), empty(), empty(), empty(), empty()}, makeNone));
+                       {empty(), empty(), empty(), empty(), empty(), empty(), empty(), empty()},
+                       make<GndNone>));
     c.push_back(record("gnd_sin", "GND-SINE", F::GND,
-                       {empty(), empty(), empty(), empty(), empty(), empty(), empty(), tune()}, makeSine));
+                       {empty(), empty(), empty(), empty(), empty(), empty(), empty(), tune()},
+                       make<GndSine>));
     c.push_back(record(
         "gnd_nois", "GND-NOISE", F::GND,
         {plain("ST"), plain("RED"), plain("STON", 0, kOffOn), empty(), empty(), empty(), empty(), tune()},
-        makeNoise));
+        make<GndNoise>));
     c.push_back(record("sid_6581", "SID-6581", F::SID, sidSlots, makeSilent));
     c.push_back(record("vo_vo6", "VO-VOX", F::VO,
                        {plain("VOC1", 102), plain("VOC2", 28), plain("V-SW", 127, kOffOn), plain("VOIC"),

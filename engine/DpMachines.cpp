@@ -1,0 +1,177 @@
+#include "DpMachines.h"
+
+#include "DspCommon.h"
+#include "SwMachines.h"
+
+namespace ulvex
+{
+
+using dp::kWaveScale;
+
+void DpWave::reset()
+{
+    resetCommon();
+    slots[5] = 64.0f; // SFRQ
+    phase = syncPhase = modPhase = 0.0;
+}
+
+void DpWave::noteOn(float hz, float velocity)
+{
+    DpBase::noteOn(hz, velocity);
+    if (slots[3] >= 64.0f) modPhase = 0.0;
+}
+
+void DpWave::process(float* out, int n)
+{
+    const float f = tuneRatio(slots[7]) * freq;
+    if (n <= 0 || f <= 0.0f) return;
+
+    float m = slots[1];
+    if (slots[2] > 0.0f)
+    {
+        modPhase += 2.0 * slots[2] / 127.0 * n / sampleRate;
+        modPhase -= std::floor(modPhase);
+        m = 127.0f * (float)modPhase;
+    }
+    const float position = (float)dp::waveIndex(slots[0]) + m / 128.0f;
+    const int v = (int)position;
+    const float cross = position - (float)v;
+    const auto& waves = dp::kWaves();
+    const auto& w0 = waves[(size_t)(v % 32)];
+    const auto& w1 = waves[(size_t)((v + 1) % 32)];
+
+    double syncInc = 0.0;
+    const float sync = slots[4];
+    if (sync >= 43.0f && sync < 86.0f)
+    {
+        const float c = slots[5] <= 0.0f ? -1.0f : (slots[5] - 64.0f) / 64.0f;
+        syncInc = std::exp2(2.0f * c) * f / sampleRate;
+    }
+    else if (sync >= 86.0f && neighbour > 0.0f)
+        syncInc = neighbour / sampleRate;
+    if (syncInc >= 0.5) syncInc = 0.0;
+
+    const double inc = f / sampleRate;
+    for (int i = 0; i < n; ++i)
+    {
+        const float p = (float)phase;
+        const float a = dp::readWave(w0, p);
+        const float value = a + cross * (dp::readWave(w1, p) - a);
+        out[i] += 0.5f * value * kWaveScale;
+        phase += inc;
+        phase -= std::floor(phase);
+        if (syncInc > 0.0)
+        {
+            syncPhase += syncInc;
+            if (syncPhase >= 1.0)
+            {
+                syncPhase -= 1.0;
+                phase = 0.0;
+            }
+        }
+    }
+}
+
+void DpDdrw::reset()
+{
+    resetCommon();
+    slots[1] = 64.0f; // MIX
+    a = {};
+    b = {};
+}
+
+float DpDdrw::sample(TableOsc& o, float p, float glide)
+{
+    const auto& waves = dp::kWaves();
+    const float now = dp::readWave(waves[(size_t)o.wave], p);
+    if (o.fade >= 1.0f) return now * kWaveScale;
+    const float old = dp::readWave(waves[(size_t)o.previous], p);
+    const float v = old + (now - old) * o.fade;
+    o.fade = std::min(1.0f, o.fade + glide);
+    return v * kWaveScale;
+}
+
+namespace
+{
+float bitReduce(float x, float br)
+{
+    if (br <= 0.0f) return x;
+    const float q = 0.5f * std::exp2(12.0f - 11.0f * br / 127.0f);
+    return std::floor(x * q) / q;
+}
+} // namespace
+
+void DpDdrw::process(float* out, int n)
+{
+    const float f = tuneRatio(slots[7]) * freq;
+    if (n <= 0 || f <= 0.0f) return;
+
+    const float glide =
+        slots[3] <= 0.0f ? 1.0f : (float)(1.0 / (0.005 * std::pow(400.0, slots[3] / 127.0) * sampleRate));
+    auto chooseWave = [](TableOsc& o, int w)
+    {
+        if (o.wave < 0)
+            o.wave = w;
+        else if (w != o.wave)
+        {
+            o.previous = o.wave;
+            o.wave = w;
+            o.fade = 0.0f;
+        }
+    };
+    chooseWave(a, dp::waveIndex(slots[0]));
+    chooseWave(b, dp::waveIndex(slots[2]));
+    if (glide >= 1.0f) a.fade = b.fade = 1.0f;
+
+    const float wid = slots[5] / 127.0f;
+    const double incA = f / sampleRate;
+    const double incB = f * std::exp2(2.0f * wid * wid) / sampleRate;
+    const float k = slots[1] / 127.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        const float va = bitReduce(sample(a, (float)a.phase, glide), slots[4]);
+        const float vb = bitReduce(sample(b, (float)b.phase, glide), slots[6]);
+        out[i] += 0.5f * ((1.0f - k) * va + k * vb);
+        a.phase += incA;
+        a.phase -= std::floor(a.phase);
+        b.phase += incB;
+        b.phase -= std::floor(b.phase);
+    }
+}
+
+void DpDens::reset()
+{
+    resetCommon();
+    for (auto& o : bank)
+        o.reset();
+}
+
+void DpDens::render(float* l, float* r, int n)
+{
+    if (n <= 0) return;
+    ChordVoices::target(bank, slots, tuneRatio(slots[7]) * freq, sampleRate, n, false);
+    const auto& wave = dp::kWaves()[(size_t)dp::waveIndex(slots[3])];
+    const float h = slots[6] / 127.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        float even = 0.0f, odd = 0.0f;
+        for (int o = 0; o < 8; ++o)
+        {
+            auto& osc = bank[(size_t)o];
+            osc.step();
+            if (osc.sounds()) ((o & 1) ? odd : even) += osc.amp * dp::readWave(wave, osc.p()) * kWaveScale;
+            osc.advance();
+        }
+        const float sum = even + odd;
+        if (r == nullptr)
+            l[i] += sum;
+        else
+        {
+            const float delta = even - odd;
+            l[i] += sum + h * delta;
+            r[i] += sum - h * delta;
+        }
+    }
+}
+
+} // namespace ulvex
