@@ -29,6 +29,7 @@ void Delay::clear()
     wroteSound = false;
     writtenSinceSet = 0;
     silentCount = lineLength;
+    jumpTime = true;
 }
 
 void Delay::setBlock(const Settings& s)
@@ -44,6 +45,11 @@ void Delay::setBlock(const Settings& s)
     pingPong = s.dsnd > 0.0f;
     target = std::clamp(timeSamples(s.dtim, s.bpm, sampleRate), 1.0, (double)lineLength - 4.0);
     feedback = std::clamp(s.dfb, 0.0f, 127.0f) / 64.0f;
+    if (jumpTime)
+    {
+        time = target;
+        jumpTime = false;
+    }
 
     const double hpHz = s.dbas <= 0.0f ? 20.0 : 20.0 * std::exp2(s.dbas / 8.0);
     const double lpHz = hpHz * (s.dwid <= 0.0f ? 1.0 : std::exp2(s.dwid / 8.0));

@@ -92,6 +92,7 @@ private:
     bool flush = false;
     SvfCoeffs hpCoeffs, lpCoeffs;
     SvfStage fbHpL, fbLpL, fbHpR, fbLpR;
+    bool jumpTime = true; // a cleared line starts at its target time, not gliding from zero
     bool wroteSound = false;
     int writtenSinceSet = 0;
     int silentCount = 0;

@@ -105,6 +105,7 @@ private:
 
     void swapIn(Envoi* next);
     void readParams();
+    void setRampTargets();
     float lockedValue(int cell) const;
     void applyLocksAndSlides(int n);
     void applyAssigns();

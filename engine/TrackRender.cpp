@@ -78,6 +78,17 @@ void Track::serviceLfos(int n)
     }
 }
 
+void Track::setRampTargets()
+{
+    const float vol = std::clamp(cells[kCellVol], 0.0f, 127.0f) * 0.01f;
+    const float level = std::clamp(lev, 0.0f, 127.0f) * 0.01f;
+    const float theta = std::clamp(cells[kCellPan] + 64.0f, 0.0f, 127.0f) / 127.0f * 1.5707964f;
+    volRamp.setTarget(vol * vol);
+    levRamp.setTarget(level * level);
+    panLRamp.setTarget(std::cos(theta));
+    panRRamp.setTarget(std::sin(theta));
+}
+
 void Track::render(float* outL, float* outR, int n)
 {
     Machine* m = machine();
@@ -100,13 +111,7 @@ void Track::render(float* outL, float* outR, int n)
     m->setHeld(env.inAttackOrHold());
     if (deferredCut && !env.inAttackOrHold()) coupeReporte();
 
-    const float vol = std::clamp(cells[kCellVol], 0.0f, 127.0f) * 0.01f;
-    const float level = std::clamp(lev, 0.0f, 127.0f) * 0.01f;
-    const float theta = std::clamp(cells[kCellPan] + 64.0f, 0.0f, 127.0f) / 127.0f * 1.5707964f;
-    volRamp.setTarget(vol * vol);
-    levRamp.setTarget(level * level);
-    panLRamp.setTarget(std::cos(theta));
-    panRRamp.setTarget(std::sin(theta));
+    setRampTargets();
 
     Filter::Settings fs;
     fs.base = cells[kCellBase];

@@ -20,6 +20,12 @@ void Track::prepare(double rate, int blockSize)
     filterR.setSampleRate(sampleRate);
     delay.prepare(sampleRate);
     if (auto* m = machine()) m->prepare(sampleRate, maxBlock);
+    // The gains start where the knobs stand, so the first note does not fade in.
+    readParams();
+    cells = knobs;
+    setRampTargets();
+    panLRamp.jumpToTarget();
+    panRRamp.jumpToTarget();
     remiseAZero();
     delay.clear();
 }

@@ -36,6 +36,28 @@ double cents(double f, double reference)
     return 1200.0 * std::log2(f / reference);
 }
 
+double toneAmplitude(const std::vector<float>& x, double hz, double sampleRate, size_t from)
+{
+    const double w = 2.0 * 3.141592653589793 * hz / sampleRate;
+    const double c = 2.0 * std::cos(w);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = from; i < x.size(); ++i)
+    {
+        const double s0 = x[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+    return 2.0 * std::sqrt(std::max(0.0, power)) / (double)(x.size() - from);
+}
+
+long firstAbove(const std::vector<float>& x, float threshold, size_t from)
+{
+    for (size_t i = from; i < x.size(); ++i)
+        if (std::abs(x[i]) > threshold) return (long)i;
+    return -1;
+}
+
 bool allFinite(const juce::AudioBuffer<float>& b)
 {
     for (int c = 0; c < b.getNumChannels(); ++c)

@@ -12,6 +12,10 @@ namespace ulvex::test
 double zeroCrossingFrequency(const std::vector<float>& x, double sampleRate, size_t skip = 0);
 double rms(const std::vector<float>& x, size_t from = 0, size_t to = SIZE_MAX);
 double cents(double f, double reference);
+// Amplitude of the component at hz (a Goertzel filter over the whole range).
+double toneAmplitude(const std::vector<float>& x, double hz, double sampleRate, size_t from = 0);
+// Index of the first sample whose magnitude exceeds the threshold, or -1.
+long firstAbove(const std::vector<float>& x, float threshold, size_t from = 0);
 bool allFinite(const juce::AudioBuffer<float>& b);
 
 // Renders a bare machine after noteOn, the way the track asks it block by block.
