@@ -10,8 +10,6 @@ namespace
 // One processBlock of 512 samples at 48 kHz with every track holding `machineId` and playing a note.
 void processBlockWith(benchmark::State& state, const char* machineId)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    UlvexAudioProcessor::lireBanquesDuDisque = false;
     UlvexAudioProcessor p;
     p.setAutoService(false);
     p.prepareToPlay(48000.0, 512);
@@ -42,5 +40,3 @@ void processBlockWith(benchmark::State& state, const char* machineId)
 BENCHMARK_CAPTURE(processBlockWith, six_sines, "gnd_sin");
 BENCHMARK_CAPTURE(processBlockWith, six_noises, "gnd_nois");
 BENCHMARK_CAPTURE(processBlockWith, six_silent, "gnd_gnd");
-
-BENCHMARK_MAIN();

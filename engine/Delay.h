@@ -29,7 +29,13 @@ public:
     {
         time += (target - time) * smoothing;
         if (time < 1.0) time = 1.0;
-        const float tapL = read(lineL), tapR = read(lineR);
+        double pos = (double)writePos - time;
+        if (pos < 0.0) pos += lineLength;
+        const int i = (int)pos;
+        const float frac = (float)(pos - i);
+        const int j = i + 1 >= lineLength ? 0 : i + 1;
+        const float tapL = lineL[(size_t)i] + frac * (lineL[(size_t)j] - lineL[(size_t)i]);
+        const float tapR = lineR[(size_t)i] + frac * (lineR[(size_t)j] - lineR[(size_t)i]);
         const float fbL = filterTap(fbHpL, fbLpL, tapL) * feedback;
         const float fbR = filterTap(fbHpR, fbLpR, tapR) * feedback;
         float wl, wr;
@@ -57,16 +63,6 @@ public:
     int length() const { return lineLength; }
 
 private:
-    float read(const std::vector<float>& line) const
-    {
-        double pos = (double)writePos - time;
-        while (pos < 0.0)
-            pos += lineLength;
-        const int i = (int)pos;
-        const float frac = (float)(pos - i);
-        const int j = i + 1 >= lineLength ? 0 : i + 1;
-        return line[(size_t)i] + frac * (line[(size_t)j] - line[(size_t)i]);
-    }
     float filterTap(SvfStage& hp, SvfStage& lp, float x)
     {
         float high, unused;

@@ -31,6 +31,15 @@ void Filter::set(const Settings& s)
     const double td = envTimeSeconds(s.fdec) * sampleRate;
     attackIncrement = (float)(1.0 / std::max(1.0, ta));
     decayFactor = (float)std::exp(-1.0 / std::max(1.0, td));
+    // The same law as driveSample, with its gains worked out once per block.
+    driveMode = s.dist < 0.0f ? -1 : (s.dist > 0.0f ? 1 : 0);
+    if (driveMode < 0)
+        driveGain = std::pow(10.0f, s.dist / 64.0f * 24.0f / 20.0f);
+    else if (driveMode > 0)
+    {
+        driveGain = std::pow(10.0f, std::min(s.dist, 63.0f) / 63.0f * 24.0f / 20.0f);
+        driveNorm = 1.0f / std::tanh(driveGain);
+    }
 }
 
 void Filter::reset()

@@ -42,7 +42,8 @@ public:
         stepEnvelope();
         if (counter == 0) updateCoefficients();
         counter = (counter + 1) & 15;
-        const float d = driveSample(x, settings.dist);
+        const float d =
+            driveMode == 0 ? x : (driveMode < 0 ? x * driveGain : std::tanh(driveGain * x) * driveNorm);
         float hp1, hp2, unused;
         s1.process(d, hpCoarse, hp1);
         s2.process(hp1, hpRes, hp2);
@@ -64,14 +65,18 @@ private:
                 attacking = false;
             }
         }
-        else
+        else if (envLevel > 1e-9f) // stop before denormals; far below any audible modulation
             envLevel *= decayFactor;
+        else
+            envLevel = 0.0f;
     }
     void updateCoefficients();
 
     double sampleRate = 48000.0;
     Settings settings;
     float attackIncrement = 1.0f, decayFactor = 0.0f;
+    int driveMode = 0; // -1 attenuate, 0 linear, 1 saturate
+    float driveGain = 1.0f, driveNorm = 1.0f;
     float envLevel = 0.0f;
     bool attacking = false;
     int counter = 0;

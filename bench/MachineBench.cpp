@@ -1,0 +1,54 @@
+#include "engine/MachineRegistry.h"
+#include "tests/TrackRig.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+using namespace ulvex;
+
+namespace
+{
+// One track, every stage of the chain working: an open filter with some drive, EQ, the
+// delay sending with feedback, and all three LFOs moving cells. Reports ns per output sample.
+void trackWith(benchmark::State& state, const char* machineId)
+{
+    const int index = MachineRegistry::indexOfId(machineId);
+    test::TrackRig rig(MachineRegistry::create(index), index, 48000.0, 512);
+    const auto& slots = MachineRegistry::get(index).slots;
+    for (int k = 0; k < 8; ++k)
+        rig.set(k, slots[(size_t)k].kind == kSlotEmpty ? 0.0f : 64.0f);
+    rig.set(kCellHold, 127); // the note sounds throughout
+    rig.set(kCellDist, 10);
+    rig.set(kCellEqg, 12);
+    rig.set(kCellDsnd, -40);
+    rig.set(kCellDfb, 40);
+    for (int l = 0; l < 3; ++l)
+    {
+        const int base = kCellLfo1 + l * 8;
+        rig.set(base + kLfoPage, 30.0f * (float)(l % 3)); // SYNTH, AMP, FLTR
+        rig.set(base + kLfoDest, 50);
+        rig.set(base + kLfoWave, 40.0f + 20.0f * (float)l);
+        rig.set(base + kLfoSpd, 40.0f + 10.0f * (float)l);
+        rig.set(base + kLfoDpth, 20);
+    }
+    rig.track.noteOn(48, 0.9f, true, true, true);
+    std::vector<float> l(512), r(512);
+    juce::ScopedNoDenormals noDenormals; // as in the audio callback
+    for (auto _ : state)
+    {
+        rig.track.render(l.data(), r.data(), 512);
+        benchmark::DoNotOptimize(l.data());
+    }
+    state.counters["ns_per_sample"] = benchmark::Counter(
+        (double)state.iterations() * 512.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+} // namespace
+
+BENCHMARK_CAPTURE(trackWith, SW_RAMP, "sw_saw");
+BENCHMARK_CAPTURE(trackWith, SW_PWM, "sw_pulse");
+BENCHMARK_CAPTURE(trackWith, SW_CHOIR, "sw_ens");
+BENCHMARK_CAPTURE(trackWith, DP_TABLE, "dp_wave");
+BENCHMARK_CAPTURE(trackWith, DP_MORPH, "dp_ddrw");
+BENCHMARK_CAPTURE(trackWith, DP_CHOIR, "dp_dens");
+BENCHMARK_CAPTURE(trackWith, GND_SINE, "gnd_sin");
+BENCHMARK_CAPTURE(trackWith, GND_NOISE, "gnd_nois");
