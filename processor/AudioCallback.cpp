@@ -14,6 +14,12 @@ void UlvexAudioProcessor::prepareToPlay(double rate, int hostBlockSize)
     sequencer.prepare(sampleRate, preparedBlockSize);
     keyboardState.reset();
     transposeLock.fill(0);
+    for (auto& a : arps)
+        a.clear();
+    for (auto& a : auditionNote)
+        a.store(-1);
+    for (auto& h : heldNotes)
+        h.clear();
 }
 
 int UlvexAudioProcessor::outputBusChannel(int bus) const
@@ -137,6 +143,12 @@ void UlvexAudioProcessor::coupeToutLeSon()
     for (auto& t : kit.tracks)
         t.coupe();
     transposeLock.fill(0);
+    for (auto& a : arps)
+        a.clear(); // back to the seed 0x2545F491
+    for (auto& h : heldNotes)
+        h.clear();
+    for (auto& k : arpKeys)
+        k.clear();
 }
 
 } // namespace ulvex

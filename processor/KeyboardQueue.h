@@ -1,8 +1,7 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "../engine/SpscQueue.h"
 
-#include <array>
 #include <cstdint>
 
 namespace ulvex
@@ -16,8 +15,7 @@ struct KeyboardEvent
     float velocity = 0.0f;
 };
 
-// Notes from the on-screen keys and the computer keyboard, drained by the audio thread at
-// the start of each block. One producer, one consumer; a full queue drops the new event.
+// Notes from the on-screen keys and the computer keyboard, drained at the start of each block.
 class KeyboardQueue
 {
 public:
@@ -25,35 +23,33 @@ public:
 
     bool push(bool noteOn, int channel, int note, float velocity)
     {
-        int s1, n1, s2, n2;
-        fifo.prepareToWrite(1, s1, n1, s2, n2);
-        if (n1 + n2 < 1) return false;
-        auto& e = ring[(size_t)(n1 > 0 ? s1 : s2)];
+        KeyboardEvent e;
         e.noteOn = noteOn;
         e.channel = (uint8_t)juce::jlimit(1, 16, channel);
         e.note = (uint8_t)juce::jlimit(0, 127, note);
         e.velocity = juce::jlimit(0.0f, 1.0f, velocity);
-        fifo.finishedWrite(1);
-        return true;
+        return queue.push(e);
     }
-
-    template <typename Fn> void drain(Fn&& fn)
-    {
-        int s1, n1, s2, n2;
-        fifo.prepareToRead(fifo.getNumReady(), s1, n1, s2, n2);
-        for (int i = 0; i < n1; ++i)
-            fn(ring[(size_t)(s1 + i)]);
-        for (int i = 0; i < n2; ++i)
-            fn(ring[(size_t)(s2 + i)]);
-        fifo.finishedRead(n1 + n2);
-    }
-
-    void clear() { fifo.reset(); }
-    int size() const { return fifo.getNumReady(); }
+    template <typename Fn> void drain(Fn&& fn) { queue.drain(fn); }
+    int size() const { return queue.size(); }
 
 private:
-    juce::AbstractFifo fifo{kCapacity};
-    std::array<KeyboardEvent, kCapacity> ring{};
+    SpscQueue<KeyboardEvent, kCapacity> queue;
 };
+
+// A note or knob move captured while recording live, for the message thread to write in.
+struct RecEvent
+{
+    int32_t track = 0;
+    int32_t step = 0;
+    int32_t note = 60;
+    float velocity = 0.0f;
+    bool off = false;
+    bool lock = false;
+    int32_t target = 0;
+    float value = 0.0f;
+};
+
+using RecQueue = SpscQueue<RecEvent, 1024>;
 
 } // namespace ulvex

@@ -17,6 +17,10 @@ UlvexAudioProcessor::UlvexAudioProcessor() : AudioProcessor(busLayout())
 {
     for (auto& m : trackMachines)
         m.store(0);
+    for (auto& c : learnControllers)
+        c.store(kNoCc);
+    for (auto& a : auditionNote)
+        a.store(-1);
 
     tree = std::make_unique<juce::AudioProcessorValueTreeState>(*this, nullptr, "ULVEX",
                                                                 createParameterLayout(trackMachines));

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "../engine/Kit.h"
+#include "../sequencer/Arp.h"
 #include "../sequencer/Sequencer.h"
 #include "KeyboardQueue.h"
+#include "NoteSet.h"
 #include "ParamLayout.h"
 #include "SonCommun.h"
 
@@ -100,6 +102,22 @@ public:
     int getPreparedBlockSize() const { return preparedBlockSize; }
     int machineChoice(int track) const;
 
+    // MIDI input state: learn slots, note capture, held notes (read by the editor).
+    static constexpr int kNumLearnSlots = 112;
+    static constexpr int kFirstSwitchSlot = 16; // slots from here count presses and releases
+    std::atomic<int> learnArm{-1};
+    std::array<std::atomic<int>, kNumLearnSlots> learnControllers{};
+    std::array<std::atomic<float>, kNumLearnSlots> learnValues{};
+    std::array<std::atomic<int>, kNumLearnSlots> learnPresses{}, learnReleases{};
+    std::atomic<bool> noteCaptureArmed{false};
+    std::atomic<int> capturedNote{-1};
+    std::array<NoteSet, 16> capturedNotes;
+    std::array<NoteSet, kNumTracks> heldNotes;
+    std::array<std::atomic<int>, kNumTracks> auditionNote{};
+    std::array<NoteSet, kNumTracks> arpKeys;
+    std::atomic<int> selectedStepTrack{-1}, selectedStep{-1};
+    RecQueue recQueue;
+
     TrackMachines trackMachines{};
     std::array<std::atomic<bool>, kNumTracks> trackBusActive{};
     std::atomic<float> hostTempo{0.0f};
@@ -140,6 +158,9 @@ private:
     SonCommun shared;
 
     std::array<int, kNumTracks> transposeLock{};
+    std::array<bool, kNumLearnSlots> learnSwitches{};
+    std::array<int, kNumTracks> lastNote{};
+    std::array<seq::Arp, kNumTracks> arps;
     bool wasPlaying = false;
     bool ranPreviousBlock = false;
 

@@ -53,6 +53,12 @@ public:
     }
 
     const Event* events() const { return eventArray.data(); }
+    // The playing pattern's step, or null when no pattern plays.
+    const Step* stepAt(int /*track*/, int /*step*/) const { return nullptr; }
+    // The arpeggiator mode of a track in the playing pattern; 0 when no pattern plays.
+    int arpMode(int /*track*/) const { return 0; }
+    // The step a track is on now, or -1 when the clock is not running.
+    int displayStep(int /*track*/) const { return -1; }
     int eventCount() const { return count; }
     void collectRetired() {}
 
@@ -62,6 +68,7 @@ public:
     bool switchedThisBlock = false;
     bool holdsCleared = false;
     bool linkDrives = false;
+    std::atomic<uint8_t> recArme{0}; // notes are recorded while armed and playing
     std::atomic<float> songTempo{0.0f};
     std::atomic<uint8_t> songMutes{0};
 

@@ -4,20 +4,6 @@
 
 #include <iostream>
 
-namespace ulvex::cli
-{
-
-void printUsage(std::ostream& err)
-{
-    err << "usage: ulvex <command> [options]\n"
-           "\n"
-           "commands:\n"
-           "  info params     list the 449 parameters: index, identifier, name, default\n"
-           "  info machines   list the 27 machines: index, identifier, name, family, knob labels\n";
-}
-
-} // namespace ulvex::cli
-
 int main(int argc, char** argv)
 {
     juce::StringArray args;
@@ -35,6 +21,7 @@ int main(int argc, char** argv)
     const auto command = args[0];
     args.remove(0);
     if (command == "info") return ulvex::cli::runInfo(args, std::cout, std::cerr);
+    if (command == "render") return ulvex::cli::runRender(args, std::cout, std::cerr);
 
     std::cerr << "ulvex: unknown command '" << command << "'\n\n";
     ulvex::cli::printUsage(std::cerr);

@@ -1,0 +1,158 @@
+#include "Measure.h"
+
+#include "tools/ulvex/Commands.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace ulvex;
+
+namespace
+{
+struct RenderDir
+{
+    juce::TemporaryFile dirHolder;
+    juce::File dir;
+    RenderDir() : dir(dirHolder.getFile()) { dir.createDirectory(); }
+    ~RenderDir() { dir.deleteRecursively(); }
+    juce::File file(const char* name) const { return dir.getChildFile(name); }
+};
+
+// Beat 0 at 120 BPM, then 60 BPM from beat 1: beat 2 falls at 1.5 s.
+void writeFixture(const juce::File& f)
+{
+    juce::MidiMessageSequence tempo, notes;
+    tempo.addEvent(juce::MidiMessage::tempoMetaEvent(500000), 0);
+    tempo.addEvent(juce::MidiMessage::tempoMetaEvent(1000000), 480);
+    notes.addEvent(juce::MidiMessage::noteOn(1, 69, 0.9f), 0);
+    notes.addEvent(juce::MidiMessage::noteOff(1, 69), 192);
+    notes.addEvent(juce::MidiMessage::noteOn(9, 60, 0.9f), 480); // no track listens on channel 9
+    notes.addEvent(juce::MidiMessage::noteOff(9, 60), 600);
+    notes.addEvent(juce::MidiMessage::noteOn(2, 57, 0.9f), 960);
+    notes.addEvent(juce::MidiMessage::noteOff(2, 57), 1100);
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote(480);
+    midi.addTrack(tempo);
+    midi.addTrack(notes);
+    juce::FileOutputStream out(f);
+    out.setPosition(0);
+    out.truncate();
+    midi.writeTo(out);
+}
+
+std::vector<std::vector<float>> readWav(const juce::File& f, double& rate, int& bits)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(new juce::FileInputStream(f), true));
+    if (reader == nullptr) return {};
+    rate = reader->sampleRate;
+    bits = (int)reader->bitsPerSample;
+    juce::AudioBuffer<float> b((int)reader->numChannels, (int)reader->lengthInSamples);
+    reader->read(&b, 0, b.getNumSamples(), 0, true, true);
+    std::vector<std::vector<float>> channels;
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        channels.emplace_back(b.getReadPointer(c), b.getReadPointer(c) + b.getNumSamples());
+    return channels;
+}
+
+int render(const juce::StringArray& args, std::string& out, std::string& err)
+{
+    std::ostringstream o, e;
+    const int rc = cli::runRender(args, o, e);
+    out = o.str();
+    err = e.str();
+    return rc;
+}
+} // namespace
+
+TEST(RenderCommand, PlaysTheMidiFileIntoTheMixAndStems)
+{
+    RenderDir d;
+    writeFixture(d.file("song.mid"));
+    std::string out, err;
+    const int rc =
+        render({"--midi", d.file("song.mid").getFullPathName(), "--out", d.file("mix.wav").getFullPathName(),
+                "--stems", d.file("stems").getFullPathName(), "--tail", "1"},
+               out, err);
+    ASSERT_EQ(rc, 0) << err;
+    EXPECT_NE(out.find("real time"), std::string::npos);
+
+    double rate = 0;
+    int bits = 0;
+    const auto mix = readWav(d.file("mix.wav"), rate, bits);
+    ASSERT_EQ(mix.size(), 2u);
+    EXPECT_EQ(rate, 48000.0);
+    EXPECT_EQ(bits, 24);
+    EXPECT_NEAR((double)mix[0].size(), (1.5 + 140.0 / 480.0 + 1.0) * 48000, 2.0)
+        << "last note-off plus the tail";
+
+    std::vector<std::vector<std::vector<float>>> stems;
+    for (int t = 1; t <= 6; ++t)
+        stems.push_back(readWav(d.file("stems").getChildFile("T" + juce::String(t) + ".wav"), rate, bits));
+    for (const auto& s : stems)
+        ASSERT_EQ(s.size(), 2u);
+
+    // Track 1 starts at once at 440 Hz; track 2 at 1.5 s (the tempo change) at 220 Hz.
+    EXPECT_LE(test::firstAbove(stems[0][0], 1e-6f), 2);
+    EXPECT_NEAR((double)test::firstAbove(stems[1][0], 1e-6f), 72000.0, 2.0);
+    const std::vector<float> t1(stems[0][0].begin() + 2400, stems[0][0].begin() + 14400);
+    const std::vector<float> t2(stems[1][0].begin() + 74400, stems[1][0].begin() + 86400);
+    EXPECT_NEAR(test::cents(test::zeroCrossingFrequency(t1, rate), 440.0), 0.0, 2.0);
+    EXPECT_NEAR(test::cents(test::zeroCrossingFrequency(t2, rate), 220.0), 0.0, 2.0);
+    for (int t = 2; t < 6; ++t)
+        EXPECT_EQ(test::firstAbove(stems[(size_t)t][0], 1e-7f), -1) << "T" << t + 1 << " stays silent";
+
+    // The mix is the sum of the stems (to 24-bit rounding).
+    double worst = 0.0;
+    for (size_t i = 0; i < mix[0].size(); ++i)
+        for (int c = 0; c < 2; ++c)
+        {
+            double sum = 0.0;
+            for (const auto& s : stems)
+                sum += s[(size_t)c][i];
+            worst = std::max(worst, std::abs(sum - mix[(size_t)c][i]));
+        }
+    EXPECT_LT(worst, 1e-5);
+}
+
+TEST(RenderCommand, BadInputIsRefusedWithoutLeavingFiles)
+{
+    RenderDir d;
+    writeFixture(d.file("ok.mid"));
+    d.file("junk.mid").replaceWithText("this is not MIDI");
+    struct Case
+    {
+        juce::StringArray args;
+        const char* message;
+    } cases[] = {
+        {{"--midi", d.file("missing.mid").getFullPathName(), "--out", d.file("a.wav").getFullPathName()},
+         "cannot read MIDI file"},
+        {{"--midi", d.file("junk.mid").getFullPathName(), "--out", d.file("a.wav").getFullPathName()},
+         "not a Standard MIDI File"},
+        {{"--midi", d.file("ok.mid").getFullPathName(), "--out",
+          d.file("no/such/dir/a.wav").getFullPathName()},
+         "cannot write"},
+        {{"--midi", d.file("ok.mid").getFullPathName()}, "--out FILE.wav is required"},
+        {{"--midi", d.file("ok.mid").getFullPathName(), "--out", d.file("a.wav").getFullPathName(), "--block",
+          "0"},
+         "--block"},
+        {{"--midi", d.file("ok.mid").getFullPathName(), "--out", d.file("a.wav").getFullPathName(), "--frob",
+          "1"},
+         "unknown option"},
+        {{"--midi", d.file("ok.mid").getFullPathName(), "--out", d.file("a.wav").getFullPathName(), "--state",
+          d.file("s.xml").getFullPathName()},
+         "not available"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string out, err;
+        EXPECT_EQ(render(c.args, out, err), 2) << c.message;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_NE(err.find("ulvex render: "), std::string::npos) << err;
+    }
+    EXPECT_FALSE(d.file("a.wav").exists());
+    EXPECT_EQ(d.dir.getNumberOfChildFiles(juce::File::findFiles), 2) << "no temporary file is left behind";
+}

@@ -1,0 +1,262 @@
+#include "Commands.h"
+
+#include "processor/PluginProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ostream>
+#include <unistd.h>
+
+namespace ulvex::cli
+{
+
+namespace
+{
+
+struct RenderOptions
+{
+    juce::File midi, out, state, stems;
+    double rate = 48000.0;
+    int block = 512;
+    double tail = 2.0;
+};
+
+struct TimedMessage
+{
+    double seconds;
+    juce::MidiMessage message;
+};
+
+// A WAV written beside its target and moved into place only when complete.
+struct WavOut
+{
+    std::unique_ptr<juce::TemporaryFile> temp;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+
+    bool open(const juce::File& target, double rate)
+    {
+        temp = std::make_unique<juce::TemporaryFile>(target);
+        auto stream = std::make_unique<juce::FileOutputStream>(temp->getFile());
+        if (!stream->openedOk()) return false;
+        juce::WavAudioFormat wav;
+        writer.reset(wav.createWriterFor(stream.get(), rate, 2, 24, {}, 0));
+        if (writer == nullptr) return false;
+        stream.release(); // the writer owns it now
+        return true;
+    }
+    bool write(const float* const* channels, int n) { return writer->writeFromFloatArrays(channels, 2, n); }
+    bool finish()
+    {
+        writer.reset(); // flushes and closes the stream
+        return temp->overwriteTargetFileWithTemporary();
+    }
+};
+
+int fail(std::ostream& err, const juce::String& message)
+{
+    err << "ulvex render: " << message << "\n";
+    return 2;
+}
+
+bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
+{
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        auto value = [&]() { return args[++i]; };
+        if (!hasValue && a.startsWith("--"))
+        {
+            error = "option " + a + " needs a value";
+            return false;
+        }
+        if (a == "--midi")
+            o.midi = juce::File::getCurrentWorkingDirectory().getChildFile(value());
+        else if (a == "--out")
+            o.out = juce::File::getCurrentWorkingDirectory().getChildFile(value());
+        else if (a == "--state")
+            o.state = juce::File::getCurrentWorkingDirectory().getChildFile(value());
+        else if (a == "--stems")
+            o.stems = juce::File::getCurrentWorkingDirectory().getChildFile(value());
+        else if (a == "--rate")
+            o.rate = value().getDoubleValue();
+        else if (a == "--block")
+            o.block = value().getIntValue();
+        else if (a == "--tail")
+            o.tail = value().getDoubleValue();
+        else
+        {
+            error = "unknown option '" + a + "'";
+            return false;
+        }
+    }
+    if (o.midi == juce::File())
+        error = "--midi FILE.mid is required";
+    else if (o.out == juce::File())
+        error = "--out FILE.wav is required";
+    else if (o.rate < 8000.0 || o.rate > 384000.0)
+        error = "--rate must lie between 8000 and 384000";
+    else if (o.block < 1 || o.block > 65536)
+        error = "--block must lie between 1 and 65536";
+    else if (!(o.tail >= 0.0 && o.tail <= 600.0))
+        error = "--tail must lie between 0 and 600 seconds";
+    return error.isEmpty();
+}
+
+// All tracks of the file merged, in seconds through the file's tempo map.
+bool readMidi(const juce::File& file, std::vector<TimedMessage>& messages, juce::String& error)
+{
+    if (!file.existsAsFile())
+    {
+        error = "cannot read MIDI file " + file.getFullPathName();
+        return false;
+    }
+    juce::FileInputStream in(file);
+    juce::MidiFile midi;
+    if (!in.openedOk())
+    {
+        error = "cannot read MIDI file " + file.getFullPathName();
+        return false;
+    }
+    if (!midi.readFrom(in))
+    {
+        error = file.getFileName() + " is not a Standard MIDI File";
+        return false;
+    }
+    midi.convertTimestampTicksToSeconds();
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+        for (const auto* e : *midi.getTrack(t))
+        {
+            const auto& m = e->message;
+            if (m.isMetaEvent() || m.isSysEx() || m.getRawDataSize() > 3) continue;
+            messages.push_back({m.getTimeStamp(), m});
+        }
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const TimedMessage& a, const TimedMessage& b) { return a.seconds < b.seconds; });
+    return true;
+}
+
+void drawProgress(double fraction)
+{
+    const int width = 40;
+    const int filled = juce::jlimit(0, width, (int)(fraction * width));
+    std::fprintf(stderr, "\r[%s%s] %3d%%", std::string((size_t)filled, '#').c_str(),
+                 std::string((size_t)(width - filled), '.').c_str(), (int)(fraction * 100.0));
+    std::fflush(stderr);
+}
+
+} // namespace
+
+int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& err)
+{
+    RenderOptions o;
+    juce::String error;
+    if (!parse(args, o, error))
+    {
+        fail(err, error);
+        printUsage(err);
+        return 2;
+    }
+    if (o.state != juce::File()) return fail(err, "--state is not available in this version yet");
+
+    std::vector<TimedMessage> messages;
+    if (!readMidi(o.midi, messages, error)) return fail(err, error);
+
+    UlvexAudioProcessor::lireBanquesDuDisque = false;
+    UlvexAudioProcessor::raccourcisDuDisque = false;
+    UlvexAudioProcessor::retenirDernierPreset = false;
+    UlvexAudioProcessor processor;
+    processor.setAutoService(false);
+
+    const bool stems = o.stems != juce::File();
+    if (stems)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        for (int b = 0; b <= kNumTracks; ++b)
+            layout.outputBuses.add(juce::AudioChannelSet::stereo());
+        processor.setBusesLayout(layout);
+        for (int t = 0; t < kNumTracks; ++t)
+            processor.setTrackOutput(t, 1);
+        if (!o.stems.createDirectory())
+            return fail(err, "cannot create the stems folder " + o.stems.getFullPathName());
+    }
+    processor.setRateAndBufferSizeDetails(o.rate, o.block);
+    processor.prepareToPlay(o.rate, o.block);
+    processor.serviceMachineChanges();
+
+    WavOut mainOut;
+    if (!mainOut.open(o.out, o.rate)) return fail(err, "cannot write " + o.out.getFullPathName());
+    std::array<WavOut, kNumTracks> stemOut;
+    if (stems)
+        for (int t = 0; t < kNumTracks; ++t)
+            if (!stemOut[(size_t)t].open(o.stems.getChildFile("T" + juce::String(t + 1) + ".wav"), o.rate))
+                return fail(err, "cannot write stems into " + o.stems.getFullPathName());
+
+    const double lastEvent = messages.empty() ? 0.0 : messages.back().seconds;
+    const auto total = (juce::int64)std::ceil((lastEvent + o.tail) * o.rate) + 1;
+    juce::AudioBuffer<float> buffer(processor.getTotalNumOutputChannels(), o.block);
+    juce::AudioBuffer<float> mix(2, o.block);
+    juce::MidiBuffer midi;
+    const bool showProgress = isatty(fileno(stderr)) != 0;
+    const auto serviceEvery = (juce::int64)(0.03 * o.rate); // the 30 ms service tick, in audio time
+    juce::int64 nextService = serviceEvery;
+    size_t nextMessage = 0;
+    const auto started = std::chrono::steady_clock::now();
+
+    for (juce::int64 pos = 0; pos < total; pos += o.block)
+    {
+        const int n = (int)std::min<juce::int64>(o.block, total - pos);
+        midi.clear();
+        while (nextMessage < messages.size())
+        {
+            const auto at = (juce::int64)std::llround(messages[nextMessage].seconds * o.rate);
+            if (at >= pos + n) break;
+            midi.addEvent(messages[nextMessage].message, (int)std::max<juce::int64>(0, at - pos));
+            ++nextMessage;
+        }
+        juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), n);
+        processor.processBlock(view, midi);
+
+        mix.clear();
+        mix.addFrom(0, 0, view, 0, 0, n);
+        mix.addFrom(1, 0, view, 1, 0, n);
+        for (int t = 0; stems && t < kNumTracks; ++t)
+        {
+            const int first = processor.getChannelIndexInProcessBlockBuffer(false, t + 1, 0);
+            const float* ch[2] = {view.getReadPointer(first), view.getReadPointer(first + 1)};
+            if (!stemOut[(size_t)t].write(ch, n)) return fail(err, "writing the stems failed (disk full?)");
+            mix.addFrom(0, 0, ch[0], n);
+            mix.addFrom(1, 0, ch[1], n);
+        }
+        const float* main[2] = {mix.getReadPointer(0), mix.getReadPointer(1)};
+        if (!mainOut.write(main, n))
+            return fail(err, "writing " + o.out.getFileName() + " failed (disk full?)");
+
+        if (pos + n >= nextService)
+        {
+            processor.serviceMachineChanges();
+            nextService += serviceEvery;
+        }
+        if (showProgress && (pos / o.block) % 64 == 0) drawProgress((double)pos / (double)total);
+    }
+
+    for (int t = 0; stems && t < kNumTracks; ++t)
+        if (!stemOut[(size_t)t].finish()) return fail(err, "cannot move the stems into place");
+    if (!mainOut.finish()) return fail(err, "cannot move " + o.out.getFileName() + " into place");
+    if (showProgress)
+    {
+        drawProgress(1.0);
+        std::fprintf(stderr, "\n");
+    }
+
+    const double seconds = (double)total / o.rate;
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    out << "rendered " << juce::String(seconds, 2) << " s in " << juce::String(took, 2) << " s ("
+        << juce::String(seconds / std::max(took, 1e-6), 1) << "x real time) to " << o.out.getFullPathName()
+        << (stems ? " with stems in " + o.stems.getFullPathName() : juce::String()) << "\n";
+    return 0;
+}
+
+} // namespace ulvex::cli

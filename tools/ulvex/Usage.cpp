@@ -1,0 +1,21 @@
+#include "Commands.h"
+
+#include <ostream>
+
+namespace ulvex::cli
+{
+
+void printUsage(std::ostream& err)
+{
+    err << "usage: ulvex <command> [options]\n"
+           "\n"
+           "commands:\n"
+           "  info params     list the 449 parameters: index, identifier, name, default\n"
+           "  info machines   list the 27 machines: index, identifier, name, family, knob labels\n"
+           "  render --midi FILE.mid --out FILE.wav [--rate 48000] [--block 512] [--tail SECONDS]\n"
+           "         [--stems DIR] [--state FILE]\n"
+           "                  play a MIDI file (channels 1-6 drive tracks 1-6) into a 24-bit WAV;\n"
+           "                  --stems also writes T1.wav..T6.wav, and the main file is their sum\n";
+}
+
+} // namespace ulvex::cli
