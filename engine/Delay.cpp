@@ -74,4 +74,79 @@ void Delay::advance(int n)
     if (time < 1.0) time = 1.0;
 }
 
+void Delay::processBlock(float* l, float* r, int n)
+{
+    float* lineLeft = lineL.data();
+    float* lineRight = lineR.data();
+    const int length = lineLength;
+    const float fb = feedback, sendGain = send;
+    const bool ping = pingPong, flushing = flush;
+    const SvfCoeffs hc = hpCoeffs, lc = lpCoeffs;
+    SvfStage hl = fbHpL, ll = fbLpL, hr = fbHpR, lr = fbLpR;
+    int w = writePos;
+    double t = time;
+    const double goal = target, glide = smoothing;
+    bool wrote = false;
+
+    auto limit = [&](float v)
+    {
+        if (std::abs(v) > 1.0f) v = std::tanh(v);
+        if (flushing && std::abs(v) < 1e-15f) v = 0.0f;
+        wrote = wrote || v != 0.0f;
+        return v;
+    };
+
+    for (int k = 0; k < n; ++k)
+    {
+        if (t != goal)
+        {
+            t += (goal - t) * glide;
+            if (std::abs(goal - t) < 1e-6) t = goal;
+            if (t < 1.0) t = 1.0;
+        }
+        double pos = (double)w - t;
+        if (pos < 0.0) pos += length;
+        const int i = (int)pos;
+        const float frac = (float)(pos - i);
+        const int j = i + 1 >= length ? 0 : i + 1;
+        const float tapL = lineLeft[i] + frac * (lineLeft[j] - lineLeft[i]);
+        const float tapR = lineRight[i] + frac * (lineRight[j] - lineRight[i]);
+        float fbL = 0.0f, fbR = 0.0f;
+        if (fb > 0.0f)
+        {
+            float high, unused;
+            hl.process(tapL, hc, high);
+            fbL = ll.process(high, lc, unused) * fb;
+            hr.process(tapR, hc, high);
+            fbR = lr.process(high, lc, unused) * fb;
+        }
+        const float inL = l[k], inR = r[k];
+        float wl, wr;
+        if (ping)
+        {
+            wl = fbR;
+            wr = (inL + inR) * sendGain * 0.70710677f + fbL;
+        }
+        else
+        {
+            wl = sendGain * inL + fbL;
+            wr = sendGain * inR + fbR;
+        }
+        lineLeft[w] = limit(wl);
+        lineRight[w] = limit(wr);
+        if (++w >= length) w = 0;
+        l[k] = inL + tapL;
+        r[k] = inR + tapR;
+    }
+
+    fbHpL = hl;
+    fbLpL = ll;
+    fbHpR = hr;
+    fbLpR = lr;
+    writePos = w;
+    time = t;
+    writtenSinceSet += n;
+    wroteSound = wroteSound || wrote;
+}
+
 } // namespace ulvex

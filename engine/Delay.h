@@ -27,8 +27,13 @@ public:
     // Adds the echo to l and r, and writes the new input into the lines.
     void process(float& l, float& r)
     {
-        time += (target - time) * smoothing;
-        if (time < 1.0) time = 1.0;
+        if (time != target)
+        {
+            time += (target - time) * smoothing;
+            if (std::abs(target - time) < 1e-6) // close enough to stop gliding
+                time = target;
+            if (time < 1.0) time = 1.0;
+        }
         double pos = (double)writePos - time;
         if (pos < 0.0) pos += lineLength;
         const int i = (int)pos;
@@ -36,8 +41,9 @@ public:
         const int j = i + 1 >= lineLength ? 0 : i + 1;
         const float tapL = lineL[(size_t)i] + frac * (lineL[(size_t)j] - lineL[(size_t)i]);
         const float tapR = lineR[(size_t)i] + frac * (lineR[(size_t)j] - lineR[(size_t)i]);
-        const float fbL = filterTap(fbHpL, fbLpL, tapL) * feedback;
-        const float fbR = filterTap(fbHpR, fbLpR, tapR) * feedback;
+        // Without feedback the filtered taps are never heard: skip them.
+        const float fbL = feedback > 0.0f ? filterTap(fbHpL, fbLpL, tapL) * feedback : 0.0f;
+        const float fbR = feedback > 0.0f ? filterTap(fbHpR, fbLpR, tapR) * feedback : 0.0f;
         float wl, wr;
         if (pingPong)
         {
@@ -57,9 +63,14 @@ public:
         r += tapR;
     }
 
+    // process() over a block, in place, with the running state held in registers.
+    void processBlock(float* l, float* r, int n);
+
     // Advances the write position and time smoothing without touching the lines.
     void advance(int n);
     bool holdsSound() const { return silentCount < lineLength; }
+    // Nothing is sent and nothing rings: processing would only write zeros.
+    bool idle() const { return send == 0.0f && !holdsSound(); }
     int length() const { return lineLength; }
 
 private:

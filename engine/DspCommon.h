@@ -23,6 +23,16 @@ inline float tuneRatio(float tune)
     return std::exp2(t * 100.0f / 1200.0f);
 }
 
+// tanh to within 1e-4, never beyond +-1, at a fraction of the library's cost (a [7/6] Pade form).
+inline float fastTanh(float x)
+{
+    x = std::clamp(x, -4.97f, 4.97f);
+    const float x2 = x * x;
+    const float num = x * (135135.0f + x2 * (17325.0f + x2 * (378.0f + x2)));
+    const float den = 135135.0f + x2 * (62370.0f + x2 * (3150.0f + 28.0f * x2));
+    return std::clamp(num / den, -1.0f, 1.0f);
+}
+
 inline float noteToHz(float note)
 {
     return 440.0f * std::exp2((note - 69.0f) / 12.0f);

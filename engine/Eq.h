@@ -41,6 +41,21 @@ struct EqState
 {
     float z1 = 0, z2 = 0;
     void reset() { z1 = z2 = 0; }
+    void processBlock(const PeakingEq& q, float* x, int n)
+    {
+        if (q.bypass) return;
+        float a = z1, b = z2;
+        for (int i = 0; i < n; ++i)
+        {
+            const float in = x[i];
+            const float y = q.b0 * in + a;
+            a = q.b1 * in - q.a1 * y + b;
+            b = q.b2 * in - q.a2 * y;
+            x[i] = y;
+        }
+        z1 = a;
+        z2 = b;
+    }
     float process(const PeakingEq& q, float x)
     {
         if (q.bypass) return x;
@@ -70,7 +85,7 @@ struct Reducer
     {
         if (phase >= 1.0f)
         {
-            phase -= std::floor(phase);
+            phase -= 1.0f; // the increment never exceeds 1, so one step back is enough
             held = x;
         }
         phase += increment;

@@ -11,7 +11,7 @@ float driveSample(float x, float dist)
     if (dist > 0.0f)
     {
         const float g = std::pow(10.0f, std::min(dist, 63.0f) / 63.0f * 24.0f / 20.0f);
-        return std::tanh(g * x) / std::tanh(g);
+        return fastTanh(g * x) / fastTanh(g);
     }
     return x;
 }
@@ -38,7 +38,7 @@ void Filter::set(const Settings& s)
     else if (driveMode > 0)
     {
         driveGain = std::pow(10.0f, std::min(s.dist, 63.0f) / 63.0f * 24.0f / 20.0f);
-        driveNorm = 1.0f / std::tanh(driveGain);
+        driveNorm = 1.0f / fastTanh(driveGain);
     }
 }
 
@@ -65,6 +65,85 @@ void Filter::updateCoefficients()
     hpRes = svfCoeffs(gh, resonanceK(settings.hpq));
     lpCoarse = svfCoeffs(gl, 2.0f);
     lpRes = svfCoeffs(gl, resonanceK(settings.lpq));
+}
+
+void Filter::processBlock(float* x, int n)
+{
+    SvfStage a = s1, b = s2, c = s3, d = s4;
+    SvfCoeffs ca = hpCoarse, cb = hpRes, cc = lpCoarse, cd = lpRes;
+    const int mode = driveMode;
+    const float gain = driveGain, norm = driveNorm;
+    for (int i = 0; i < n; ++i)
+    {
+        stepEnvelope();
+        if (counter == 0)
+        {
+            updateCoefficients();
+            ca = hpCoarse;
+            cb = hpRes;
+            cc = lpCoarse;
+            cd = lpRes;
+        }
+        counter = (counter + 1) & 15;
+        const float v = x[i];
+        const float driven = mode == 0 ? v : (mode < 0 ? v * gain : fastTanh(gain * v) * norm);
+        float hp1, hp2, unused;
+        a.process(driven, ca, hp1);
+        b.process(hp1, cb, hp2);
+        const float lp3 = c.process(hp2, cc, unused);
+        x[i] = d.process(lp3, cd, unused);
+    }
+    s1 = a;
+    s2 = b;
+    s3 = c;
+    s4 = d;
+}
+
+void Filter::processStereoBlock(float* l, float* r, int n, Filter& right)
+{
+    SvfStage a = s1, b = s2, c = s3, d = s4;
+    SvfStage ra = right.s1, rb = right.s2, rc = right.s3, rd = right.s4;
+    SvfCoeffs ca = hpCoarse, cb = hpRes, cc = lpCoarse, cd = lpRes;
+    const int mode = driveMode;
+    const float gain = driveGain, norm = driveNorm;
+    auto drive = [&](float v) { return mode == 0 ? v : (mode < 0 ? v * gain : fastTanh(gain * v) * norm); };
+    for (int i = 0; i < n; ++i)
+    {
+        stepEnvelope();
+        if (counter == 0)
+        {
+            updateCoefficients();
+            ca = hpCoarse;
+            cb = hpRes;
+            cc = lpCoarse;
+            cd = lpRes;
+        }
+        counter = (counter + 1) & 15;
+        float hp1, hp2, rhp1, rhp2, unused;
+        a.process(drive(l[i]), ca, hp1);
+        ra.process(drive(r[i]), ca, rhp1);
+        b.process(hp1, cb, hp2);
+        rb.process(rhp1, cb, rhp2);
+        const float lp3 = c.process(hp2, cc, unused);
+        const float rlp3 = rc.process(rhp2, cc, unused);
+        l[i] = d.process(lp3, cd, unused);
+        r[i] = rd.process(rlp3, cd, unused);
+    }
+    s1 = a;
+    s2 = b;
+    s3 = c;
+    s4 = d;
+    right.s1 = ra;
+    right.s2 = rb;
+    right.s3 = rc;
+    right.s4 = rd;
+    right.envLevel = envLevel;
+    right.attacking = attacking;
+    right.counter = counter;
+    right.hpCoarse = hpCoarse;
+    right.hpRes = hpRes;
+    right.lpCoarse = lpCoarse;
+    right.lpRes = lpRes;
 }
 
 } // namespace ulvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DspCommon.h"
 #include "Svf.h"
 
 namespace ulvex
@@ -43,13 +44,19 @@ public:
         if (counter == 0) updateCoefficients();
         counter = (counter + 1) & 15;
         const float d =
-            driveMode == 0 ? x : (driveMode < 0 ? x * driveGain : std::tanh(driveGain * x) * driveNorm);
+            driveMode == 0 ? x : (driveMode < 0 ? x * driveGain : fastTanh(driveGain * x) * driveNorm);
         float hp1, hp2, unused;
         s1.process(d, hpCoarse, hp1);
         s2.process(hp1, hpRes, hp2);
         const float lp3 = s3.process(hp2, lpCoarse, unused);
         return s4.process(lp3, lpRes, unused);
     }
+
+    // The same as process() over a block, in place, with the state held in registers.
+    void processBlock(float* x, int n);
+    // Both channels at once: `right` has the same settings and trigs, so one envelope and one
+    // set of coefficients serve both, and the two channels' recurrences overlap.
+    void processStereoBlock(float* l, float* r, int n, Filter& right);
 
     float envelope() const { return envLevel; }
 

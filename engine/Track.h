@@ -114,7 +114,7 @@ private:
     float samplesPerSixteenth() const;
     void renderIdle(float* outL, float* outR, int n);
     void renderVoice(Machine& m, float* outL, float* outR, int n);
-    void runDelayAndLevel(const float* l, const float* r, float* outL, float* outR, int n);
+    void runDelayAndLevel(float* l, float* r, float* outL, float* outR, int n);
 
     TrackParams params;
     std::array<float, kNumCells> knobs{}; // the bound values, before locks and modulation

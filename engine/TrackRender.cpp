@@ -180,16 +180,21 @@ void Track::renderIdle(float* outL, float* outR, int n)
     runDelayAndLevel(l, r, outL, outR, n);
 }
 
-void Track::runDelayAndLevel(const float* l, const float* r, float* outL, float* outR, int n)
+// The delay adds its echoes into l and r in place; the level then takes the pair to the output.
+void Track::runDelayAndLevel(float* l, float* r, float* outL, float* outR, int n)
 {
+    if (delay.idle())
+        delay.advance(n);
+    else
+        delay.processBlock(l, r, n);
+    Ramp level = levRamp;
     for (int i = 0; i < n; ++i)
     {
-        float sl = l[i], sr = r[i];
-        delay.process(sl, sr);
-        const float g = levRamp.next();
-        outL[i] += sl * g;
-        outR[i] += sr * g;
+        const float g = level.next();
+        outL[i] += l[i] * g;
+        outR[i] += r[i] * g;
     }
+    levRamp = level;
 }
 
 void Track::renderVoice(Machine& m, float* outL, float* outR, int n)
@@ -219,31 +224,48 @@ void Track::renderVoice(Machine& m, float* outL, float* outR, int n)
             m.process(l, n);
     }
 
-    if (m.isEffect() || m.isStereo())
+    // Stage by stage over the block, each stage's state kept in registers.
+    const bool stereo = m.isEffect() || m.isStereo();
+    eqL.processBlock(eq, l, n);
+    if (stereo)
+    {
+        eqR.processBlock(eq, r, n);
+        filterL.processStereoBlock(l, r, n, filterR);
+    }
+    else
+        filterL.processBlock(l, n);
+
+    AmpEnv e = env;
+    Ramp vol = volRamp, panL = panLRamp, panR = panRRamp;
+    Reducer redL = reducerL, redR = reducerR;
+    const float inc = reducerInc, velocity = velocityGain;
+    if (stereo)
     {
         // Effects sit at unity in the centre; stereo sources at -3 dB per side.
         const float centre = m.isEffect() ? 1.4142135f : 1.0f;
         for (int i = 0; i < n; ++i)
         {
-            const float xl = filterL.process(eqL.process(eq, l[i]));
-            const float xr = filterR.process(eqR.process(eq, r[i]));
-            const float g = env.next() * velocityGain * volRamp.next();
-            l[i] = reducerL.process(xl * g, reducerInc) * panLRamp.next() * centre;
-            r[i] = reducerR.process(xr * g, reducerInc) * panRRamp.next() * centre;
+            const float g = e.next() * velocity * vol.next();
+            l[i] = redL.process(l[i] * g, inc) * panL.next() * centre;
+            r[i] = redR.process(r[i] * g, inc) * panR.next() * centre;
         }
     }
     else
     {
         for (int i = 0; i < n; ++i)
         {
-            const float x = filterL.process(eqL.process(eq, l[i]));
-            const float g = env.next() * velocityGain * volRamp.next();
-            const float held = reducerL.process(x * g, reducerInc);
-            l[i] = held * panLRamp.next();
-            r[i] = held * panRRamp.next();
+            const float held = redL.process(l[i] * e.next() * velocity * vol.next(), inc);
+            l[i] = held * panL.next();
+            r[i] = held * panR.next();
         }
-        if (m.aUnInsert()) m.processInsert(l, r, n);
     }
+    env = e;
+    volRamp = vol;
+    panLRamp = panL;
+    panRRamp = panR;
+    reducerL = redL;
+    reducerR = redR;
+    if (!stereo && m.aUnInsert()) m.processInsert(l, r, n);
     runDelayAndLevel(l, r, outL, outR, n);
 }
 

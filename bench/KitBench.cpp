@@ -1,0 +1,79 @@
+#include "engine/MachineRegistry.h"
+#include "processor/PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace ulvex;
+
+namespace
+{
+void setPlain(UlvexAudioProcessor& p, const juce::String& id, float value)
+{
+    auto* param = p.parameters().getParameter(id);
+    param->setValueNotifyingHost(param->convertTo0to1(value));
+}
+
+// The six oscillator machines with the whole chain working, sixteenth notes on every track
+// at 120 BPM. Reports how many times faster than real time the kit renders.
+void fullKit(benchmark::State& state)
+{
+    const int block = (int)state.range(0);
+    const double rate = 48000.0;
+    UlvexAudioProcessor p;
+    p.setAutoService(false);
+    const char* machines[] = {"sw_saw", "sw_pulse", "sw_ens", "dp_wave", "dp_ddrw", "dp_dens"};
+    for (int t = 0; t < kNumTracks; ++t)
+    {
+        setPlain(p, ParamIds::machine(t), (float)MachineRegistry::indexOfId(machines[t]));
+        p.serviceMachineChanges();
+        for (int k = 0; k < 7; ++k)
+            setPlain(p, ParamIds::machineParam(t, k), 50.0f + 5.0f * (float)k);
+        setPlain(p, ParamIds::dist(t), 12);
+        setPlain(p, ParamIds::base(t), 20);
+        setPlain(p, ParamIds::wdth(t), 60);
+        setPlain(p, ParamIds::lpq(t), 50);
+        setPlain(p, ParamIds::bofs(t), 30);
+        setPlain(p, ParamIds::eqg(t), 10);
+        setPlain(p, ParamIds::srr(t), 10);
+        setPlain(p, ParamIds::dsnd(t), -30);
+        for (int l = 0; l < 3; ++l)
+        {
+            setPlain(p, ParamIds::lfoParam(t, l, kLfoPage), 30.0f * (float)l);
+            setPlain(p, ParamIds::lfoParam(t, l, kLfoDest), 40);
+            setPlain(p, ParamIds::lfoParam(t, l, kLfoSpd), 50);
+            setPlain(p, ParamIds::lfoParam(t, l, kLfoDpth), 15);
+        }
+    }
+    p.setRateAndBufferSizeDetails(rate, block);
+    p.prepareToPlay(rate, block);
+    juce::AudioBuffer<float> buffer(2, block);
+    juce::MidiBuffer midi;
+    p.processBlock(buffer, midi);
+    p.serviceMachineChanges();
+
+    const long sixteenth = 6000; // samples at 120 BPM
+    long pos = 0;
+    for (auto _ : state)
+    {
+        midi.clear();
+        for (long s = (pos / sixteenth) * sixteenth; s < pos + block; s += sixteenth)
+            if (s >= pos)
+            {
+                const int note = 48 + (int)((s / sixteenth) % 12);
+                for (int t = 0; t < kNumTracks; ++t)
+                {
+                    midi.addEvent(juce::MidiMessage::noteOff(t + 1, note - 1 + (note == 48 ? 12 : 0)),
+                                  (int)(s - pos));
+                    midi.addEvent(juce::MidiMessage::noteOn(t + 1, note + t, 0.9f), (int)(s - pos));
+                }
+            }
+        p.processBlock(buffer, midi);
+        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+        pos += block;
+    }
+    state.counters["realtime_x"] =
+        benchmark::Counter((double)state.iterations() * block / rate, benchmark::Counter::kIsRate);
+}
+} // namespace
+
+BENCHMARK(fullKit)->Arg(512)->Arg(64)->Unit(benchmark::kMicrosecond);
