@@ -54,6 +54,18 @@ void UlvexAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
         for (auto& t : kit.tracks)
             t.coupeReporte();
     wasPlaying = playing;
+    if (sequencer.ranThisBlock != ranPreviousBlock)
+        for (int t = 0; t < kNumTracks; ++t)
+        {
+            // The transport started or stopped: the arpeggiators start over.
+            auto& arp = arps[(size_t)t];
+            if (!sequencer.ranThisBlock && arp.sounding >= 0)
+            {
+                kit.tracks[(size_t)t].noteOff(arp.sounding, false);
+                arp.sounding = -1;
+            }
+            arp.restart();
+        }
     ranPreviousBlock = sequencer.ranThisBlock;
 
     const float host = hostTempo.load(std::memory_order_relaxed);
@@ -87,6 +99,8 @@ void UlvexAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
         else
             trackBusActive[(size_t)t].store(false, std::memory_order_relaxed);
     }
+
+    serviceArpsEteints();
 
     keyboardQueue.drain(
         [this](const KeyboardEvent& e)
@@ -135,6 +149,19 @@ void UlvexAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
             ++midiIt;
         }
         if (nextEvent < numEvents && seqPos <= cursor) ++nextEvent;
+    }
+}
+
+void UlvexAudioProcessor::serviceArpsEteints()
+{
+    for (int t = 0; t < kNumTracks; ++t)
+    {
+        auto& arp = arps[(size_t)t];
+        if (sequencer.arpMode(t) != 0 || (!arp.started && arp.count == 0 && arp.sounding < 0))
+            continue;
+        if (arp.sounding >= 0)
+            kit.tracks[(size_t)t].noteOff(arp.sounding, false);
+        arp.clear();
     }
 }
 

@@ -79,6 +79,7 @@ public:
 
     // Audio thread.
     void coupeToutLeSon();
+    void serviceArpsEteints();
     void handleMidi(const juce::MidiMessage& message, bool fromKeyboard);
 
     // Parameter slots.
