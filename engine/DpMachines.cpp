@@ -8,16 +8,16 @@ namespace ulvex
 
 using dp::kWaveScale;
 
-void DpWave::reset()
+void DpWave::resetState()
 {
-    resetCommon();
+    resetTune();
     slots[5] = 64.0f; // SFRQ
     phase = syncPhase = modPhase = 0.0;
 }
 
 void DpWave::noteOn(float hz, float velocity)
 {
-    DpBase::noteOn(hz, velocity);
+    KnobMachine::noteOn(hz, velocity);
     if (slots[3] >= 64.0f) modPhase = 0.0;
 }
 
@@ -72,9 +72,9 @@ void DpWave::process(float* out, int n)
     }
 }
 
-void DpDdrw::reset()
+void DpDdrw::resetState()
 {
-    resetCommon();
+    resetTune();
     slots[1] = 64.0f; // MIX
     a = {};
     b = {};
@@ -139,39 +139,13 @@ void DpDdrw::process(float* out, int n)
     }
 }
 
-void DpDens::reset()
-{
-    resetCommon();
-    for (auto& o : bank)
-        o.reset();
-}
-
 void DpDens::render(float* l, float* r, int n)
 {
     if (n <= 0) return;
     ChordVoices::target(bank, slots, tuneRatio(slots[7]) * freq, sampleRate, n, false);
     const auto& wave = dp::kWaves()[(size_t)dp::waveIndex(slots[3])];
-    const float h = slots[6] / 127.0f;
-    for (int i = 0; i < n; ++i)
-    {
-        float even = 0.0f, odd = 0.0f;
-        for (int o = 0; o < 8; ++o)
-        {
-            auto& osc = bank[(size_t)o];
-            osc.step();
-            if (osc.sounds()) ((o & 1) ? odd : even) += osc.amp * dp::readWave(wave, osc.p()) * kWaveScale;
-            osc.advance();
-        }
-        const float sum = even + odd;
-        if (r == nullptr)
-            l[i] += sum;
-        else
-        {
-            const float delta = even - odd;
-            l[i] += sum + h * delta;
-            r[i] += sum - h * delta;
-        }
-    }
+    ChordVoices::mix(bank, l, r, n, slots[6] / 127.0f,
+                     [&wave](const BankOsc& b) { return dp::readWave(wave, b.p()) * kWaveScale; });
 }
 
 } // namespace ulvex

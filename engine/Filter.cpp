@@ -70,28 +70,14 @@ void Filter::updateCoefficients()
 void Filter::processBlock(float* x, int n)
 {
     SvfStage a = s1, b = s2, c = s3, d = s4;
-    SvfCoeffs ca = hpCoarse, cb = hpRes, cc = lpCoarse, cd = lpRes;
-    const int mode = driveMode;
-    const float gain = driveGain, norm = driveNorm;
+    SvfCoeffs k[4] = {hpCoarse, hpRes, lpCoarse, lpRes};
     for (int i = 0; i < n; ++i)
     {
-        stepEnvelope();
-        if (counter == 0)
-        {
-            updateCoefficients();
-            ca = hpCoarse;
-            cb = hpRes;
-            cc = lpCoarse;
-            cd = lpRes;
-        }
-        counter = (counter + 1) & 15;
-        const float v = x[i];
-        const float driven = mode == 0 ? v : (mode < 0 ? v * gain : fastTanh(gain * v) * norm);
+        tick(k);
         float hp1, hp2, unused;
-        a.process(driven, ca, hp1);
-        b.process(hp1, cb, hp2);
-        const float lp3 = c.process(hp2, cc, unused);
-        x[i] = d.process(lp3, cd, unused);
+        a.process(drive(x[i]), k[0], hp1);
+        b.process(hp1, k[1], hp2);
+        x[i] = d.process(c.process(hp2, k[2], unused), k[3], unused);
     }
     s1 = a;
     s2 = b;
@@ -103,36 +89,25 @@ void Filter::processStereoBlock(float* l, float* r, int n, Filter& right)
 {
     SvfStage a = s1, b = s2, c = s3, d = s4;
     SvfStage ra = right.s1, rb = right.s2, rc = right.s3, rd = right.s4;
-    SvfCoeffs ca = hpCoarse, cb = hpRes, cc = lpCoarse, cd = lpRes;
-    const int mode = driveMode;
-    const float gain = driveGain, norm = driveNorm;
-    auto drive = [&](float v) { return mode == 0 ? v : (mode < 0 ? v * gain : fastTanh(gain * v) * norm); };
+    SvfCoeffs k[4] = {hpCoarse, hpRes, lpCoarse, lpRes};
     for (int i = 0; i < n; ++i)
     {
-        stepEnvelope();
-        if (counter == 0)
-        {
-            updateCoefficients();
-            ca = hpCoarse;
-            cb = hpRes;
-            cc = lpCoarse;
-            cd = lpRes;
-        }
-        counter = (counter + 1) & 15;
+        tick(k);
         float hp1, hp2, rhp1, rhp2, unused;
-        a.process(drive(l[i]), ca, hp1);
-        ra.process(drive(r[i]), ca, rhp1);
-        b.process(hp1, cb, hp2);
-        rb.process(rhp1, cb, rhp2);
-        const float lp3 = c.process(hp2, cc, unused);
-        const float rlp3 = rc.process(rhp2, cc, unused);
-        l[i] = d.process(lp3, cd, unused);
-        r[i] = rd.process(rlp3, cd, unused);
+        a.process(drive(l[i]), k[0], hp1);
+        ra.process(drive(r[i]), k[0], rhp1);
+        b.process(hp1, k[1], hp2);
+        rb.process(rhp1, k[1], rhp2);
+        const float lp3 = c.process(hp2, k[2], unused);
+        const float rlp3 = rc.process(rhp2, k[2], unused);
+        l[i] = d.process(lp3, k[3], unused);
+        r[i] = rd.process(rlp3, k[3], unused);
     }
     s1 = a;
     s2 = b;
     s3 = c;
     s4 = d;
+    // The right channel shares this envelope and these coefficients.
     right.s1 = ra;
     right.s2 = rb;
     right.s3 = rc;

@@ -38,21 +38,7 @@ public:
     }
     void reset();
 
-    float process(float x)
-    {
-        stepEnvelope();
-        if (counter == 0) updateCoefficients();
-        counter = (counter + 1) & 15;
-        const float d =
-            driveMode == 0 ? x : (driveMode < 0 ? x * driveGain : fastTanh(driveGain * x) * driveNorm);
-        float hp1, hp2, unused;
-        s1.process(d, hpCoarse, hp1);
-        s2.process(hp1, hpRes, hp2);
-        const float lp3 = s3.process(hp2, lpCoarse, unused);
-        return s4.process(lp3, lpRes, unused);
-    }
-
-    // The same as process() over a block, in place, with the state held in registers.
+    // Filters a block in place, with the state held in registers.
     void processBlock(float* x, int n);
     // Both channels at once: `right` has the same settings and trigs, so one envelope and one
     // set of coefficients serve both, and the two channels' recurrences overlap.
@@ -78,6 +64,24 @@ private:
             envLevel = 0.0f;
     }
     void updateCoefficients();
+    // Moves the envelope one sample on and refreshes the coefficients every 16 samples.
+    void tick(SvfCoeffs (&c)[4])
+    {
+        stepEnvelope();
+        if (counter == 0)
+        {
+            updateCoefficients();
+            c[0] = hpCoarse;
+            c[1] = hpRes;
+            c[2] = lpCoarse;
+            c[3] = lpRes;
+        }
+        counter = (counter + 1) & 15;
+    }
+    float drive(float v) const
+    {
+        return driveMode == 0 ? v : (driveMode < 0 ? v * driveGain : fastTanh(driveGain * v) * driveNorm);
+    }
 
     double sampleRate = 48000.0;
     Settings settings;

@@ -5,29 +5,10 @@
 namespace ulvex
 {
 
-void GndSine::prepare(double rate, int)
+void GndSine::noteOn(float freqHz, float velocity)
 {
-    sampleRate = rate > 0.0 ? rate : 48000.0;
-    reset();
-}
-
-void GndSine::reset()
-{
+    KnobMachine::noteOn(freqHz, velocity);
     phase = 0.0;
-    increment = 0.0;
-    active = false;
-}
-
-void GndSine::setParam(int slot, float value)
-{
-    if (slot >= 0 && slot < 8) slots[(size_t)slot] = clampKnob(value);
-}
-
-void GndSine::noteOn(float freqHz, float)
-{
-    freq = freqHz;
-    phase = 0.0;
-    active = true;
 }
 
 void GndSine::process(float* out, int n)
@@ -54,55 +35,26 @@ constexpr float kSectionHz[GndNoise::kSections] = {20.0f,      47.427475f, 112.4
                                                    1499.7882f, 3556.558f,  8433.929f,  19999.996f};
 } // namespace
 
-void GndNoise::prepare(double rate, int)
+void GndNoise::prepare(double rate, int maxBlock)
 {
-    sampleRate = rate > 0.0 ? rate : 48000.0;
-    colour = -1.0f;
-    reset();
+    colour = -1.0f; // coefficients depend on the rate
+    KnobMachine::prepare(rate, maxBlock);
 }
 
-void GndNoise::reset()
+void GndNoise::resetState()
 {
+    resetTune();
     left = {};
     right = {};
     ring.fill(0.0f);
     ringPos = 0;
     clockPhase = 0.0;
     held = 0.0f;
-    tune = 64.0f;
-    active = false;
-}
-
-void GndNoise::setParam(int slot, float value)
-{
-    const float v = clampKnob(value);
-    switch (slot)
-    {
-    case 0:
-        st = v;
-        break;
-    case 1:
-        red = v;
-        break;
-    case 2:
-        ston = v;
-        break;
-    case 7:
-        tune = v;
-        break;
-    default:
-        break;
-    }
-}
-
-void GndNoise::noteOn(float freqHz, float)
-{
-    freq = freqHz;
-    active = true;
 }
 
 void GndNoise::updateColour()
 {
+    const float red = slots[1];
     const float c = red <= 64.0f ? red / 64.0f : 1.0f + (red - 64.0f) / 63.0f;
     if (colour >= 0.0f && std::abs(c - colour) <= 1e-6f) return;
     colour = c;
@@ -134,8 +86,8 @@ float GndNoise::runCascade(Cascade& c, float x)
 template <bool stereo> void GndNoise::render(float* outL, float* outR, int n)
 {
     updateColour();
-    const double inc = freq <= 0.0f ? 1.0 : tuneRatio(tune) * freq * 512.0 / sampleRate;
-    const float s = st / 127.0f;
+    const double inc = freq <= 0.0f ? 1.0 : tuneRatio(slots[7]) * freq * 512.0 / sampleRate;
+    const float s = slots[0] / 127.0f;
     const float norm = 1.0f / std::sqrt(1.0f + s * s);
     for (int i = 0; i < n; ++i)
     {

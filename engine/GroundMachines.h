@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DspCommon.h"
-#include "Machine.h"
+#include "KnobMachine.h"
 
 #include <array>
 
@@ -26,43 +26,38 @@ private:
 };
 
 // GND-SINE: a pure sine with the TUNE knob.
-class GndSine : public Machine
+class GndSine : public KnobMachine
 {
 public:
-    void prepare(double rate, int maxBlock) override;
-    void reset() override;
-    void setParam(int slot, float value) override;
     void noteOn(float freqHz, float velocity) override;
-    void noteOff() override { active = false; }
-    void setPitch(float freqHz) override { freq = freqHz; }
     void process(float* out, int n) override;
-    bool isActive() const override { return active; }
+
+protected:
+    void resetState() override
+    {
+        phase = 0.0;
+        increment = 0.0;
+    }
 
 private:
-    double sampleRate = 48000.0;
-    std::array<float, 8> slots{0, 0, 0, 0, 0, 0, 0, 64};
-    float freq = 0.0f;
     double phase = 0.0;
     double increment = 0.0;
-    bool active = false;
 };
 
 // GND-NOISE: clocked noise with stereo spread and a white-pink-brown colour control.
-class GndNoise : public Machine
+// Knobs: ST (stereo spread), RED (colour), STON (stereo on), TUNE.
+class GndNoise : public KnobMachine
 {
 public:
     static constexpr int kSections = 9;
 
     void prepare(double rate, int maxBlock) override;
-    void reset() override;
-    void setParam(int slot, float value) override;
-    void noteOn(float freqHz, float velocity) override;
-    void noteOff() override { active = false; }
-    void setPitch(float freqHz) override { freq = freqHz; }
     void process(float* out, int n) override;
-    bool isStereo() const override { return ston >= 64.0f; }
+    bool isStereo() const override { return slots[2] >= 64.0f; }
     void processStereo(float* left, float* right, int n) override;
-    bool isActive() const override { return active; }
+
+protected:
+    void resetState() override;
 
 private:
     struct Section
@@ -77,11 +72,6 @@ private:
     void updateColour();
     float runCascade(Cascade& c, float x);
     template <bool stereo> void render(float* left, float* right, int n);
-
-    double sampleRate = 48000.0;
-    float st = 0, red = 0, ston = 0, tune = 64;
-    float freq = 0.0f;
-    bool active = false;
 
     Xorshift32 rng{489570123u}; // seeded once per machine, never reseeded
     double clockPhase = 0.0;

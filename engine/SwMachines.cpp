@@ -51,15 +51,9 @@ void SwSaw::process(float* out, int n)
     }
 }
 
-void SwPulse::reset()
-{
-    SwBase<5>::reset();
-    sweep = 0.0;
-}
-
 void SwPulse::noteOn(float hz, float velocity)
 {
-    SwBase<5>::noteOn(hz, velocity);
+    KnobMachine::noteOn(hz, velocity);
     if (slots[6] >= 64.0f) sweep = 0.0;
 }
 
@@ -136,34 +130,14 @@ void SwEns::render(float* l, float* r, int n)
     duty += slots[4] <= 0.0f ? -0.15f : 0.15f * (slots[4] - 64.0f) / 64.0f;
     duty = std::clamp(duty, 0.02f, 0.98f);
     const float h = slots[6] / 127.0f;
-
-    for (int i = 0; i < n; ++i)
-    {
-        float even = 0.0f, odd = 0.0f;
-        for (int o = 0; o < 8; ++o)
-        {
-            auto& b = bank[(size_t)o];
-            b.step();
-            if (b.sounds())
-            {
-                const float p = b.p();
-                const float saw = blepSaw(p, b.inc);
-                // The difference of two saws a duty apart is a pulse.
-                const float v = m * saw + 0.5f * (1.0f - m) * (saw - blepSaw(wrap01(p + duty), b.inc));
-                ((o & 1) ? odd : even) += b.amp * v;
-            }
-            b.advance();
-        }
-        const float sum = even + odd;
-        if (r == nullptr)
-            l[i] += sum;
-        else
-        {
-            const float delta = even - odd;
-            l[i] += sum + h * delta;
-            r[i] += sum - h * delta;
-        }
-    }
+    ChordVoices::mix(bank, l, r, n, h,
+                     [m, duty](const BankOsc& b)
+                     {
+                         const float p = b.p();
+                         const float saw = blepSaw(p, b.inc);
+                         // The difference of two saws a duty apart is a pulse.
+                         return m * saw + 0.5f * (1.0f - m) * (saw - blepSaw(wrap01(p + duty), b.inc));
+                     });
 }
 
 } // namespace ulvex

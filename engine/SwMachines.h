@@ -1,51 +1,25 @@
 #pragma once
 
 #include "BankOscillator.h"
-#include "Machine.h"
+#include "KnobMachine.h"
 
 #include <array>
 
 namespace ulvex
 {
 
-// Shared state of the SW family: eight knobs, the note and a bank of oscillators.
-template <int N> class SwBase : public Machine
+// The SW family: the common frame and a bank of oscillators.
+template <int N> class SwBase : public KnobMachine
 {
-public:
-    void prepare(double rate, int) override
+protected:
+    void resetState() override
     {
-        sampleRate = rate > 0.0 ? rate : 48000.0;
-        reset();
-    }
-    void reset() override
-    {
+        resetTune();
         for (auto& o : bank)
             o.reset();
-        freq = 0.0f;
-        active = false;
-        resetSlots();
     }
-    void setParam(int slot, float value) override
-    {
-        if (slot >= 0 && slot < 8) slots[(size_t)slot] = std::clamp(value, 0.0f, 127.0f);
-    }
-    void noteOn(float hz, float) override
-    {
-        freq = hz;
-        active = true;
-    }
-    void noteOff() override { active = false; }
-    void setPitch(float hz) override { freq = hz; }
-    bool isActive() const override { return active; }
 
-protected:
-    virtual void resetSlots() { slots[7] = 64.0f; }
-
-    double sampleRate = 48000.0;
-    std::array<float, 8> slots{};
     std::array<BankOsc, N> bank{};
-    float freq = 0.0f;
-    bool active = false;
 };
 
 // SW-RAMP: a saw with two detuned pairs, a square sub and two sine subs.
@@ -60,14 +34,14 @@ class SwPulse : public SwBase<5>
 {
 public:
     void noteOn(float hz, float velocity) override;
-    void reset() override;
     void process(float* out, int n) override;
 
 protected:
-    void resetSlots() override
+    void resetState() override
     {
-        slots[7] = 64.0f;
-        slots[4] = 64.0f;
+        SwBase<5>::resetState();
+        slots[4] = 64.0f; // PW
+        sweep = 0.0;
     }
 
 private:
@@ -81,6 +55,33 @@ struct ChordVoices
     // Sets the targets of the 8 oscillators of a chord machine for this block.
     static void target(std::array<BankOsc, 8>& bank, const std::array<float, 8>& slots, float f, double rate,
                        int n, bool upperLimit);
+
+    // Sums the pairs into the output: mono, or spread by h (CHRW / 127) with the upward-detuned
+    // (even) oscillators to the left. `value` gives an oscillator's shape at its phase.
+    template <typename Value>
+    static void mix(std::array<BankOsc, 8>& bank, float* l, float* r, int n, float h, Value&& value)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            float even = 0.0f, odd = 0.0f;
+            for (int o = 0; o < 8; ++o)
+            {
+                auto& b = bank[(size_t)o];
+                b.step();
+                if (b.sounds()) ((o & 1) ? odd : even) += b.amp * value(b);
+                b.advance();
+            }
+            const float sum = even + odd;
+            if (r == nullptr)
+                l[i] += sum;
+            else
+            {
+                const float delta = even - odd;
+                l[i] += sum + h * delta;
+                r[i] += sum - h * delta;
+            }
+        }
+    }
 };
 
 // SW-CHOIR: a stereo four-note chord of saw-to-pulse oscillators.

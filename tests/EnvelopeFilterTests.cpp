@@ -118,13 +118,12 @@ double gainDb(const Filter::Settings& s, double hz)
     f.setSampleRate(kRate);
     f.set(s);
     const int settle = (int)kRate / 2, length = (int)kRate / 2;
-    std::vector<float> out;
-    out.reserve((size_t)length);
-    for (int i = 0; i < settle + length; ++i)
-    {
-        const float y = f.process(0.25f * (float)std::sin(kTwoPi * hz * i / kRate));
-        if (i >= settle) out.push_back(y);
-    }
+    std::vector<float> x((size_t)(settle + length));
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = 0.25f * (float)std::sin(kTwoPi * hz * (double)i / kRate);
+    for (size_t i = 0; i < x.size(); i += 512)
+        f.processBlock(x.data() + i, (int)std::min<size_t>(512, x.size() - i));
+    const std::vector<float> out(x.begin() + settle, x.end());
     return 20.0 * std::log10(test::rms(out) / (0.25 / std::sqrt(2.0)));
 }
 } // namespace
