@@ -1,4 +1,5 @@
 #include "Measure.h"
+#include "TestMachines.h"
 #include "TrackRig.h"
 
 #include "engine/GroundMachines.h"
@@ -14,27 +15,8 @@ using namespace ulvex;
 
 namespace
 {
-// Passes its FX input through, to watch the chain's effect path.
-struct PassEffect : GndNone
-{
-    bool isEffect() const override { return true; }
-    void processEffect(const float* inL, const float* inR, float* outL, float* outR, int n) override
-    {
-        std::copy(inL, inL + n, outL);
-        std::copy(inR, inR + n, outR);
-    }
-};
-
-// A constant level that the high-pass cannot remove quickly: a 1 kHz square of amplitude 0.5.
-struct Square : GndNone
-{
-    void process(float* out, int n) override
-    {
-        for (int i = 0; i < n; ++i, ++t)
-            out[i] += (t / 24) % 2 == 0 ? 0.5f : -0.5f;
-    }
-    long t = 0;
-};
+using test::PassEffect;
+using Square = test::SquareSource;
 
 double hz(int note)
 {
