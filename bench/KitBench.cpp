@@ -19,7 +19,9 @@ void fullKit(benchmark::State& state)
 {
     const int block = (int)state.range(0);
     const double rate = 48000.0;
-    UlvexAudioProcessor p;
+    // The pattern bank makes the processor too large for the stack.
+    auto pHolder = std::make_unique<UlvexAudioProcessor>();
+    auto& p = *pHolder;
     p.setAutoService(false);
     const char* machines[] = {"sw_saw", "sw_pulse", "sw_ens", "dp_wave", "dp_ddrw", "dp_dens"};
     for (int t = 0; t < kNumTracks; ++t)

@@ -10,7 +10,9 @@ namespace
 // One processBlock of 512 samples at 48 kHz with every track holding `machineId` and playing a note.
 void processBlockWith(benchmark::State& state, const char* machineId)
 {
-    UlvexAudioProcessor p;
+    // The pattern bank makes the processor too large for the stack.
+    auto pHolder = std::make_unique<UlvexAudioProcessor>();
+    auto& p = *pHolder;
     p.setAutoService(false);
     p.prepareToPlay(48000.0, 512);
     for (int t = 0; t < kNumTracks; ++t)

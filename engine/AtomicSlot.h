@@ -20,6 +20,13 @@ public:
     T* exchange(T* p) noexcept { return ptr.exchange(p, std::memory_order_acq_rel); }
     T* take() noexcept { return exchange(nullptr); }
     bool isEmpty() const noexcept { return ptr.load(std::memory_order_acquire) == nullptr; }
+    // What the slot holds now, for the thread that alone may free it.
+    T* peek() const noexcept { return ptr.load(std::memory_order_acquire); }
+    bool compareExchange(T*& expected, T* desired) noexcept
+    {
+        return ptr.compare_exchange_weak(expected, desired, std::memory_order_acq_rel,
+                                         std::memory_order_acquire);
+    }
 
     // Message-thread helpers that keep ownership explicit.
     std::unique_ptr<T> replace(std::unique_ptr<T> p) { return std::unique_ptr<T>(exchange(p.release())); }

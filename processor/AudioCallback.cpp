@@ -75,6 +75,17 @@ void UlvexAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
         t.setTempo(tempo);
     kit.muteMask.store(sequencer.songMutes.load(std::memory_order_relaxed), std::memory_order_relaxed);
 
+    // A pattern change in this block brings its scene, its deferred machines and its mutes.
+    if (sequencer.switchedThisBlock)
+        if (const auto* p = sequencer.playing())
+        {
+            appliqueSceneAudio(*p);
+            for (auto& t : kit.tracks)
+                t.promoteDeferred();
+            for (int t = 0; t < kNumTracks; ++t)
+                kit.muted[(size_t)t].store((p->mutes >> t) & 1u);
+        }
+
     // Separate outputs: a track goes to its own bus only when the host gave that bus two channels.
     std::array<float*, kNumTracks> sepL{}, sepR{};
     bool anySeparate = false;
@@ -148,7 +159,7 @@ void UlvexAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
             if (meta.numBytes <= 3) handleMidi(juce::MidiMessage(meta.data, meta.numBytes), false);
             ++midiIt;
         }
-        if (nextEvent < numEvents && seqPos <= cursor) ++nextEvent;
+        if (nextEvent < numEvents && seqPos <= cursor) handleSeqEvent(events[nextEvent++]);
     }
 }
 
@@ -157,10 +168,8 @@ void UlvexAudioProcessor::serviceArpsEteints()
     for (int t = 0; t < kNumTracks; ++t)
     {
         auto& arp = arps[(size_t)t];
-        if (sequencer.arpMode(t) != 0 || (!arp.started && arp.count == 0 && arp.sounding < 0))
-            continue;
-        if (arp.sounding >= 0)
-            kit.tracks[(size_t)t].noteOff(arp.sounding, false);
+        if (sequencer.arpMode(t) != 0 || (!arp.started && arp.count == 0 && arp.sounding < 0)) continue;
+        if (arp.sounding >= 0) kit.tracks[(size_t)t].noteOff(arp.sounding, false);
         arp.clear();
     }
 }

@@ -54,6 +54,8 @@ UlvexAudioProcessor::UlvexAudioProcessor() : AudioProcessor(busLayout())
 
     fillSlotTable();
     remplisSonCommun();
+    sequencer.installPattern(std::make_unique<seq::Pattern>(bank[(size_t)currentPattern.load()]), false,
+                             false);
 
     setAutoService(true);
     keyboardState.addListener(this);

@@ -80,6 +80,17 @@ public:
     // Audio thread.
     void coupeToutLeSon();
     void serviceArpsEteints();
+    void handleSeqEvent(const seq::Event& e);
+
+    // Patterns and transport (message thread).
+    void transportLocal(bool play);
+    const seq::Pattern& storedPattern(int index) const
+    {
+        return bank[(size_t)juce::jlimit(0, seq::kNumPatterns - 1, index)];
+    }
+    // Stores a pattern into the bank; the current one is also installed for playback.
+    void setPatternAt(int index, const seq::Pattern& pattern);
+    void appliqueSceneAudio(const seq::Pattern& pattern);
     void handleMidi(const juce::MidiMessage& message, bool fromKeyboard);
 
     // Parameter slots.
@@ -162,6 +173,11 @@ private:
     std::array<bool, kNumLearnSlots> learnSwitches{};
     std::array<int, kNumTracks> lastNote{};
     std::array<seq::Arp, kNumTracks> arps;
+    std::array<int, kNumTracks> lastTrigNote{}, lastPlayedNote{};
+
+    std::array<seq::Pattern, seq::kNumPatterns> bank{}; // held inline: the processor lives on the heap
+    seq::Chain chain;
+    seq::Song song;
     bool wasPlaying = false;
     bool ranPreviousBlock = false;
 

@@ -7,6 +7,14 @@ void UlvexAudioProcessor::setTrackMuted(int track, bool muted)
 {
     if (track < 0 || track >= kNumTracks) return;
     kit.muted[(size_t)track].store(muted ? 1 : 0);
+    // The mute belongs to the pattern that plays.
+    auto copy = sequencer.snapshot();
+    const auto bit = (uint8_t)(1u << track);
+    if (((copy->mutes & bit) != 0) != muted)
+    {
+        copy->mutes = muted ? (uint8_t)(copy->mutes | bit) : (uint8_t)(copy->mutes & ~bit);
+        sequencer.installPattern(std::move(copy), false, false);
+    }
 }
 
 void UlvexAudioProcessor::setTrackOutput(int track, int output)

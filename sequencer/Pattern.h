@@ -1,14 +1,21 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 namespace ulvex::seq
 {
 
 constexpr int kMaxLocks = 32;
 constexpr int kMaxSteps = 64;
+constexpr int kNumSeqTracks = 6;
+constexpr int kNumPatterns = 128;
+constexpr int kNumSlots = 427; // the processor's parameter slots
+constexpr int kSlotKitLevel = 342;
+constexpr int kSongRows = 200;
 
 // One parameter lock of a step.
 struct Lock
@@ -25,9 +32,9 @@ struct Step
 {
     bool on = false;
     uint8_t note = 60;
-    uint8_t longueur = 1;
+    uint8_t longueur = 1; // in steps of the track's speed; 0 holds until cut
     float vel = 0.8f;
-    int8_t micro = 0;
+    int8_t micro = 0; // 1/24 of a track step
     bool amp = true;
     bool filtre = true;
     bool lfo = true;
@@ -41,8 +48,137 @@ struct Step
     uint8_t cond = 0;
     bool trnOn = false;
     int8_t trn = 0;
+
+    // The lock on a target, or null.
+    const Lock* lockFor(int target) const;
+    // Sets or replaces the lock on a target; a 33rd distinct lock is dropped.
+    bool setLock(int target, float value, uint8_t ref = 255);
 };
 
+struct ArpSettings
+{
+    uint8_t spd = 6;
+    uint8_t mode = 0; // 0 off, 1 KEY, 2 SID, 3 ADD
+    uint8_t sens = 1; // 0 TRUE, 1 UP, 2 DOWN, 3 CYCL, 4 RND
+    uint8_t octaves = 64;
+    uint8_t saut = 0;
+    bool tamp = true, tflt = true, tlfo = true;
+    uint8_t arme = 1;
+    uint8_t rlen = 8;
+    std::array<bool, 16> coupes{true, true, true, true, true, true, true, true,
+                                true, true, true, true, true, true, true, true};
+    std::array<int8_t, 16> decal{};
+
+    bool rhythmIsDefault() const;
+    bool isDefault() const;
+};
+
+// One of the six sequencer tracks of a pattern.
+struct Track
+{
+    int32_t longueur = 16;
+    uint8_t vitesse = 2; // index into the speed table
+    ArpSettings arp;
+    int8_t transp = 0;
+    uint8_t sens = 0; // FWD, REV, PING, RND
+    std::array<bool, kMaxSteps> swingpas = defaultSwing();
+    std::array<Step, kMaxSteps> steps{};
+
+    static constexpr std::array<bool, kMaxSteps> defaultSwing()
+    {
+        std::array<bool, kMaxSteps> s{};
+        for (int i = 0; i < kMaxSteps; ++i)
+            s[(size_t)i] = (i % 2) == 1;
+        return s;
+    }
+};
+
+// 427 flags, one per parameter slot.
+struct SlotSet
+{
+    std::array<uint64_t, 7> bits{};
+    bool test(int slot) const
+    {
+        return slot >= 0 && slot < kNumSlots && (bits[(size_t)(slot >> 6)] >> (slot & 63) & 1u) != 0;
+    }
+    void set(int slot, bool on = true)
+    {
+        if (slot < 0 || slot >= kNumSlots) return;
+        const uint64_t b = uint64_t{1} << (slot & 63);
+        bits[(size_t)(slot >> 6)] = on ? (bits[(size_t)(slot >> 6)] | b) : (bits[(size_t)(slot >> 6)] & ~b);
+    }
+    bool none() const
+    {
+        for (auto w : bits)
+            if (w != 0) return false;
+        return true;
+    }
+};
+
+struct Pattern
+{
+    std::array<Track, kNumSeqTracks> tracks{};
+    int32_t swing = 50;
+    int8_t transp = 0;
+    SlotSet lockMask;
+    std::array<float, kNumSlots> lockValues{};
+    uint8_t machineMask = 0;
+    std::array<uint8_t, kNumSeqTracks> machines{};
+    uint8_t mutes = 0;
+    // Runtime fields, never stored.
+    bool isPatternChange = false;
+    SlotSet sceneMask;
+    std::array<float, kNumSlots> sceneValues{};
+    bool cutHolds = false, clearHolds = false;
+
+    bool empty() const;
+    void clearRuntime()
+    {
+        isPatternChange = false;
+        sceneMask = {};
+        sceneValues.fill(0.0f);
+        cutHolds = clearHolds = false;
+    }
+};
+
+struct SongRow
+{
+    int16_t motif = -2; // -2 END, -1 jump row, else the pattern
+    uint8_t tours = 1;
+    int8_t transp = 0;
+    uint8_t cible = 0;
+    uint8_t depart = 0;
+    uint8_t longueur = 0;
+    int16_t bpm = 0;
+    uint8_t mutes = 0;
+};
+
+struct Song
+{
+    std::array<SongRow, kSongRows> rows{};
+    int32_t count = 1;
+};
+
+using Chain = std::vector<int>; // pattern indices; consecutive duplicates are never stored
+
 static_assert(std::is_trivially_copyable_v<Step>);
+static_assert(std::is_trivially_copyable_v<Track>);
+static_assert(std::is_trivially_copyable_v<Pattern>, "a pattern travels between threads as one plain copy");
+static_assert(std::is_trivially_copyable_v<Song>);
+
+// Speeds: multiplier of the base sixteenth, its label, and the indices in ascending order.
+float speedMultiplier(int index);
+const char* speedLabel(int index);
+inline constexpr std::array<int, 7> kSpeedOrder{6, 0, 1, 4, 2, 5, 3};
+const char* directionName(int index);
+
+const char* conditionName(int cond);
+int conditionM(int cond); // B of A:B
+int conditionN(int cond); // A of A:B
+
+// Every field brought into its range, as readers and installers require.
+void clampStep(Step& s);
+void clampPattern(Pattern& p);
+void clampSongRow(SongRow& r);
 
 } // namespace ulvex::seq

@@ -1,22 +1,26 @@
 #pragma once
 
+#include "../engine/AtomicSlot.h"
+#include "Pattern.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace ulvex::seq
 {
-
-struct Step;
 
 // One sample-stamped thing for the processor to do in a block.
 struct Event
 {
     int32_t offset = 0;
     int32_t track = 0;
-    uint8_t kind = 0; // 0 trig, 1 note-off
+    uint8_t kind = 0; // 0 trig (or arpeggiator tick), 1 note-off
     int32_t note = 60;
     float velocity = 0.0f;
     int32_t stepIndex = -1;
@@ -25,57 +29,113 @@ struct Event
     bool arpTick = false;
 };
 
-// The step playback engine. Until patterns exist it schedules nothing; the processor
-// already drives it block by block and reads its flags.
+// The step index that absolute track step j plays, for a direction and a track length.
+int stepIndexFor(int direction, int64_t j, int len, int track);
+// The deterministic probability draw of a trig: true when it plays.
+bool probabilityPasses(int64_t j, int track, int prob);
+
+// Turns the playing pattern into sorted, sample-stamped events block by block.
+// Message thread: installPattern, snapshot, collectRetired and the atomics.
+// Audio thread: process and everything it touches.
 class Sequencer
 {
 public:
-    void prepare(double rate, int maxBlock)
-    {
-        sampleRate = rate;
-        const int g = std::max(1, (int)(rate * 60.0 / 300.0 * 0.25 * 0.5));
-        eventArray.assign((size_t)(maxBlock / std::max(1, g / 6) * 12 + maxBlock / g * 96 + 222), Event{});
-        reset();
-    }
-    void reset()
-    {
-        running.store(false);
-        count = 0;
-    }
+    Sequencer() = default;
+    ~Sequencer();
+    Sequencer(const Sequencer&) = delete;
+    Sequencer& operator=(const Sequencer&) = delete;
 
-    int process(juce::AudioPlayHead*, int, bool, float)
-    {
-        ranThisBlock = false;
-        switchedThisBlock = false;
-        holdsCleared = false;
-        count = 0;
-        return count;
-    }
+    void prepare(double rate, int maxBlock);
+    void reset();
 
+    void installPattern(std::unique_ptr<Pattern> pattern, bool cutHolds, bool clearHolds);
+    std::unique_ptr<Pattern> snapshot() const;
+    void collectRetired();
+    // Queues a pattern to take over at the end of the playing one (chain and pattern changes).
+    void queueAtEnd(std::unique_ptr<Pattern> pattern);
+
+    int process(juce::AudioPlayHead* playHead, int numSamples, bool seqOn, float fallbackBpm);
     const Event* events() const { return eventArray.data(); }
-    // The playing pattern's step, or null when no pattern plays.
-    const Step* stepAt(int /*track*/, int /*step*/) const { return nullptr; }
-    // The arpeggiator mode of a track in the playing pattern; 0 when no pattern plays.
-    int arpMode(int /*track*/) const { return 0; }
-    // The step a track is on now, or -1 when the clock is not running.
-    int displayStep(int /*track*/) const { return -1; }
     int eventCount() const { return count; }
-    void collectRetired() {}
+    int capacity() const { return (int)eventArray.size(); }
+
+    double samplesPerStep(int track) const;
+    int displayStep(int track) const;
+    int pendingOffNote(int track) const;
+    void coupeLesHold(bool immediate, double time);
+
+    // The pattern the audio thread plays; readable from the message thread, never changed in place.
+    const Pattern* playing() const { return playingShared.load(std::memory_order_acquire); }
+    const Step* stepAt(int track, int step) const;
+    int arpMode(int track) const;
 
     std::atomic<double> tempo{120.0};
     std::atomic<bool> running{false};
+    std::atomic<double> position{0.0};
+    std::atomic<bool> localPlay{false};
+    std::atomic<int64_t> scheduledStart{0}; // wall-clock ns, 0 = none
+    std::atomic<int64_t> hostTimeNs{0};
+    std::atomic<bool> fill{false};
+    std::atomic<uint8_t> recArme{0};
+    std::atomic<int> switchCounter{0};
+
+    // Song segments (driven by the song player): length in steps (< 1 = off), staged row word,
+    // tempo override, row mutes, clear request.
+    std::atomic<int> segmentLength{0};
+    std::atomic<uint64_t> stagedRow{0};
+    std::atomic<int> segmentCounter{0};
+    std::atomic<int> currentRowShared{-1};
+    std::atomic<float> songTempo{0.0f};
+    std::atomic<uint8_t> songMutes{0};
+    std::atomic<bool> clearRow{false};
+
+    // Set each block.
     bool ranThisBlock = false;
     bool switchedThisBlock = false;
     bool holdsCleared = false;
     bool linkDrives = false;
-    std::atomic<uint8_t> recArme{0}; // notes are recorded while armed and playing
-    std::atomic<float> songTempo{0.0f};
-    std::atomic<uint8_t> songMutes{0};
+
+    static int64_t nowNs();
 
 private:
+    struct Hold
+    {
+        bool active = false;
+        double offTime = 0.0;
+        uint8_t note = 60;
+    };
+    struct Cut
+    {
+        bool active = false, immediate = false;
+        double time = 0.0;
+        uint8_t note = 60;
+    };
+
+    void emit(const Event& e);
+    void renderWindow(const Pattern& p, double a, double b, double shift);
+    void renderTrack(const Pattern& p, int track, double a, double b, double shift);
+    int offsetOf(double t) const;
+    void sortEvents();
+    void setPlaying(Pattern* p);
+
     double sampleRate = 48000.0;
     std::vector<Event> eventArray;
     int count = 0;
+    int blockLength = 0;
+    double blockStart = 0.0, stepsPerSample = 0.0;
+
+    AtomicSlot<Pattern> pending, retired, queuedAtEnd, secondRetired, segmentNext;
+    Pattern* playingPattern = nullptr; // owned by the audio thread while it plays
+    std::atomic<Pattern*> playingShared{nullptr};
+    Pattern* previous = nullptr;
+    std::atomic<double> patternOrigin{0.0};
+
+    std::array<Hold, kNumSeqTracks> holds{};
+    std::array<Cut, kNumSeqTracks> cuts{};
+    std::array<bool, kNumSeqTracks> previousCondition{};
+    bool hostWasPlaying = false;
+    bool wasRunning = false;
+    bool ranLocally = false;
 };
 
 } // namespace ulvex::seq

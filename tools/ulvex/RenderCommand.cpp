@@ -167,7 +167,9 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     UlvexAudioProcessor::lireBanquesDuDisque = false;
     UlvexAudioProcessor::raccourcisDuDisque = false;
     UlvexAudioProcessor::retenirDernierPreset = false;
-    UlvexAudioProcessor processor;
+    // The pattern bank makes the processor too large for the stack.
+    auto processorHolder = std::make_unique<UlvexAudioProcessor>();
+    auto& processor = *processorHolder;
     processor.setAutoService(false);
 
     const bool stems = o.stems != juce::File();

@@ -1,0 +1,121 @@
+#include "PluginProcessor.h"
+
+#include "../engine/MachineRegistry.h"
+
+namespace ulvex
+{
+
+namespace
+{
+// The normalised value a lock gives a cell, following the knob when the lock is relative.
+float lockTarget(const seq::Lock& lock, float knobNormalised, bool selector)
+{
+    if (selector || !lock.isRelative()) return lock.valeur;
+    return juce::jlimit(0.0f, 1.0f, knobNormalised + lock.valeur - (float)lock.ref / 127.0f);
+}
+} // namespace
+
+void UlvexAudioProcessor::handleSeqEvent(const seq::Event& e)
+{
+    if (e.track < 0 || e.track >= kNumTracks) return;
+    const int t = e.track;
+    if (e.arpTick) return; // the arpeggiator's clock; its note engine is not part of this build
+    // Live playing takes the track over.
+    if (heldNotes[(size_t)t].any()) return;
+
+    auto& voice = kit.tracks[(size_t)t];
+    const seq::Pattern* pattern = sequencer.playing();
+    const bool arpOn = pattern != nullptr && pattern->tracks[(size_t)t].arp.mode != 0;
+
+    if (e.kind == 1)
+    {
+        const int note = e.note == lastTrigNote[(size_t)t] ? lastPlayedNote[(size_t)t] : e.note;
+        if (arpOn)
+        {
+            const int off = arps[(size_t)t].retire(note, pattern->tracks[(size_t)t].arp.mode);
+            if (off >= 0) voice.noteOff(off, false);
+        }
+        else
+            voice.noteOff(note, e.gateEnd);
+        return;
+    }
+
+    const seq::Step* step = e.step;
+    if (step == nullptr || step->mute || pattern == nullptr) return;
+    const float velocity = step->accent ? std::min(1.0f, e.velocity * 1.35f) : e.velocity;
+    voice.applyStepLocks(step);
+
+    if (step->slide && step->lockCount > 0)
+    {
+        const auto& track = pattern->tracks[(size_t)t];
+        const int len = juce::jlimit(1, seq::kMaxSteps, (int)track.longueur);
+        const double perStep = sequencer.samplesPerStep(t);
+        const int machineNow = voice.machineIndex();
+        for (int i = 0; i < std::min<int>(step->lockCount, seq::kMaxLocks); ++i)
+        {
+            const auto& lock = step->locks[(size_t)i];
+            for (int d = 1; d <= len; ++d)
+            {
+                const auto& next = track.steps[(size_t)((e.stepIndex + d) % len)];
+                const seq::Lock* target = next.on ? next.lockFor(lock.cible) : nullptr;
+                if (target == nullptr) continue;
+                const auto* param = slots[(size_t)(t * kNumCells + lock.cible)].param;
+                const float knob = param != nullptr ? param->getValue() : 0.0f;
+                voice.startSlide(lock.cible,
+                                 lockTarget(*target, knob, cellIsSelector(lock.cible, machineNow)),
+                                 (int)std::lround(d * perStep));
+                break;
+            }
+        }
+    }
+
+    int transposition = pattern->tracks[(size_t)t].transp;
+    if (voice.machineIndex() != drumMachineIndex) transposition += pattern->transp;
+    if (step->trnOn) transposeLock[(size_t)t] = step->trn;
+    const int played = juce::jlimit(0, 127, transposition + transposeLock[(size_t)t] + e.note);
+
+    if (step->amp)
+    {
+        lastTrigNote[(size_t)t] = e.note;
+        lastPlayedNote[(size_t)t] = played;
+    }
+    if (step->amp && arpOn)
+    {
+        arps[(size_t)t].noteOn(played, pattern->tracks[(size_t)t].arp.mode);
+        return;
+    }
+    voice.noteOn(played, velocity, step->amp, step->filtre, step->lfo);
+}
+
+void UlvexAudioProcessor::transportLocal(bool play)
+{
+    if (!play) sequencer.scheduledStart.store(0);
+    sequencer.localPlay.store(play);
+}
+
+void UlvexAudioProcessor::appliqueSceneAudio(const seq::Pattern& pattern)
+{
+    for (int s = 0; s < kNumParamSlots; ++s)
+    {
+        const auto& entry = slots[(size_t)s];
+        if (pattern.sceneMask.test(s) && entry.param != nullptr && entry.raw != nullptr)
+            entry.raw->store(entry.param->convertFrom0to1(pattern.sceneValues[(size_t)s]));
+    }
+}
+
+void UlvexAudioProcessor::setPatternAt(int index, const seq::Pattern& pattern)
+{
+    index = juce::jlimit(0, seq::kNumPatterns - 1, index);
+    auto& stored = bank[(size_t)index];
+    stored = pattern;
+    stored.clearRuntime();
+    seq::clampPattern(stored);
+    if (index == currentPattern.load())
+    {
+        sequencer.installPattern(std::make_unique<seq::Pattern>(stored), true, false);
+        for (int t = 0; t < kNumTracks; ++t)
+            kit.muted[(size_t)t].store((stored.mutes >> t) & 1u);
+    }
+}
+
+} // namespace ulvex
