@@ -156,3 +156,63 @@ TEST(RenderCommand, BadInputIsRefusedWithoutLeavingFiles)
     EXPECT_FALSE(d.file("a.wav").exists());
     EXPECT_EQ(d.dir.getNumberOfChildFiles(juce::File::findFiles), 2) << "no temporary file is left behind";
 }
+
+TEST(RenderCommand, PlaysTheDemoPatternReproducibly)
+{
+    RenderDir d;
+    std::string out, err;
+    for (const char* name : {"a", "b"})
+    {
+        const auto dir = d.dir.getChildFile(name);
+        ASSERT_EQ(render({"--demo", "--bars", "2", "--bpm", "120", "--tail", "0.5", "--out",
+                          dir.getChildFile("mix.wav").getFullPathName(), "--stems", dir.getFullPathName()},
+                         out, err),
+                  0)
+            << err;
+    }
+    double rate = 0;
+    int bits = 0;
+    const auto a = readWav(d.dir.getChildFile("a/mix.wav"), rate, bits);
+    const auto b = readWav(d.dir.getChildFile("b/mix.wav"), rate, bits);
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a, b) << "probability and every other choice replay identically";
+    EXPECT_NEAR((double)a[0].size(), 4.5 * 48000, 2.0) << "two bars at 120 BPM plus the tail";
+
+    // Step 2 of the lead falls at 12 000 samples; the swung hats on odd steps 0.24 step late.
+    const auto lead = readWav(d.dir.getChildFile("a/T2.wav"), rate, bits);
+    EXPECT_NEAR((double)test::firstAbove(lead[0], 1e-6f), 12000.0, 2.0);
+    const auto hats = readWav(d.dir.getChildFile("a/T6.wav"), rate, bits);
+    EXPECT_LE(test::firstAbove(hats[0], 1e-6f), 2);
+    // Step 1 is an odd step: it may be skipped by its probability, so look at the first swung hit.
+    const long swung = test::firstAbove(hats[0], 1e-3f, 5000);
+    EXPECT_NEAR(std::fmod((double)swung, 6000.0), 0.24 * 6000.0, 3.0);
+}
+
+TEST(RenderCommand, PatternOptionsAreChecked)
+{
+    RenderDir d;
+    struct Case
+    {
+        juce::StringArray args;
+        const char* message;
+    } cases[] = {
+        {{"--bars", "0", "--out", d.file("a.wav").getFullPathName()}, "--bars"},
+        {{"--bars", "2", "--pattern", "J3", "--out", d.file("a.wav").getFullPathName()}, "A1 to H16"},
+        {{"--bars", "2", "--pattern", "A17", "--out", d.file("a.wav").getFullPathName()}, "A1 to H16"},
+        {{"--bars", "2", "--bpm", "500", "--out", d.file("a.wav").getFullPathName()}, "--bpm"},
+        {{"--demo", "--midi", d.file("x.mid").getFullPathName(), "--out", d.file("a.wav").getFullPathName()},
+         "cannot be combined"},
+        {{"--out", d.file("a.wav").getFullPathName()}, "--bars N"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string out, err;
+        EXPECT_EQ(render(c.args, out, err), 2) << c.message;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+    std::string out, err;
+    EXPECT_EQ(
+        render({"--bars", "1", "--pattern", "h16", "--out", d.file("empty.wav").getFullPathName()}, out, err),
+        0)
+        << err;
+}

@@ -4,6 +4,11 @@
 
 #include <iosfwd>
 
+namespace ulvex
+{
+class UlvexAudioProcessor;
+}
+
 namespace ulvex::cli
 {
 
@@ -12,5 +17,8 @@ int runInfo(const juce::StringArray& args, std::ostream& out, std::ostream& err)
 int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& err);
 
 void printUsage(std::ostream& err);
+
+// Loads the built-in demonstration into pattern A1 and the six tracks' sounds.
+void chargeDemo(UlvexAudioProcessor& processor);
 
 } // namespace ulvex::cli

@@ -21,7 +21,22 @@ struct RenderOptions
     double rate = 48000.0;
     int block = 512;
     double tail = 2.0;
+    // Pattern mode: the local transport plays a pattern for a number of bars.
+    int bars = 0;
+    int pattern = -1;
+    double bpm = 120.0;
+    bool demo = false;
 };
+
+// "A1" .. "H16" to 0..127, or -1.
+int parsePatternLabel(const juce::String& text)
+{
+    const auto t = text.trim().toUpperCase();
+    if (t.length() < 2 || t[0] < 'A' || t[0] > 'H' || !t.substring(1).containsOnly("0123456789")) return -1;
+    const int number = t.substring(1).getIntValue();
+    if (number < 1 || number > 16) return -1;
+    return (t[0] - 'A') * 16 + number - 1;
+}
 
 struct TimedMessage
 {
@@ -67,6 +82,11 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
         const auto& a = args[i];
         const bool hasValue = i + 1 < args.size();
         auto value = [&]() { return args[++i]; };
+        if (a == "--demo")
+        {
+            o.demo = true;
+            continue;
+        }
         if (!hasValue && a.startsWith("--"))
         {
             error = "option " + a + " needs a value";
@@ -86,14 +106,35 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
             o.block = value().getIntValue();
         else if (a == "--tail")
             o.tail = value().getDoubleValue();
+        else if (a == "--bars")
+            o.bars = value().getIntValue();
+        else if (a == "--bpm")
+            o.bpm = value().getDoubleValue();
+        else if (a == "--pattern")
+        {
+            o.pattern = parsePatternLabel(value());
+            if (o.pattern < 0)
+            {
+                error = "--pattern takes a label from A1 to H16";
+                return false;
+            }
+        }
         else
         {
             error = "unknown option '" + a + "'";
             return false;
         }
     }
-    if (o.midi == juce::File())
-        error = "--midi FILE.mid is required";
+    const bool patternMode = o.bars != 0 || o.demo || o.pattern >= 0;
+    if (o.demo && o.bars == 0) o.bars = 4;
+    if (o.midi == juce::File() && !patternMode)
+        error = "give --midi FILE.mid, or --bars N to play a pattern";
+    else if (o.midi != juce::File() && patternMode)
+        error = "--midi cannot be combined with --bars, --pattern or --demo";
+    else if (patternMode && (o.bars < 1 || o.bars > 1000))
+        error = "--bars must lie between 1 and 1000";
+    else if (!(o.bpm >= 20.0 && o.bpm <= 300.0))
+        error = "--bpm must lie between 20 and 300";
     else if (o.out == juce::File())
         error = "--out FILE.wav is required";
     else if (o.rate < 8000.0 || o.rate > 384000.0)
@@ -162,7 +203,8 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     if (o.state != juce::File()) return fail(err, "--state is not available in this version yet");
 
     std::vector<TimedMessage> messages;
-    if (!readMidi(o.midi, messages, error)) return fail(err, error);
+    const bool patternMode = o.midi == juce::File();
+    if (!patternMode && !readMidi(o.midi, messages, error)) return fail(err, error);
 
     UlvexAudioProcessor::lireBanquesDuDisque = false;
     UlvexAudioProcessor::raccourcisDuDisque = false;
@@ -184,9 +226,19 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
         if (!o.stems.createDirectory())
             return fail(err, "cannot create the stems folder " + o.stems.getFullPathName());
     }
+    if (patternMode)
+    {
+        if (o.demo) chargeDemo(processor);
+        const int index = o.pattern >= 0 ? o.pattern : processor.currentPattern.load();
+        processor.currentPattern.store(index);
+        processor.setPatternAt(index, processor.storedPattern(index));
+        auto* bpm = processor.parameters().getParameter(ParamIds::seqBpm);
+        bpm->setValueNotifyingHost(bpm->convertTo0to1((float)o.bpm));
+    }
     processor.setRateAndBufferSizeDetails(o.rate, o.block);
     processor.prepareToPlay(o.rate, o.block);
     processor.serviceMachineChanges();
+    if (patternMode) processor.transportLocal(true);
 
     WavOut mainOut;
     if (!mainOut.open(o.out, o.rate)) return fail(err, "cannot write " + o.out.getFullPathName());
@@ -196,7 +248,9 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
             if (!stemOut[(size_t)t].open(o.stems.getChildFile("T" + juce::String(t + 1) + ".wav"), o.rate))
                 return fail(err, "cannot write stems into " + o.stems.getFullPathName());
 
-    const double lastEvent = messages.empty() ? 0.0 : messages.back().seconds;
+    // A MIDI file plays to its last event; a pattern for its bars of four beats.
+    const double lastEvent =
+        patternMode ? o.bars * 16.0 * 15.0 / o.bpm : (messages.empty() ? 0.0 : messages.back().seconds);
     const auto total = (juce::int64)std::ceil((lastEvent + o.tail) * o.rate) + 1;
     juce::AudioBuffer<float> buffer(processor.getTotalNumOutputChannels(), o.block);
     juce::AudioBuffer<float> mix(2, o.block);
