@@ -91,6 +91,8 @@ public:
     // Stores a pattern into the bank; the current one is also installed for playback.
     void setPatternAt(int index, const seq::Pattern& pattern);
     void appliqueSceneAudio(const seq::Pattern& pattern);
+    // Whether a pattern holds anything; the current one is judged by the copy that plays.
+    bool patternHasContent(int index) const;
     void handleMidi(const juce::MidiMessage& message, bool fromKeyboard);
 
     // Parameter slots.

@@ -103,6 +103,13 @@ void UlvexAudioProcessor::appliqueSceneAudio(const seq::Pattern& pattern)
     }
 }
 
+bool UlvexAudioProcessor::patternHasContent(int index) const
+{
+    index = juce::jlimit(0, seq::kNumPatterns - 1, index);
+    if (index == currentPattern.load()) return !sequencer.snapshot()->empty();
+    return !bank[(size_t)index].empty();
+}
+
 void UlvexAudioProcessor::setPatternAt(int index, const seq::Pattern& pattern)
 {
     index = juce::jlimit(0, seq::kNumPatterns - 1, index);

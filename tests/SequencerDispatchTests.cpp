@@ -107,6 +107,19 @@ TEST(SequencerDispatch, StepLocksAndSlides)
     EXPECT_NEAR(rig.voice(0).cellValues()[kCellBase], 127.0f, 0.5f);
 }
 
+TEST(SequencerDispatch, ContentOfTheCurrentPatternIsTheOneThatPlays)
+{
+    PlayRig rig;
+    EXPECT_FALSE(rig.processor->patternHasContent(0));
+    seq::Pattern p;
+    on(p, 0, 3);
+    rig.processor->setPatternAt(5, p);
+    EXPECT_TRUE(rig.processor->patternHasContent(5));
+    rig.play(p);
+    EXPECT_TRUE(rig.processor->patternHasContent(0));
+    EXPECT_FALSE(rig.processor->patternHasContent(1));
+}
+
 TEST(SequencerDispatch, MutingATrackMarksThePlayingPattern)
 {
     PlayRig rig;
