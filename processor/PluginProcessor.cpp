@@ -91,14 +91,6 @@ int UlvexAudioProcessor::slotDeParam(const juce::String& id) const
     return it == slotOfId.end() ? -1 : it->second;
 }
 
-void UlvexAudioProcessor::remplisSonCommun()
-{
-    for (int s = 0; s < kNumParamSlots; ++s)
-        if (auto* p = slots[(size_t)s].param) shared.valeurs[(size_t)s] = p->getValue();
-    for (int t = 0; t < kNumTracks; ++t)
-        shared.machines[(size_t)t] = machineChoice(t);
-}
-
 int UlvexAudioProcessor::machineChoice(int track) const
 {
     const auto* raw = machineChoiceRaw[(size_t)juce::jlimit(0, kNumTracks - 1, track)];
@@ -121,17 +113,6 @@ bool UlvexAudioProcessor::isBusesLayoutSupported(const BusesLayout& layout) cons
 juce::AudioProcessorEditor* UlvexAudioProcessor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor(*this);
-}
-
-void UlvexAudioProcessor::getStateInformation(juce::MemoryBlock& dest)
-{
-    if (auto xml = tree->copyState().createXml()) copyXmlToBinary(*xml, dest);
-}
-
-void UlvexAudioProcessor::setStateInformation(const void* data, int size)
-{
-    if (auto xml = getXmlFromBinary(data, size))
-        if (xml->hasTagName(tree->state.getType())) tree->replaceState(juce::ValueTree::fromXml(*xml));
 }
 
 void UlvexAudioProcessor::setAutoService(bool on)

@@ -7,6 +7,7 @@
 #include "NoteSet.h"
 #include "ParamLayout.h"
 #include "SonCommun.h"
+#include "StateXml.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -91,8 +92,34 @@ public:
     // Stores a pattern into the bank; the current one is also installed for playback.
     void setPatternAt(int index, const seq::Pattern& pattern);
     void appliqueSceneAudio(const seq::Pattern& pattern);
+    // The shared sound: what every pattern uses unless it locks it.
+    void rangeSonDans(seq::Pattern& pattern, SonCommun& son) const;
+    void poseSon(const seq::Pattern& pattern);
+
+    // The state document: everything the host saves and a preset file holds.
+    std::unique_ptr<juce::XmlElement> buildStateXml();
+    void applyStateXml(const juce::XmlElement& xml, bool clearHolds, const StateReport& report = {});
+    void migreScenesCompletes(const std::array<AncienSon, seq::kNumPatterns>& anciens);
+    void neutraliseInsertBbox();
+    void convertitHoldEnPas(bool fromTime);
+    void poseReferencesAnciennes();
+
+    // The knob view (track and page) and whether a faceplate was ever opened.
+    std::atomic<int> uiTrack{0}, uiPage{0};
+    std::atomic<bool> facadeCreee{false};
+    const juce::String& requestedBankName(int track) const
+    {
+        return requestedBank[(size_t)juce::jlimit(0, kNumTracks - 1, track)];
+    }
+    void setBanquePiste(int track, const juce::String& name)
+    {
+        requestedBank[(size_t)juce::jlimit(0, kNumTracks - 1, track)] =
+            name.isEmpty() ? juce::String("ROM") : name;
+    }
+
     // Whether a pattern holds anything; the current one is judged by the copy that plays.
     bool patternHasContent(int index) const;
+    seq::Song& getSong() { return song; }
     void handleMidi(const juce::MidiMessage& message, bool fromKeyboard);
 
     // Parameter slots.
@@ -119,6 +146,8 @@ public:
     // MIDI input state: learn slots, note capture, held notes (read by the editor).
     static constexpr int kNumLearnSlots = 112;
     static constexpr int kFirstSwitchSlot = 16; // slots from here count presses and releases
+    std::array<juce::String, kNumLearnSlots - kFirstSwitchSlot>
+        learnControlNames; // faceplate control per slot
     std::atomic<int> learnArm{-1};
     std::array<std::atomic<int>, kNumLearnSlots> learnControllers{};
     std::array<std::atomic<float>, kNumLearnSlots> learnValues{};

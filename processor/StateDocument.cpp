@@ -1,0 +1,171 @@
+#include "PluginProcessor.h"
+
+#include "../engine/MachineRegistry.h"
+
+namespace ulvex
+{
+
+std::unique_ptr<juce::XmlElement> UlvexAudioProcessor::buildStateXml()
+{
+    auto state = tree->copyState();
+    state.setProperty("uiTrack", uiTrack.load(), nullptr);
+    state.setProperty("uiPage", uiPage.load(), nullptr);
+    auto xml = state.createXml();
+    if (xml == nullptr) return nullptr;
+    for (const char* marker : {"bboxFx", "holdPas", "holdCrans", "learnSain", "refVerrous"})
+        xml->setAttribute(marker, 1);
+
+    // The parameters carry the shared sound; the current pattern's own values go in its VERROUS.
+    auto current = sequencer.snapshot();
+    SonCommun son = shared;
+    rangeSonDans(*current, son);
+    if (!current->lockMask.none() || current->machineMask != 0)
+        for (auto* param : xml->getChildWithTagNameIterator("PARAM"))
+        {
+            const auto id = param->getStringAttribute("id");
+            const int slot = slotDeParam(id);
+            if (slot >= 0 && current->lockMask.test(slot))
+                param->setAttribute("value",
+                                    slots[(size_t)slot].param->convertFrom0to1(son.valeurs[(size_t)slot]));
+            for (int t = 0; t < kNumTracks; ++t)
+                if (((current->machineMask >> t) & 1u) && id == ParamIds::machine(t))
+                    param->setAttribute("value", (double)son.machines[(size_t)t]);
+        }
+
+    if (auto s = writeSong(song)) xml->addChildElement(s.release());
+    for (int slot = 0; slot < kNumLearnSlots; ++slot)
+    {
+        const int cc = learnControllers[(size_t)slot].load();
+        if (cc == kNoCc) continue;
+        const bool named = slot >= kFirstSwitchSlot;
+        if (named && learnControlNames[(size_t)(slot - kFirstSwitchSlot)].isEmpty()) continue;
+        auto* e = xml->createNewChildElement("MIDILEARN");
+        e->setAttribute("encodeur", slot);
+        e->setAttribute("cc", cc);
+        if (named) e->setAttribute("controle", learnControlNames[(size_t)(slot - kFirstSwitchSlot)]);
+    }
+    bool customBanks = false;
+    for (const auto& name : requestedBank)
+        customBanks = customBanks || name != "ROM";
+    if (customBanks)
+    {
+        auto* banks = xml->createNewChildElement("BANQUES");
+        for (int t = 0; t < kNumTracks; ++t)
+            banks->setAttribute("t" + juce::String(t + 1), requestedBank[(size_t)t]);
+    }
+    const int currentIndex = currentPattern.load();
+    for (int i = 0; i < seq::kNumPatterns; ++i)
+        if (auto motif = writeMotif(i == currentIndex ? *current : bank[(size_t)i], i))
+            xml->addChildElement(motif.release());
+    return xml;
+}
+
+void UlvexAudioProcessor::applyStateXml(const juce::XmlElement& xml, bool clearHolds,
+                                        const StateReport& report)
+{
+    if (!xml.hasTagName("ULVEX"))
+    {
+        if (report) report("the root element is " + xml.getTagName() + ", not ULVEX: nothing read");
+        return;
+    }
+    lastNote.fill(0);
+
+    juce::XmlElement params(xml);
+    params.removeAllAttributes(); // the root's own attributes are read below, not kept in the tree
+    for (const char* tag : {"MOTIF", "SONG", "MIDILEARN", "KEYLEARN", "BANQUES"})
+        while (auto* child = params.getChildByName(tag))
+            params.removeChildElement(child, true);
+    if (report)
+        for (const auto* p : params.getChildWithTagNameIterator("PARAM"))
+            if (tree->getParameter(p->getStringAttribute("id")) == nullptr)
+                report("PARAM " + p->getStringAttribute("id") + " is unknown: ignored");
+    tree->replaceState(juce::ValueTree::fromXml(params));
+
+    for (int t = 0; t < kNumTracks; ++t)
+        machineDejaVue(t, machineChoice(t));
+    uiTrack = readInt(xml, "uiTrack", 0, 0, kNumTracks - 1, report);
+    uiPage = readInt(xml, "uiPage", 0, 0, kNumPages - 1, report);
+    remplisSonCommun();
+
+    auto anciens = std::make_unique<std::array<AncienSon, seq::kNumPatterns>>();
+    for (auto& a : *anciens)
+    {
+        a.valeurs = shared.valeurs;
+        a.machines = shared.machines;
+    }
+    for (auto& p : bank)
+        p = seq::Pattern{};
+    for (const auto* motif : xml.getChildWithTagNameIterator("MOTIF"))
+    {
+        const int index = readInt(*motif, "banque", 0, 0, seq::kNumPatterns - 1, report);
+        readMotif(*motif, bank[(size_t)index], (*anciens)[(size_t)index], report);
+    }
+
+    currentPattern.store(juce::jlimit(0, seq::kNumPatterns - 1, juce::roundToInt(patternSelectRaw->load())));
+
+    migreScenesCompletes(*anciens);
+    if (!xml.hasAttribute("bboxFx")) neutraliseInsertBbox();
+    if (!xml.hasAttribute("holdCrans")) convertitHoldEnPas(!xml.hasAttribute("holdPas"));
+    if (!xml.hasAttribute("refVerrous")) poseReferencesAnciennes();
+
+    const auto& current = bank[(size_t)currentPattern.load()];
+    poseSon(current);
+    for (int t = 0; t < kNumTracks; ++t)
+        kit.muted[(size_t)t].store((current.mutes >> t) & 1u);
+    sequencer.installPattern(std::make_unique<seq::Pattern>(current), true, clearHolds);
+
+    readSong(xml.getChildByName("SONG"), song, report);
+    sequencer.stagedRow.store(0);
+
+    for (auto& c : learnControllers)
+        c.store(kNoCc);
+    for (auto& n : learnControlNames)
+        n.clear();
+    const bool learnSain = xml.hasAttribute("learnSain");
+    for (const auto* e : xml.getChildWithTagNameIterator("MIDILEARN"))
+    {
+        const int slot = e->getIntAttribute("encodeur", -1);
+        const int cc = juce::jlimit(0, 127, e->getIntAttribute("cc", 0));
+        if (slot < 0 || slot >= kNumLearnSlots)
+        {
+            if (report) report("MIDILEARN slot " + e->getStringAttribute("encodeur") + " ignored");
+            continue;
+        }
+        if (slot >= kFirstSwitchSlot)
+        {
+            const auto name = e->getStringAttribute("controle");
+            if (name.isEmpty()) continue;
+            learnControlNames[(size_t)(slot - kFirstSwitchSlot)] = name;
+        }
+        // Older documents wrote controller 0 for the eight top knobs that had none.
+        if (cc == 0 && slot >= 8 && slot < 16 && !learnSain) continue;
+        learnControllers[(size_t)slot].store(cc);
+    }
+    learnArm.store(-1);
+
+    const auto* banks = xml.getChildByName("BANQUES");
+    for (int t = 0; t < kNumTracks; ++t)
+        setBanquePiste(t, banks != nullptr ? banks->getStringAttribute("t" + juce::String(t + 1), "ROM")
+                                           : "ROM");
+}
+
+void UlvexAudioProcessor::getStateInformation(juce::MemoryBlock& dest)
+{
+    if (auto xml = buildStateXml())
+    {
+        if (facadeCreee.load()) xml->setAttribute("facade", 1);
+        copyXmlToBinary(*xml, dest);
+    }
+}
+
+void UlvexAudioProcessor::setStateInformation(const void* data, int size)
+{
+    if (data == nullptr || size <= 0) return;
+    if (auto xml = getXmlFromBinary(data, size))
+    {
+        applyStateXml(*xml, false);
+        facadeCreee.store(xml->getIntAttribute("facade", 0) != 0);
+    }
+}
+
+} // namespace ulvex

@@ -1,0 +1,305 @@
+#include "Measure.h"
+
+#include "engine/MachineRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace ulvex;
+
+namespace
+{
+std::unique_ptr<juce::XmlElement> parse(const juce::String& text)
+{
+    return juce::XmlDocument::parse(text);
+}
+
+// A fresh document with the given children added to a fresh instrument's own document.
+std::unique_ptr<juce::XmlElement> documentWith(const juce::String& children,
+                                               const juce::String& rootAttributes = {})
+{
+    test::Rig rig;
+    auto xml = rig.processor->buildStateXml();
+    if (rootAttributes == "legacy")
+        for (const char* m : {"bboxFx", "holdPas", "holdCrans", "learnSain", "refVerrous"})
+            xml->removeAttribute(m);
+    else if (rootAttributes.isNotEmpty())
+        for (const auto& m : juce::StringArray::fromTokens(rootAttributes, " ", ""))
+            xml->removeAttribute(m);
+    if (auto extra = parse("<X>" + children + "</X>"))
+        while (auto* c = extra->getFirstChildElement())
+        {
+            extra->removeChildElement(c, false);
+            xml->addChildElement(c);
+        }
+    return xml;
+}
+} // namespace
+
+TEST(StateDocument, FreshInstrument)
+{
+    test::Rig rig;
+    auto xml = rig.processor->buildStateXml();
+    ASSERT_NE(xml, nullptr);
+    EXPECT_TRUE(xml->hasTagName("ULVEX"));
+    for (const char* m : {"bboxFx", "holdPas", "holdCrans", "learnSain", "refVerrous"})
+        EXPECT_EQ(xml->getIntAttribute(m), 1) << m;
+    EXPECT_EQ(xml->getNumChildElements(), kNumParameters);
+    for (const char* absent : {"SONG", "BANQUES", "MOTIF", "MIDILEARN"})
+        EXPECT_EQ(xml->getChildByName(absent), nullptr) << absent;
+}
+
+TEST(StateDocument, APatternWithOnlySwingIsOneMotifWithBareTracks)
+{
+    test::Rig rig;
+    seq::Pattern p;
+    p.swing = 60;
+    rig.processor->setPatternAt(7, p);
+    auto xml = rig.processor->buildStateXml();
+    const auto* motif = xml->getChildByName("MOTIF");
+    ASSERT_NE(motif, nullptr);
+    EXPECT_EQ(motif->getIntAttribute("banque"), 7);
+    EXPECT_EQ(motif->getIntAttribute("swing"), 60);
+    EXPECT_EQ(motif->getNumChildElements(), 6);
+    for (const auto* piste : motif->getChildIterator())
+    {
+        EXPECT_TRUE(piste->hasTagName("PISTE"));
+        EXPECT_EQ(piste->getNumChildElements(), 0);
+        EXPECT_EQ(piste->getNumAttributes(), 3) << "i, longueur, vitesse";
+    }
+}
+
+TEST(StateDocument, ReadersClampAndIgnore)
+{
+    auto xml = documentWith(R"(
+        <MOTIF banque="300" swing="95" transp="-50">
+          <VERROUS son="342:0.5 5:0.25 999:0.1 junk" machines="2:18 9:3"/>
+          <PISTE i="0" longueur="80" vitesse="9">
+            <PAS i="2" note="200" vel="nan" ratch="0" cond="20" micro="-40">
+              <VERROU cible="3" valeur="0.2"/><VERROU cible="3" valeur="0.7" ref="40"/><VERROU cible="4" valeur="3"/>
+            </PAS>
+            <PAS i="64"/>
+          </PISTE>
+          <PISTE i="9" longueur="4"/>
+        </MOTIF>
+        <SONG lignes="500"><LIGNE i="250" motif="3"/><LIGNE i="1" motif="-9" bpm="12" tours="150"/></SONG>)");
+    test::Rig rig;
+    std::vector<juce::String> reported;
+    rig.processor->applyStateXml(*xml, false, [&](const juce::String& s) { reported.push_back(s); });
+    const auto& p = rig.processor->storedPattern(127);
+    EXPECT_EQ(p.swing, 80);
+    EXPECT_EQ(p.transp, -36);
+    EXPECT_TRUE(p.lockMask.test(5));
+    EXPECT_FALSE(p.lockMask.test(342));
+    EXPECT_FLOAT_EQ(p.lockValues[5], 0.25f);
+    EXPECT_EQ(p.machineMask, 1 << 2);
+    EXPECT_EQ(p.machines[2], 18);
+    EXPECT_EQ(p.tracks[0].longueur, 64);
+    EXPECT_EQ(p.tracks[0].vitesse, 6);
+    const auto& s = p.tracks[0].steps[2];
+    EXPECT_TRUE(s.on);
+    EXPECT_EQ(s.note, 127);
+    EXPECT_FLOAT_EQ(s.vel, 0.8f);
+    EXPECT_EQ(s.ratch, 1);
+    EXPECT_EQ(s.cond, 15);
+    EXPECT_EQ(s.micro, -23);
+    ASSERT_EQ(s.lockCount, 2);
+    EXPECT_FLOAT_EQ(s.lockFor(3)->valeur, 0.7f);
+    EXPECT_EQ(s.lockFor(3)->ref, 40);
+    EXPECT_FLOAT_EQ(s.lockFor(4)->valeur, 1.0f);
+
+    const auto& song = rig.processor->getSong();
+    EXPECT_EQ(song.count, 200);
+    EXPECT_EQ(song.rows[1].motif, -2);
+    EXPECT_EQ(song.rows[1].bpm, 30);
+    EXPECT_EQ(song.rows[1].tours, 99);
+    EXPECT_EQ(song.rows[199].motif, -2) << "row 250 is skipped";
+    EXPECT_GE(reported.size(), 8u) << "every clamp and ignored entry is reported";
+}
+
+TEST(StateDocument, HoldMigrationsByStepsAndByTime)
+{
+    // HOLD 12 counted in steps becomes detent 9 (twelve sixteenths).
+    auto steps = documentWith("", "holdCrans");
+    steps->getChildByAttribute("id", "t1_hold")->setAttribute("value", 12);
+    test::Rig a;
+    a.processor->applyStateXml(*steps, false);
+    const float detent = a.processor->parameters().getRawParameterValue("t1_hold")->load();
+    EXPECT_NEAR(detent, 86.0f, 0.6f);
+    EXPECT_EQ(choiceIndexOf(detent, 14), 9);
+
+    // Without both markers the old value was a time: 64 ≈ 0.07 s ≈ one sixteenth at 200 BPM.
+    auto time = documentWith("", "holdCrans holdPas");
+    time->getChildByAttribute("id", "t2_hold")->setAttribute("value", 64);
+    time->getChildByAttribute("id", "seq_bpm")->setAttribute("value", 200);
+    test::Rig b;
+    b.processor->applyStateXml(*time, false);
+    EXPECT_EQ(choiceIndexOf(b.processor->parameters().getRawParameterValue("t2_hold")->load(), 14), 1);
+    EXPECT_FLOAT_EQ(b.processor->parameters().getRawParameterValue("t3_hold")->load(), 0.0f);
+}
+
+TEST(StateDocument, LegacyCompleteSoundsBecomePatternLocks)
+{
+    juce::String cases;
+    for (int i = 0; i < 336; ++i)
+        cases << (i == kCellVol ? "0.25" : "0") << " "; // T1 VOL at 0.25 differs from the shared 100
+    auto xml = documentWith(
+        "<MOTIF banque=\"4\"><KIT cases=\"" + cases + "\" machines=\"18 0 0 0 0 0\"/></MOTIF>", "legacy");
+    test::Rig rig;
+    rig.processor->applyStateXml(*xml, false);
+    const auto& p = rig.processor->storedPattern(4);
+    EXPECT_TRUE(p.lockMask.test(kCellVol));
+    EXPECT_FLOAT_EQ(p.lockValues[kCellVol], 0.25f);
+    EXPECT_EQ(p.machineMask, 1) << "T1's machine differs from the shared one";
+    EXPECT_EQ(p.machines[0], 18);
+}
+
+TEST(StateDocument, OldAbsoluteLocksGetReferences)
+{
+    auto xml = documentWith(
+        R"(<MOTIF banque="0"><PISTE i="1"><PAS i="0"><VERROU cible="13" valeur="0.1"/></PAS></PISTE></MOTIF>)",
+        "refVerrous");
+    xml->getChildByAttribute("id", "t2_vol")->setAttribute("value", 127);
+    test::Rig rig;
+    rig.processor->applyStateXml(*xml, false);
+    EXPECT_EQ(rig.processor->storedPattern(0).tracks[1].steps[0].lockFor(13)->ref, 127);
+}
+
+TEST(StateDocument, LearnEntries)
+{
+    auto xml = documentWith(R"(<MIDILEARN encodeur="9" cc="0"/><MIDILEARN encodeur="3" cc="74"/>
+                               <MIDILEARN encodeur="20" cc="30"/><MIDILEARN encodeur="21" cc="31" controle="step5"/>
+                               <MIDILEARN encodeur="500" cc="1"/>)",
+                            "learnSain");
+    test::Rig rig;
+    rig.processor->applyStateXml(*xml, false);
+    auto& p = *rig.processor;
+    EXPECT_EQ(p.learnControllers[9].load(), UlvexAudioProcessor::kNoCc)
+        << "controller 0 was 'none' in older documents";
+    EXPECT_EQ(p.learnControllers[3].load(), 74);
+    EXPECT_EQ(p.learnControllers[20].load(), UlvexAudioProcessor::kNoCc)
+        << "a switch slot needs its control name";
+    EXPECT_EQ(p.learnControllers[21].load(), 31);
+    EXPECT_EQ(p.learnControlNames[21 - 16], "step5");
+}
+
+namespace
+{
+seq::Pattern randomPattern(std::mt19937& r)
+{
+    auto u = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(r); };
+    auto f = [&] { return (float)u(0, 127) / 127.0f; }; // values a knob can hold
+    seq::Pattern p;
+    p.swing = u(50, 80);
+    p.transp = (int8_t)u(-36, 36);
+    p.mutes = (uint8_t)u(0, 63);
+    for (int k = 0; k < u(0, 20); ++k)
+    {
+        const int slot = u(0, kNumParamSlots - 1);
+        if (slot == kSlotKitLev) continue;
+        p.lockMask.set(slot);
+        p.lockValues[(size_t)slot] = f();
+    }
+    p.machineMask = (uint8_t)u(0, 63);
+    for (auto& m : p.machines)
+        m = (uint8_t)u(0, 26);
+    for (auto& t : p.tracks)
+    {
+        t.longueur = u(1, 64);
+        t.vitesse = (uint8_t)u(0, 6);
+        t.sens = (uint8_t)u(0, 3);
+        t.transp = (int8_t)u(-36, 36);
+        t.swingpas[(size_t)u(0, 63)] = u(0, 1) == 1;
+        if (u(0, 3) == 0)
+        {
+            t.arp.mode = (uint8_t)u(0, 3);
+            t.arp.arme =
+                t.arp.mode != 0 ? t.arp.mode : (uint8_t)u(1, 3); // switching on selects the mode in use
+            t.arp.spd = (uint8_t)u(1, 127);
+            t.arp.rlen = (uint8_t)u(1, 16);
+            t.arp.coupes[(size_t)u(0, 15)] = false;
+            t.arp.decal[(size_t)u(0, 15)] = (int8_t)u(-24, 24);
+        }
+        for (int s = 0; s < 64; ++s)
+        {
+            if (u(0, 2) != 0) continue;
+            auto& st = t.steps[(size_t)s];
+            st.on = true;
+            st.note = (uint8_t)u(0, 127);
+            st.longueur = (uint8_t)u(0, 64);
+            st.vel = f();
+            st.micro = (int8_t)u(-23, 23);
+            st.amp = u(0, 1) == 1;
+            st.prob = (uint8_t)u(0, 100);
+            st.mute = u(0, 5) == 0;
+            st.slide = u(0, 5) == 0;
+            st.ratch = (uint8_t)u(1, 8);
+            st.cond = (uint8_t)u(0, 15);
+            st.trnOn = u(0, 4) == 0;
+            st.trn = st.trnOn ? (int8_t)u(-36, 36) : 0;
+            for (int l = 0; l < u(0, 5); ++l)
+                st.setLock(u(0, 55), f(), (uint8_t)(u(0, 1) ? 255 : u(0, 127)));
+        }
+    }
+    return p;
+}
+} // namespace
+
+TEST(StateDocument, AFullRandomStateRoundTripsExactly)
+{
+    std::mt19937 r(2026);
+    test::Rig a;
+    auto& p = *a.processor;
+    for (int i = 0; i < seq::kNumPatterns; ++i)
+        p.setPatternAt(i, randomPattern(r));
+    p.getSong().count = 37;
+    for (int i = 0; i < 37; ++i)
+    {
+        auto& row = p.getSong().rows[(size_t)i];
+        row.motif = (int16_t)std::uniform_int_distribution<int>(-2, 127)(r);
+        row.tours = (uint8_t)(i % 10);
+        row.transp = (int8_t)(i - 18);
+        row.cible = (uint8_t)(i % 37);
+        row.depart = (uint8_t)(i % 64);
+        row.longueur = (uint8_t)(i % 65);
+        row.bpm = (int16_t)(i % 3 == 0 ? 0 : 30 + i);
+        row.mutes = (uint8_t)(i % 64);
+    }
+    p.learnControllers[2] = 14;
+    p.learnControllers[40] = 99;
+    p.learnControlNames[40 - 16] = "data3";
+    p.setBanquePiste(3, "My Kit");
+    a.setParam("t2_atk", 33);
+    a.setParam("kit_lev", 90);
+    a.setParam("pattern_select", 5);
+
+    const auto first = p.buildStateXml()->toString();
+    test::Rig b;
+    b.processor->applyStateXml(*parse(first), false);
+    const auto second = b.processor->buildStateXml()->toString();
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(b.processor->currentPattern.load(), 5);
+    EXPECT_EQ(b.processor->requestedBankName(3), "My Kit");
+
+    // The host's state block carries the same document.
+    juce::MemoryBlock block;
+    b.processor->facadeCreee = true;
+    b.processor->getStateInformation(block);
+    test::Rig c;
+    c.processor->setStateInformation(block.getData(), (int)block.getSize());
+    EXPECT_EQ(c.processor->buildStateXml()->toString(), second);
+    EXPECT_TRUE(c.processor->facadeCreee.load());
+}
+
+TEST(StateDocument, BrokenBlocksChangeNothing)
+{
+    test::Rig rig;
+    rig.setParam("t1_atk", 40);
+    const auto before = rig.processor->buildStateXml()->toString();
+    const char junk[] = "definitely not a state";
+    rig.processor->setStateInformation(junk, (int)sizeof(junk));
+    rig.processor->setStateInformation(nullptr, 0);
+    rig.processor->applyStateXml(*parse("<OTHER/>"), false);
+    EXPECT_EQ(rig.processor->buildStateXml()->toString(), before);
+}
