@@ -217,4 +217,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UlvexAudioProcessor)
 };
 
+// Reads a state document from a file: a bare "ULVEX" XML document or a saved host state block.
+std::unique_ptr<juce::XmlElement> lisDocumentEtat(const juce::File& file, juce::String& error);
+
 } // namespace ulvex

@@ -77,8 +77,20 @@ void UlvexAudioProcessor::applyStateXml(const juce::XmlElement& xml, bool clearH
             params.removeChildElement(child, true);
     if (report)
         for (const auto* p : params.getChildWithTagNameIterator("PARAM"))
-            if (tree->getParameter(p->getStringAttribute("id")) == nullptr)
-                report("PARAM " + p->getStringAttribute("id") + " is unknown: ignored");
+        {
+            const auto id = p->getStringAttribute("id");
+            auto* param = tree->getParameter(id);
+            if (param == nullptr)
+            {
+                report("PARAM " + id + " is unknown: ignored");
+                continue;
+            }
+            const auto range = param->getNormalisableRange();
+            const double v = p->getDoubleAttribute("value", param->convertFrom0to1(param->getDefaultValue()));
+            if (!(v >= range.start && v <= range.end))
+                report("PARAM " + id + " " + p->getStringAttribute("value") + " clamped to " +
+                       juce::String(range.start) + ".." + juce::String(range.end));
+        }
     tree->replaceState(juce::ValueTree::fromXml(params));
 
     for (int t = 0; t < kNumTracks; ++t)
@@ -166,6 +178,44 @@ void UlvexAudioProcessor::setStateInformation(const void* data, int size)
         applyStateXml(*xml, false);
         facadeCreee.store(xml->getIntAttribute("facade", 0) != 0);
     }
+}
+
+} // namespace ulvex
+
+namespace ulvex
+{
+
+std::unique_ptr<juce::XmlElement> lisDocumentEtat(const juce::File& file, juce::String& error)
+{
+    constexpr juce::int64 kLargest = 64 * 1024 * 1024; // far beyond any real state; refuses runaway files
+    if (!file.existsAsFile())
+    {
+        error = "cannot read " + file.getFullPathName();
+        return nullptr;
+    }
+    if (file.getSize() > kLargest)
+    {
+        error = file.getFileName() + " is too large to be a state document";
+        return nullptr;
+    }
+    juce::MemoryBlock data;
+    if (!file.loadFileAsData(data))
+    {
+        error = "cannot read " + file.getFullPathName();
+        return nullptr;
+    }
+    // A bare document, or a host's state block.
+    std::unique_ptr<juce::XmlElement> xml;
+    if (data.getSize() > 0 && static_cast<const char*>(data.getData())[0] == '<')
+        xml = juce::XmlDocument::parse(data.toString());
+    else
+        xml = juce::AudioProcessor::getXmlFromBinary(data.getData(), (int)data.getSize());
+    if (xml == nullptr || !xml->hasTagName("ULVEX"))
+    {
+        error = file.getFileName() + " is not a ULVEX state document";
+        return nullptr;
+    }
+    return xml;
 }
 
 } // namespace ulvex

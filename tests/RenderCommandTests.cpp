@@ -144,7 +144,7 @@ TEST(RenderCommand, BadInputIsRefusedWithoutLeavingFiles)
          "unknown option"},
         {{"--midi", d.file("ok.mid").getFullPathName(), "--out", d.file("a.wav").getFullPathName(), "--state",
           d.file("s.xml").getFullPathName()},
-         "not available"},
+         "cannot read"},
     };
     for (const auto& c : cases)
     {
@@ -215,4 +215,39 @@ TEST(RenderCommand, PatternOptionsAreChecked)
         render({"--bars", "1", "--pattern", "h16", "--out", d.file("empty.wav").getFullPathName()}, out, err),
         0)
         << err;
+}
+
+TEST(StateCommand, ChecksAndRendersAStateDocument)
+{
+    RenderDir d;
+    d.file("s.xml").replaceWithText(R"(<ULVEX uiTrack="9">
+        <PARAM id="t1_machine" value="18"/><PARAM id="t1_atk" value="300"/><PARAM id="bogus" value="1"/>
+        <MOTIF banque="0"><PISTE i="0"><PAS i="0" note="57" longueur="2"/><PAS i="8" note="64"/></PISTE></MOTIF>
+        </ULVEX>)");
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::runState({"check", d.file("s.xml").getFullPathName()}, out, err), 0) << err.str();
+    for (const char* expected :
+         {"bogus is unknown", "t1_atk 300 clamped", "uiTrack 9 clamped", "readable, 1 pattern"})
+        EXPECT_NE(out.str().find(expected), std::string::npos) << expected << "\n" << out.str();
+
+    std::ostringstream out2, err2;
+    d.file("not.xml").replaceWithText("<OTHER/>");
+    EXPECT_EQ(cli::runState({"check", d.file("not.xml").getFullPathName()}, out2, err2), 2);
+    EXPECT_EQ(cli::runState({"check", d.file("missing.xml").getFullPathName()}, out2, err2), 2);
+
+    std::string o, e;
+    ASSERT_EQ(render({"--state", d.file("s.xml").getFullPathName(), "--bars", "1", "--tail", "0", "--out",
+                      d.file("s.wav").getFullPathName()},
+                     o, e),
+              0)
+        << e;
+    double rate = 0;
+    int bits = 0;
+    const auto mix = readWav(d.file("s.wav"), rate, bits);
+    ASSERT_EQ(mix.size(), 2u);
+    // GND-SINE plays A3 for two steps, then E4 from step 8.
+    const std::vector<float> first(mix[0].begin() + 1000, mix[0].begin() + 11000);
+    const std::vector<float> second(mix[0].begin() + 49000, mix[0].begin() + 59000);
+    EXPECT_NEAR(test::cents(test::zeroCrossingFrequency(first, rate), 220.0), 0.0, 3.0);
+    EXPECT_NEAR(test::cents(test::zeroCrossingFrequency(second, rate), 329.6276), 0.0, 3.0);
 }

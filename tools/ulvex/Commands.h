@@ -15,6 +15,7 @@ namespace ulvex::cli
 // Each command gets its arguments after its own name and returns the process exit code.
 int runInfo(const juce::StringArray& args, std::ostream& out, std::ostream& err);
 int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& err);
+int runState(const juce::StringArray& args, std::ostream& out, std::ostream& err);
 
 void printUsage(std::ostream& err);
 

@@ -26,6 +26,7 @@ struct RenderOptions
     int pattern = -1;
     double bpm = 120.0;
     bool demo = false;
+    bool song = false;
 };
 
 // "A1" .. "H16" to 0..127, or -1.
@@ -82,9 +83,9 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
         const auto& a = args[i];
         const bool hasValue = i + 1 < args.size();
         auto value = [&]() { return args[++i]; };
-        if (a == "--demo")
+        if (a == "--demo" || a == "--song")
         {
-            o.demo = true;
+            (a == "--demo" ? o.demo : o.song) = true;
             continue;
         }
         if (!hasValue && a.startsWith("--"))
@@ -125,13 +126,16 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
             return false;
         }
     }
-    const bool patternMode = o.bars != 0 || o.demo || o.pattern >= 0;
-    if (o.demo && o.bars == 0) o.bars = 4;
+    const bool stateOnly = o.state != juce::File() && o.midi == juce::File();
+    const bool patternMode = o.bars != 0 || o.demo || o.pattern >= 0 || o.song || stateOnly;
+    if ((o.demo || stateOnly) && o.bars == 0) o.bars = 4;
     if (o.midi == juce::File() && !patternMode)
         error = "give --midi FILE.mid, or --bars N to play a pattern";
     else if (o.midi != juce::File() && patternMode)
         error = "--midi cannot be combined with --bars, --pattern or --demo";
-    else if (patternMode && (o.bars < 1 || o.bars > 1000))
+    else if (o.demo && o.state != juce::File())
+        error = "--demo and --state both choose the sound: give one";
+    else if (patternMode && !o.song && (o.bars < 1 || o.bars > 1000))
         error = "--bars must lie between 1 and 1000";
     else if (!(o.bpm >= 20.0 && o.bpm <= 300.0))
         error = "--bpm must lie between 20 and 300";
@@ -200,7 +204,13 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
         printUsage(err);
         return 2;
     }
-    if (o.state != juce::File()) return fail(err, "--state is not available in this version yet");
+    std::unique_ptr<juce::XmlElement> state;
+    if (o.state != juce::File())
+    {
+        state = lisDocumentEtat(o.state, error);
+        if (state == nullptr) return fail(err, error);
+    }
+    if (o.song) return fail(err, "--song needs the song player, which this version does not have yet");
 
     std::vector<TimedMessage> messages;
     const bool patternMode = o.midi == juce::File();
@@ -226,6 +236,7 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
         if (!o.stems.createDirectory())
             return fail(err, "cannot create the stems folder " + o.stems.getFullPathName());
     }
+    if (state != nullptr) processor.applyStateXml(*state, true);
     if (patternMode)
     {
         if (o.demo) chargeDemo(processor);

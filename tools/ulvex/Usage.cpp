@@ -15,7 +15,12 @@ void printUsage(std::ostream& err)
            "  render --midi FILE.mid --out FILE.wav [--rate 48000] [--block 512] [--tail SECONDS]\n"
            "         [--stems DIR] [--state FILE]\n"
            "                  play a MIDI file (channels 1-6 drive tracks 1-6) into a 24-bit WAV;\n"
-           "                  --stems also writes T1.wav..T6.wav, and the main file is their sum\n";
+           "                  --stems also writes T1.wav..T6.wav, and the main file is their sum\n"
+           "  render --bars N --out FILE.wav [--pattern A1] [--bpm 120] [--state FILE] [--demo]\n"
+           "                  play a pattern on the local transport (--demo: the built-in groove)\n"
+           "  state check FILE\n"
+           "                  read a state document or host state block and report what was\n"
+           "                  clamped or ignored; exits 0 when readable, 2 when not\n";
 }
 
 } // namespace ulvex::cli

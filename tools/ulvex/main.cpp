@@ -22,6 +22,7 @@ int main(int argc, char** argv)
     args.remove(0);
     if (command == "info") return ulvex::cli::runInfo(args, std::cout, std::cerr);
     if (command == "render") return ulvex::cli::runRender(args, std::cout, std::cerr);
+    if (command == "state") return ulvex::cli::runState(args, std::cout, std::cerr);
 
     std::cerr << "ulvex: unknown command '" << command << "'\n\n";
     ulvex::cli::printUsage(std::cerr);
