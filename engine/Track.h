@@ -69,6 +69,8 @@ public:
     void beginBlock();
     bool promoteDeferred();
     void collectRetired();
+    // Drops a machine waiting for a pattern change that will not come (message thread).
+    void cancelDeferred() { deferred.release(); }
     bool canSwap() const { return pending.isEmpty() && deferred.isEmpty() && retired.isEmpty(); }
 
     int machineIndex() const { return installedIndex.load(std::memory_order_acquire); }

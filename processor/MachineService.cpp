@@ -8,6 +8,7 @@ namespace ulvex
 void UlvexAudioProcessor::timerCallback()
 {
     serviceMachineChanges();
+    servicePatternChanges();
 }
 
 std::unique_ptr<Machine> UlvexAudioProcessor::fabriqueMachine(int track, int machine)
@@ -48,6 +49,12 @@ void UlvexAudioProcessor::serviceMachineChanges()
     for (auto& t : kit.tracks)
         t.collectRetired();
     sequencer.collectRetired();
+
+    // A machine change waits while a pattern change is still being completed.
+    const bool songDone = finaliseBasculeChanson(false);
+    finaliseBasculeSeq();
+    if (!songDone && sequencer.segmentCounter.load() != songSwitch.segmentAtRequest) return;
+    if (waitingIndex >= 0) return;
 
     for (int t = 0; t < kNumTracks; ++t)
     {

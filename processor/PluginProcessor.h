@@ -119,6 +119,17 @@ public:
 
     // Whether a pattern holds anything; the current one is judged by the copy that plays.
     bool patternHasContent(int index) const;
+
+    // Pattern switching (message thread, from the service tick).
+    bool basculeVersMotif(int index, bool atEnd);
+    bool finaliseBasculeChanson(bool force);
+    bool soldeBasculeChanson();
+    void finaliseBasculeSeq();
+    void annuleAttente();
+    void servicePatternChanges();
+    void prepareScene(seq::Pattern& next);
+    int waitingPattern() const { return waitingShared.load(); }
+    std::atomic<bool> songMode{false};
     seq::Song& getSong() { return song; }
     void handleMidi(const juce::MidiMessage& message, bool fromKeyboard);
 
@@ -209,6 +220,19 @@ private:
     std::array<seq::Pattern, seq::kNumPatterns> bank{}; // held inline: the processor lives on the heap
     seq::Chain chain;
     seq::Song song;
+
+    struct SongSwitch
+    {
+        bool pending = false;
+        int from = -1, to = -1, targetLength = 1, segmentAtRequest = 0;
+    };
+    SongSwitch songSwitch;
+    int waitingIndex = -1;
+    std::atomic<int> waitingShared{-1};
+    int currentSongPattern = -1;
+    void storeLeavingPattern(int index, seq::Pattern pattern);
+    void becomeCurrent(int index);
+    void cancelDeferredMachines();
     bool wasPlaying = false;
     bool ranPreviousBlock = false;
 

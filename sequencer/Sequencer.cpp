@@ -141,7 +141,33 @@ std::unique_ptr<Pattern> Sequencer::snapshot() const
 void Sequencer::collectRetired()
 {
     retired.release();
-    secondRetired.release();
+}
+
+std::unique_ptr<Pattern> Sequencer::takeSecondRetired()
+{
+    return secondRetired.release();
+}
+
+bool Sequencer::segmentSlotsFree() const
+{
+    return segmentNext.isEmpty() && secondRetired.isEmpty();
+}
+
+void Sequencer::placeSegmentNext(std::unique_ptr<Pattern> pattern)
+{
+    if (!pattern) return;
+    clampPattern(*pattern);
+    segmentNext.replace(std::move(pattern));
+}
+
+std::unique_ptr<Pattern> Sequencer::withdrawSegmentNext()
+{
+    return segmentNext.release();
+}
+
+std::unique_ptr<Pattern> Sequencer::withdrawQueuedAtEnd()
+{
+    return queuedAtEnd.release();
 }
 
 const Step* Sequencer::stepAt(int track, int step) const

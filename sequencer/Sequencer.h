@@ -53,6 +53,14 @@ public:
     void collectRetired();
     // Queues a pattern to take over at the end of the playing one (chain and pattern changes).
     void queueAtEnd(std::unique_ptr<Pattern> pattern);
+    bool queuedAtEndWaiting() const { return !queuedAtEnd.isEmpty(); }
+    std::unique_ptr<Pattern> withdrawQueuedAtEnd();
+    // The pattern the audio thread handed back after a switch, for the bank.
+    std::unique_ptr<Pattern> takeSecondRetired();
+    // Song and chain switches at segment crossings.
+    bool segmentSlotsFree() const;
+    void placeSegmentNext(std::unique_ptr<Pattern> pattern);
+    std::unique_ptr<Pattern> withdrawSegmentNext();
 
     int process(juce::AudioPlayHead* playHead, int numSamples, bool seqOn, float fallbackBpm);
     const Event* events() const { return eventArray.data(); }

@@ -1,0 +1,165 @@
+#include "PluginProcessor.h"
+
+#include "../engine/MachineRegistry.h"
+
+namespace ulvex
+{
+
+namespace
+{
+int largestTrackLength(const seq::Pattern& p)
+{
+    int longest = 1;
+    for (const auto& t : p.tracks)
+        longest = std::max(longest, juce::jlimit(1, seq::kMaxSteps, (int)t.longueur));
+    return longest;
+}
+} // namespace
+
+void UlvexAudioProcessor::storeLeavingPattern(int index, seq::Pattern pattern)
+{
+    pattern.clearRuntime();
+    rangeSonDans(pattern, shared);
+    bank[(size_t)juce::jlimit(0, seq::kNumPatterns - 1, index)] = pattern;
+}
+
+void UlvexAudioProcessor::becomeCurrent(int index)
+{
+    currentPattern.store(index);
+    const auto& p = bank[(size_t)index];
+    poseSon(p);
+    for (int t = 0; t < kNumTracks; ++t)
+        kit.muted[(size_t)t].store((p.mutes >> t) & 1u);
+}
+
+void UlvexAudioProcessor::prepareScene(seq::Pattern& next)
+{
+    next.sceneMask = {};
+    const seq::Pattern* playing = sequencer.playing();
+    for (int s = 0; s < kNumParamSlots; ++s)
+    {
+        const bool nextLocks = next.lockMask.test(s);
+        if (!nextLocks && !(playing != nullptr && playing->lockMask.test(s))) continue;
+        next.sceneMask.set(s);
+        // The old pattern's locks go back to the shared sound.
+        next.sceneValues[(size_t)s] = nextLocks ? next.lockValues[(size_t)s] : shared.valeurs[(size_t)s];
+    }
+    for (int t = 0; t < kNumTracks; ++t)
+    {
+        int machine = kit.tracks[(size_t)t].machineIndex();
+        if ((next.machineMask >> t) & 1u)
+            machine = next.machines[(size_t)t];
+        else if (playing != nullptr && ((playing->machineMask >> t) & 1u))
+            machine = shared.machines[(size_t)t];
+        const int index = MachineRegistry::effective(machine);
+        auto& track = kit.tracks[(size_t)t];
+        if (index == track.machineIndex() || !track.canSwap()) continue;
+        auto m = fabriqueMachine(t, index);
+        m->prepare(sampleRate, preparedBlockSize);
+        track.requestMachineDeferred(std::move(m), index);
+    }
+}
+
+bool UlvexAudioProcessor::basculeVersMotif(int index, bool atEnd)
+{
+    index = juce::jlimit(0, seq::kNumPatterns - 1, index);
+    if (!soldeBasculeChanson()) return false;
+    const int current = currentPattern.load();
+    if (!atEnd)
+    {
+        storeLeavingPattern(current, *sequencer.snapshot());
+        becomeCurrent(index);
+        sequencer.installPattern(std::make_unique<seq::Pattern>(bank[(size_t)index]), true, false);
+        return true;
+    }
+    if (index == current) return true;
+    auto copy = std::make_unique<seq::Pattern>(bank[(size_t)index]);
+    prepareScene(*copy);
+    copy->isPatternChange = true;
+    songSwitch = {true, current, index, largestTrackLength(*copy), sequencer.segmentCounter.load()};
+    sequencer.placeSegmentNext(std::move(copy));
+    return true;
+}
+
+bool UlvexAudioProcessor::finaliseBasculeChanson(bool force)
+{
+    if (!songSwitch.pending) return true;
+    if (!force && sequencer.segmentCounter.load() == songSwitch.segmentAtRequest) return false;
+    auto old = sequencer.takeSecondRetired();
+    if (old == nullptr && !force) return false;
+    if (old != nullptr) storeLeavingPattern(songSwitch.from, *old);
+    becomeCurrent(songSwitch.to);
+    songSwitch = {};
+    return true;
+}
+
+bool UlvexAudioProcessor::soldeBasculeChanson()
+{
+    if (!songSwitch.pending) return true;
+    if (sequencer.segmentCounter.load() == songSwitch.segmentAtRequest &&
+        sequencer.withdrawSegmentNext() != nullptr)
+    {
+        cancelDeferredMachines();
+        songSwitch = {};
+        currentSongPattern = -1;
+        return true;
+    }
+    return finaliseBasculeChanson(true);
+}
+
+void UlvexAudioProcessor::cancelDeferredMachines()
+{
+    for (auto& t : kit.tracks)
+        t.cancelDeferred();
+}
+
+void UlvexAudioProcessor::finaliseBasculeSeq()
+{
+    if (songSwitch.pending || waitingIndex < 0) return;
+    auto old = sequencer.takeSecondRetired();
+    if (old == nullptr) return;
+    storeLeavingPattern(currentPattern.load(), *old);
+    const int next = waitingIndex;
+    waitingIndex = -1;
+    waitingShared.store(-1);
+    becomeCurrent(next);
+}
+
+void UlvexAudioProcessor::annuleAttente()
+{
+    sequencer.withdrawQueuedAtEnd();
+    cancelDeferredMachines();
+    waitingIndex = -1;
+    waitingShared.store(-1);
+}
+
+void UlvexAudioProcessor::servicePatternChanges()
+{
+    if (songMode.load()) return;
+    finaliseBasculeSeq();
+    const int wanted = juce::jlimit(0, seq::kNumPatterns - 1, juce::roundToInt(patternSelectRaw->load()));
+    // Still waiting for the pattern end; a different choice meanwhile replaces or cancels the wait.
+    if (waitingIndex >= 0 && sequencer.queuedAtEndWaiting() && wanted == waitingIndex) return;
+    const int current = currentPattern.load();
+    const int target = songSwitch.pending ? songSwitch.to : current;
+    if (wanted != target && !soldeBasculeChanson()) return;
+
+    const bool jump = juce::roundToInt(patternChangeRaw->load()) == 1;
+    if (jump || !sequencer.running.load() || chain.size() > 1)
+    {
+        if (waitingIndex >= 0) annuleAttente();
+        if (wanted != currentPattern.load()) basculeVersMotif(wanted, false);
+        return;
+    }
+    if (wanted == waitingIndex) return;
+    if (waitingIndex >= 0) annuleAttente();
+    if (wanted == currentPattern.load()) return;
+    auto copy = std::make_unique<seq::Pattern>(bank[(size_t)wanted]);
+    prepareScene(*copy);
+    copy->isPatternChange = true;
+    sequencer.queueAtEnd(std::move(copy));
+    waitingIndex = wanted;
+    waitingShared.store(wanted);
+}
+
+} // namespace ulvex
