@@ -9,6 +9,8 @@ void UlvexAudioProcessor::timerCallback()
 {
     serviceMachineChanges();
     servicePatternChanges();
+    serviceSong();
+    serviceChain();
 }
 
 std::unique_ptr<Machine> UlvexAudioProcessor::fabriqueMachine(int track, int machine)

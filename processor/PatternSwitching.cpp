@@ -148,7 +148,9 @@ void UlvexAudioProcessor::servicePatternChanges()
     if (jump || !sequencer.running.load() || chain.size() > 1)
     {
         if (waitingIndex >= 0) annuleAttente();
-        if (wanted != currentPattern.load()) basculeVersMotif(wanted, false);
+        // A chain or song switch already heading for this pattern is left to land on its boundary.
+        const int heading = songSwitch.pending ? songSwitch.to : currentPattern.load();
+        if (wanted != heading) basculeVersMotif(wanted, false);
         return;
     }
     if (wanted == waitingIndex) return;

@@ -3,6 +3,7 @@
 #include "../engine/Kit.h"
 #include "../sequencer/Arp.h"
 #include "../sequencer/Sequencer.h"
+#include "../sequencer/SongPlayer.h"
 #include "KeyboardQueue.h"
 #include "NoteSet.h"
 #include "ParamLayout.h"
@@ -130,6 +131,19 @@ public:
     void prepareScene(seq::Pattern& next);
     int waitingPattern() const { return waitingShared.load(); }
     std::atomic<bool> songMode{false};
+    std::atomic<bool> songPlaying{false};
+    std::atomic<int> songTransp{0};
+
+    // Chain and song (message thread).
+    void setSongMode(bool on);
+    void setSongPlaying(bool on);
+    void serviceSong();
+    void serviceChain();
+    void chainAdd(int index);
+    void chainClear();
+    void annuleAttenteDure();
+    const seq::Chain& getChain() const { return chain; }
+    int songPattern() const { return currentSongPattern; }
     seq::Song& getSong() { return song; }
     void handleMidi(const juce::MidiMessage& message, bool fromKeyboard);
 
@@ -230,6 +244,11 @@ private:
     int waitingIndex = -1;
     std::atomic<int> waitingShared{-1};
     int currentSongPattern = -1;
+    seq::SongPlayer player;
+    int songLastSegment = 0;
+    int chainPosition = 0, chainPending = -1, chainLastSegment = 0;
+    bool chainAtTarget = false;
+    int nextSegmentLength() const;
     void storeLeavingPattern(int index, seq::Pattern pattern);
     void becomeCurrent(int index);
     void cancelDeferredMachines();

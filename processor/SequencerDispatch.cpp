@@ -70,7 +70,7 @@ void UlvexAudioProcessor::handleSeqEvent(const seq::Event& e)
     }
 
     int transposition = pattern->tracks[(size_t)t].transp;
-    if (voice.machineIndex() != drumMachineIndex) transposition += pattern->transp;
+    if (voice.machineIndex() != drumMachineIndex) transposition += pattern->transp + songTransp.load();
     if (step->trnOn) transposeLock[(size_t)t] = step->trn;
     const int played = juce::jlimit(0, 127, transposition + transposeLock[(size_t)t] + e.note);
 
@@ -85,12 +85,6 @@ void UlvexAudioProcessor::handleSeqEvent(const seq::Event& e)
         return;
     }
     voice.noteOn(played, velocity, step->amp, step->filtre, step->lfo);
-}
-
-void UlvexAudioProcessor::transportLocal(bool play)
-{
-    if (!play) sequencer.scheduledStart.store(0);
-    sequencer.localPlay.store(play);
 }
 
 void UlvexAudioProcessor::appliqueSceneAudio(const seq::Pattern& pattern)

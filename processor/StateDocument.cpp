@@ -127,6 +127,10 @@ void UlvexAudioProcessor::applyStateXml(const juce::XmlElement& xml, bool clearH
     sequencer.installPattern(std::make_unique<seq::Pattern>(current), true, clearHolds);
 
     readSong(xml.getChildByName("SONG"), song, report);
+    player.reset();
+    currentSongPattern = -1;
+    chainPosition = 0;
+    chainPending = -1;
     sequencer.stagedRow.store(0);
 
     for (auto& c : learnControllers)

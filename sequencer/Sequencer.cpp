@@ -90,6 +90,10 @@ void Sequencer::reset()
 {
     running.store(false);
     count = 0;
+    anchorSet = false;
+    segmentStart = segmentEnd = 0.0;
+    rowStartOffset = 0;
+    currentRow = -1;
     currentRowShared.store(-1);
     holds = {};
     cuts = {};
@@ -363,6 +367,54 @@ void Sequencer::sortEvents()
     }
 }
 
+bool Sequencer::segmentBookkeeping(int length, int numSamples)
+{
+    if (clearRow.exchange(false)) anchorSet = false;
+    if (!anchorSet) anchorShared.store(false);
+    const double pos = position.load(std::memory_order_relaxed);
+    const double h = numSamples * tempo.load(std::memory_order_relaxed) / 60.0 * 4.0 / sampleRate;
+    bool crossed = false;
+    if (!anchorSet || segmentStart > pos || pos > segmentEnd + currentSegmentLength)
+    {
+        segmentStart = std::floor((h + pos) / length) * length;
+        anchorSet = true;
+        anchorShared.store(true);
+        crossed = true;
+    }
+    else if (segmentEnd <= pos + h)
+    {
+        segmentStart = segmentEnd;
+        segmentCounter.fetch_add(1);
+        crossed = true;
+    }
+    if (!crossed) return false;
+
+    currentSegmentLength = length;
+    const uint64_t word = stagedRow.load();
+    if ((word >> 63) != 0)
+    {
+        const int row = (int)(word & 0xff);
+        const int depart = (int)((word >> 8) & 0x7f);
+        const int rowLength = (int)((word >> 15) & 0x7f);
+        const int bpm = (int)((word >> 22) & 0x1ff);
+        if (depart != 0 || rowLength != 0 || row != currentRow) rowStartOffset = depart;
+        currentRow = row;
+        currentRowShared.store(row);
+        if (rowLength != 0) currentSegmentLength = rowLength;
+        if (bpm != 0) songTempo.store((float)bpm);
+        songMutes.store((uint8_t)((word >> 31) & 0x3f));
+    }
+    segmentEnd = segmentStart + currentSegmentLength;
+    return true;
+}
+
+uint64_t Sequencer::packRow(int row, int depart, int length, int bpm, int mutes)
+{
+    return (uint64_t)std::clamp(row, 0, 255) | ((uint64_t)std::clamp(depart, 0, 127) << 8) |
+           ((uint64_t)std::clamp(length, 0, 127) << 15) | ((uint64_t)std::clamp(bpm, 0, 511) << 22) |
+           ((uint64_t)(mutes & 0x3f) << 31) | (uint64_t{1} << 63);
+}
+
 int Sequencer::process(juce::AudioPlayHead* playHead, int numSamples, bool seqOn, float fallbackBpm)
 {
     count = 0;
@@ -376,7 +428,7 @@ int Sequencer::process(juce::AudioPlayHead* playHead, int numSamples, bool seqOn
     }
 
     const int segment = segmentLength.load(std::memory_order_relaxed);
-    const bool crossing = false; // song segments are driven by the song player
+    const bool crossing = segment >= 1 && segmentBookkeeping(segment, numSamples);
 
     if (!pending.isEmpty() && retired.isEmpty())
     {
@@ -409,7 +461,10 @@ int Sequencer::process(juce::AudioPlayHead* playHead, int numSamples, bool seqOn
             else
                 delete old; // every retire slot is full: the one case the audio thread frees
         }
-        coupeLesHold(true, 0.0);
+        if (crossing)
+            coupeLesHold(false, segmentStart);
+        else
+            coupeLesHold(true, 0.0);
         if (next->isPatternChange)
         {
             switchedThisBlock = true;
@@ -528,7 +583,7 @@ int Sequencer::process(juce::AudioPlayHead* playHead, int numSamples, bool seqOn
             }
         }
         patternOrigin.store(origin, std::memory_order_relaxed);
-        renderWindow(*playingPattern, from, end, -origin);
+        renderWindow(*playingPattern, from, end, segment >= 1 ? rowStartOffset - segmentStart : -origin);
 
         for (int t = 0; t < kNumSeqTracks; ++t)
         {
@@ -575,6 +630,9 @@ int Sequencer::process(juce::AudioPlayHead* playHead, int numSamples, bool seqOn
         {
             position.store(0.0, std::memory_order_relaxed);
             patternOrigin.store(0.0, std::memory_order_relaxed);
+            anchorSet = false;
+            anchorShared.store(false);
+            segmentEnd = std::max(1, segment);
         }
         if (wasRunning)
         {

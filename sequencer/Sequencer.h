@@ -96,6 +96,7 @@ public:
     std::atomic<float> songTempo{0.0f};
     std::atomic<uint8_t> songMutes{0};
     std::atomic<bool> clearRow{false};
+    std::atomic<bool> anchorShared{false}; // the segment anchor is set
 
     // Set each block.
     bool ranThisBlock = false;
@@ -104,6 +105,8 @@ public:
     bool linkDrives = false;
 
     static int64_t nowNs();
+    // The staged row word: row, start offset, length, tempo and mutes, marked valid.
+    static uint64_t packRow(int row, int depart, int length, int bpm, int mutes);
 
 private:
     struct Hold
@@ -125,6 +128,7 @@ private:
     int offsetOf(double t) const;
     void sortEvents();
     void setPlaying(Pattern* p);
+    bool segmentBookkeeping(int length, int numSamples);
 
     double sampleRate = 48000.0;
     std::vector<Event> eventArray;
@@ -141,6 +145,13 @@ private:
     std::array<Hold, kNumSeqTracks> holds{};
     std::array<Cut, kNumSeqTracks> cuts{};
     std::array<bool, kNumSeqTracks> previousCondition{};
+    // Song segments (audio thread).
+    bool anchorSet = false;
+    double segmentStart = 0.0, segmentEnd = 0.0;
+    int currentSegmentLength = 1;
+    int rowStartOffset = 0;
+    int currentRow = -1;
+
     bool hostWasPlaying = false;
     bool wasRunning = false;
     bool ranLocally = false;

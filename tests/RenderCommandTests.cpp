@@ -251,3 +251,31 @@ TEST(StateCommand, ChecksAndRendersAStateDocument)
     EXPECT_NEAR(test::cents(test::zeroCrossingFrequency(first, rate), 220.0), 0.0, 3.0);
     EXPECT_NEAR(test::cents(test::zeroCrossingFrequency(second, rate), 329.6276), 0.0, 3.0);
 }
+
+TEST(RenderCommand, PlaysASongToItsEnd)
+{
+    RenderDir d;
+    d.file("song.xml").replaceWithText(R"(<ULVEX>
+        <PARAM id="t1_machine" value="18"/>
+        <MOTIF banque="0"><PISTE i="0"><PAS i="0" note="57"/></PISTE></MOTIF>
+        <MOTIF banque="1"><PISTE i="0" longueur="8"><PAS i="0" note="64"/></PISTE><PISTE i="1" longueur="8"/>
+          <PISTE i="2" longueur="8"/><PISTE i="3" longueur="8"/><PISTE i="4" longueur="8"/><PISTE i="5" longueur="8"/></MOTIF>
+        <SONG lignes="3"><LIGNE i="0" motif="0" tours="2" transp="0" cible="0"/>
+          <LIGNE i="1" motif="1" tours="1" transp="0" cible="0"/><LIGNE i="2" motif="-2" tours="1" transp="0" cible="0"/></SONG>
+        </ULVEX>)");
+    std::string out, err;
+    ASSERT_EQ(render({"--state", d.file("song.xml").getFullPathName(), "--song", "--tail", "1", "--out",
+                      d.file("song.wav").getFullPathName()},
+                     out, err),
+              0)
+        << err;
+    double rate = 0;
+    int bits = 0;
+    const auto mix = readWav(d.file("song.wav"), rate, bits);
+    ASSERT_EQ(mix.size(), 2u);
+    // Two bars of the first pattern, half a bar of the second, then the tail.
+    EXPECT_NEAR(mix[0].size() / rate, 6.0, 0.05);
+    const std::vector<float> second(mix[0].begin() + 193000, mix[0].begin() + 200000);
+    EXPECT_NEAR(test::cents(test::zeroCrossingFrequency(second, rate), 329.6276), 0.0, 3.0)
+        << "the second row's pattern plays from 4 s";
+}

@@ -30,6 +30,8 @@ struct RenderOptions
 };
 
 // "A1" .. "H16" to 0..127, or -1.
+constexpr double kSongLimitBars = 2000.0;
+
 int parsePatternLabel(const juce::String& text)
 {
     const auto t = text.trim().toUpperCase();
@@ -210,7 +212,6 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
         state = lisDocumentEtat(o.state, error);
         if (state == nullptr) return fail(err, error);
     }
-    if (o.song) return fail(err, "--song needs the song player, which this version does not have yet");
 
     std::vector<TimedMessage> messages;
     const bool patternMode = o.midi == juce::File();
@@ -249,6 +250,7 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     processor.setRateAndBufferSizeDetails(o.rate, o.block);
     processor.prepareToPlay(o.rate, o.block);
     processor.serviceMachineChanges();
+    if (o.song) processor.setSongMode(true);
     if (patternMode) processor.transportLocal(true);
 
     WavOut mainOut;
@@ -262,7 +264,10 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     // A MIDI file plays to its last event; a pattern for its bars of four beats.
     const double lastEvent =
         patternMode ? o.bars * 16.0 * 15.0 / o.bpm : (messages.empty() ? 0.0 : messages.back().seconds);
-    const auto total = (juce::int64)std::ceil((lastEvent + o.tail) * o.rate) + 1;
+    // A song plays until it ends, within a safety limit of bars; then the tail.
+    const double songLimit = kSongLimitBars * 16.0 * 15.0 / 20.0;
+    auto total = (juce::int64)std::ceil(((o.song ? songLimit : lastEvent) + o.tail) * o.rate) + 1;
+    bool songEnded = false;
     juce::AudioBuffer<float> buffer(processor.getTotalNumOutputChannels(), o.block);
     juce::AudioBuffer<float> mix(2, o.block);
     juce::MidiBuffer midi;
@@ -303,8 +308,13 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
 
         if (pos + n >= nextService)
         {
-            processor.serviceMachineChanges();
+            processor.timerCallback();
             nextService += serviceEvery;
+        }
+        if (o.song && !songEnded && !processor.songPlaying.load() && !processor.getSequencer().running.load())
+        {
+            songEnded = true;
+            total = std::min(total, pos + n + (juce::int64)std::ceil(o.tail * o.rate));
         }
         if (showProgress && (pos / o.block) % 64 == 0) drawProgress((double)pos / (double)total);
     }

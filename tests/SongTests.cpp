@@ -1,0 +1,166 @@
+#include "Measure.h"
+
+#include "engine/MachineRegistry.h"
+#include "sequencer/SongPlayer.h"
+
+#include <gtest/gtest.h>
+
+using namespace ulvex;
+using namespace ulvex::seq;
+
+namespace
+{
+Song songOf(std::initializer_list<SongRow> rows)
+{
+    Song s;
+    s.count = (int)rows.size();
+    int i = 0;
+    for (const auto& r : rows)
+        s.rows[(size_t)i++] = r;
+    return s;
+}
+
+SongRow patternRow(int pattern, int tours = 1)
+{
+    SongRow r;
+    r.motif = (int16_t)pattern;
+    r.tours = (uint8_t)tours;
+    return r;
+}
+
+SongRow jumpRow(int target, int tours = 1)
+{
+    SongRow r;
+    r.motif = -1;
+    r.cible = (uint8_t)target;
+    r.tours = (uint8_t)tours;
+    return r;
+}
+
+// The patterns a player yields, one per segment, until it stops (or `limit`).
+std::vector<int> walk(const Song& song, int limit = 50)
+{
+    SongPlayer p;
+    std::vector<int> played;
+    for (int i = 0; i < limit; ++i)
+    {
+        const int pattern = p.patternForRow(song);
+        if (pattern < 0) break;
+        played.push_back(pattern);
+        p.advance();
+    }
+    return played;
+}
+} // namespace
+
+TEST(SongPlayer, RepeatsLoopsJumpsAndHalts)
+{
+    SongRow end; // motif -2
+    struct Case
+    {
+        const char* what;
+        Song song;
+        std::vector<int> expected;
+    } cases[] = {
+        {"A1 x2 inside a loop of 3", songOf({patternRow(0, 2), jumpRow(0, 3), end}), {0, 0, 0, 0, 0, 0}},
+        {"a LOOP of 1 repeats nothing", songOf({patternRow(1), jumpRow(0, 1), patternRow(2), end}), {1, 2}},
+        {"a JUMP skips rows", songOf({patternRow(1), jumpRow(3), patternRow(2), patternRow(4)}), {1, 4}},
+        {"a HALT stops", songOf({patternRow(5), jumpRow(1), patternRow(6)}), {5}},
+        {"0 repeats play once", songOf({patternRow(3, 0), end}), {3}},
+        {"nested loops",
+         songOf({patternRow(0), jumpRow(0, 2), patternRow(1), jumpRow(2, 2), end}),
+         {0, 0, 1, 1}},
+        {"no playable row", songOf({jumpRow(0, 0)}), {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(walk(c.song), c.expected) << c.what;
+    EXPECT_EQ(walk(songOf({patternRow(7), jumpRow(0, 0)}), 20).size(), 20u) << "LOOP with 0 plays forever";
+}
+
+namespace
+{
+struct SongRig : test::Rig
+{
+    long now = 0;
+    std::vector<std::pair<long, int>> switches; // sample, current pattern
+
+    SongRig()
+    {
+        setParam("t1_machine", (float)MachineRegistry::indexOfId("gnd_sin"));
+        processor->serviceMachineChanges();
+        block();
+        processor->serviceMachineChanges();
+    }
+    void run(double seconds)
+    {
+        const long end = now + (long)(seconds * rate);
+        int last = switches.empty() ? -1 : switches.back().second;
+        while (now < end)
+        {
+            block();
+            now += blockSize;
+            if ((now / blockSize) % 3 == 0) processor->timerCallback();
+            const int current = processor->currentPattern.load();
+            if (current != last) switches.push_back({now, last = current});
+        }
+    }
+};
+
+Pattern lengthPattern(int length)
+{
+    Pattern p;
+    for (auto& t : p.tracks)
+        t.longueur = length;
+    p.tracks[0].steps[0].on = true;
+    return p;
+}
+} // namespace
+
+TEST(SongPlayback, RowsPlayInOrderWithTheirLengthsAndTheSongStops)
+{
+    SongRig rig;
+    auto& p = *rig.processor;
+    p.setPatternAt(1, lengthPattern(16));
+    p.setPatternAt(2, lengthPattern(8));
+    SongRow tempo = patternRow(2);
+    tempo.bpm = 240;
+    p.getSong() = songOf({patternRow(1, 2), tempo, SongRow{}});
+    p.setSongMode(true);
+    p.transportLocal(true);
+    rig.run(12.0);
+    // Two bars of pattern 1 (2 s each at 120 BPM), then half a bar of pattern 2 at 240 BPM.
+    ASSERT_GE(rig.switches.size(), 2u);
+    EXPECT_EQ(rig.switches[0].second, 1);
+    EXPECT_EQ(rig.switches[1].second, 2);
+    EXPECT_NEAR(rig.switches[1].first / 48000.0, 4.0, 0.1);
+    EXPECT_FALSE(p.songPlaying.load()) << "the END row stops the transport";
+    EXPECT_FALSE(p.getSequencer().running.load());
+    EXPECT_FLOAT_EQ(p.getSequencer().songTempo.load(), 240.0f);
+}
+
+TEST(ChainPlayback, EachPatternForItsOwnLengthThenBackToTheFirst)
+{
+    SongRig rig;
+    auto& p = *rig.processor;
+    p.setPatternAt(0, lengthPattern(16));
+    p.setPatternAt(1, lengthPattern(8));
+    p.setPatternAt(2, lengthPattern(4));
+    p.chainAdd(1);
+    p.chainAdd(1);
+    p.chainAdd(2);
+    EXPECT_EQ(p.getChain(), (Chain{0, 1, 2})) << "a repeated entry is stored once";
+    p.transportLocal(true);
+    rig.run(6.0);
+    std::vector<int> order;
+    for (const auto& s : rig.switches)
+        order.push_back(s.second);
+    ASSERT_GE(order.size(), 4u);
+    EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 4), (std::vector<int>{0, 1, 2, 0}));
+    // 16 steps (2 s), then 8 (1 s), then 4 (0.5 s).
+    EXPECT_NEAR(rig.switches[1].first / 48000.0, 2.0, 0.1);
+    EXPECT_NEAR(rig.switches[2].first / 48000.0, 3.0, 0.1);
+    EXPECT_NEAR(rig.switches[3].first / 48000.0, 3.5, 0.1);
+    p.chainClear();
+    EXPECT_TRUE(p.getChain().empty());
+    EXPECT_EQ(p.getSequencer().segmentLength.load(), 0);
+}
