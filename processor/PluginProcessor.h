@@ -143,6 +143,43 @@ public:
     void chainClear();
     void annuleAttenteDure();
     const seq::Chain& getChain() const { return chain; }
+
+    // Pattern edits: each takes the playing pattern's copy, changes it and installs it.
+    bool editeMotif(const std::function<bool(seq::Pattern&)>& edit);
+    float valeurJouee(int track, const seq::Lock& lock) const;
+    bool poseVerrouPas(int track, int step, int target, float value, int ref = 255);
+    bool retireVerrouPas(int track, int step, int target);
+    bool decaleVerrousPas(int target, int trackMask, float delta);
+    bool verrouMotif(int slot) const;
+    void poseVerrouMotif(int slot, bool on);
+    bool machineVerrouilleeMotif(int track) const;
+    void poseVerrouMachine(int track, bool on);
+    int nbVerrousMotif(int index) const;
+    void effaceVerrousMotif(int index);
+    bool transposeNotesPiste(int track, int semitones);
+    juce::String transposeTousMotifs(int track, int semitones);
+    bool euclid(int track, int hits);
+    bool rotateTrigs(int track, int steps);
+    bool decaleSteps(int track, int shift);
+    bool ajoutePagesJusqua(int page);
+    bool retireDernierePage(int page);
+    bool randomiseSteps(int track, int from, int count, bool notesOnly = false);
+    bool randomiseNotes(int track, int from, int count) { return randomiseSteps(track, from, count, true); }
+    bool clearSteps(int track, int from, int count, bool notesOnly = false);
+    bool clearNotes(int track, int from, int count) { return clearSteps(track, from, count, true); }
+    bool randomiseLocks(int track, uint64_t mask, bool synth);
+    bool randomiseLocksSynth(int track, uint64_t mask) { return randomiseLocks(track, mask, true); }
+    bool randomiseLocksParams(int track, uint64_t mask) { return randomiseLocks(track, mask, false); }
+    bool clearLocks(int track, uint64_t mask, bool synth);
+    bool clearLocksSynth(int track, uint64_t mask) { return clearLocks(track, mask, true); }
+    bool clearLocksParams(int track, uint64_t mask) { return clearLocks(track, mask, false); }
+    void randomiseSound(int track, bool synth);
+    void randomiseSynth(int track) { randomiseSound(track, true); }
+    void randomiseParams(int track) { randomiseSound(track, false); }
+    void clearSound(int track, bool synth);
+    void clearSynth(int track) { clearSound(track, true); }
+    void clearParams(int track) { clearSound(track, false); }
+    juce::Random random{0x554c5658}; // the one generator behind every random edit
     int songPattern() const { return currentSongPattern; }
     seq::Song& getSong() { return song; }
     void handleMidi(const juce::MidiMessage& message, bool fromKeyboard);
@@ -259,6 +296,10 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UlvexAudioProcessor)
 };
+
+// The normalised range inside which "randomise" draws an AMP, FLTR or FX knob; false for none.
+bool plageParams(int page, int knob, float& low, float& high);
+bool synthCellRandomisable(int knob, int machine);
 
 // Reads a state document from a file: a bare "ULVEX" XML document or a saved host state block.
 std::unique_ptr<juce::XmlElement> lisDocumentEtat(const juce::File& file, juce::String& error);

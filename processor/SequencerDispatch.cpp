@@ -107,16 +107,20 @@ bool UlvexAudioProcessor::patternHasContent(int index) const
 void UlvexAudioProcessor::setPatternAt(int index, const seq::Pattern& pattern)
 {
     index = juce::jlimit(0, seq::kNumPatterns - 1, index);
+    if (songSwitch.pending && songSwitch.to == index) soldeBasculeChanson();
+    if (waitingIndex == index) annuleAttente();
     auto& stored = bank[(size_t)index];
     stored = pattern;
     stored.clearRuntime();
     seq::clampPattern(stored);
-    if (index == currentPattern.load())
-    {
-        sequencer.installPattern(std::make_unique<seq::Pattern>(stored), true, false);
-        for (int t = 0; t < kNumTracks; ++t)
-            kit.muted[(size_t)t].store((stored.mutes >> t) & 1u);
-    }
+    if (index != currentPattern.load()) return;
+    // The sound that was playing goes back to the shared sound before the new pattern takes over.
+    auto leaving = sequencer.snapshot();
+    rangeSonDans(*leaving, shared);
+    sequencer.installPattern(std::make_unique<seq::Pattern>(stored), true, false);
+    poseSon(stored);
+    for (int t = 0; t < kNumTracks; ++t)
+        kit.muted[(size_t)t].store((stored.mutes >> t) & 1u);
 }
 
 } // namespace ulvex

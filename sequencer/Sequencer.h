@@ -75,6 +75,12 @@ public:
     // The pattern the audio thread plays; readable from the message thread, never changed in place.
     const Pattern* playing() const { return playingShared.load(std::memory_order_acquire); }
     const Step* stepAt(int track, int step) const;
+    // The pattern that is about to play or plays: the pending copy first (message thread only).
+    const Pattern* latest() const
+    {
+        const Pattern* p = pending.peek();
+        return p != nullptr ? p : playing();
+    }
     int arpMode(int track) const;
 
     std::atomic<double> tempo{120.0};

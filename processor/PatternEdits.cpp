@@ -1,0 +1,545 @@
+#include "PluginProcessor.h"
+
+#include "../engine/MachineRegistry.h"
+
+namespace ulvex
+{
+
+namespace
+{
+constexpr int kPenta[5] = {0, 3, 5, 7, 10};
+
+// Normalised random ranges of the AMP, FLTR and FX knobs; a negative bound marks "never".
+constexpr float kRanges[3][8][2] = {
+    {{0, 0.35f}, {0, 0.5f}, {0.35f, 1}, {0.2f, 0.8f}, {0.35f, 0.65f}, {-1, -1}, {0.3f, 0.7f}, {0, 0.3f}},
+    {{0, 0.35f}, {0.45f, 1}, {0, 0.6f}, {0, 0.7f}, {0, 0.6f}, {0.2f, 0.9f}, {0, 0.4f}, {0, 0.4f}},
+    {{0.2f, 0.8f},
+     {0.42f, 0.58f},
+     {0, 0.35f},
+     {0.2f, 0.8f},
+     {0.35f, 0.65f},
+     {0.2f, 0.6f},
+     {0, 0.6f},
+     {0, 1}}};
+
+int trackLength(const seq::Track& t)
+{
+    return juce::jlimit(1, seq::kMaxSteps, (int)t.longueur);
+}
+
+void removeLock(seq::Step& s, int index)
+{
+    s.locks[(size_t)index] = s.locks[(size_t)(s.lockCount - 1)];
+    --s.lockCount;
+}
+} // namespace
+
+bool plageParams(int page, int knob, float& low, float& high)
+{
+    if (page < 1 || page > 3 || knob < 0 || knob > 7) return false;
+    low = kRanges[page - 1][knob][0];
+    high = kRanges[page - 1][knob][1];
+    return low >= 0.0f;
+}
+
+bool synthCellRandomisable(int knob, int machine)
+{
+    if (knob > 7) return true;
+    const auto& slot =
+        MachineRegistry::get(MachineRegistry::effective(machine)).slots[(size_t)juce::jmax(0, knob)];
+    return slot.kind != kSlotEmpty && slot.code != "tune";
+}
+
+bool UlvexAudioProcessor::editeMotif(const std::function<bool(seq::Pattern&)>& edit)
+{
+    auto copy = sequencer.snapshot();
+    if (!edit(*copy)) return false; // nothing to do: nothing is installed
+    sequencer.installPattern(std::move(copy), false, false);
+    return true;
+}
+
+float UlvexAudioProcessor::valeurJouee(int track, const seq::Lock& lock) const
+{
+    track = juce::jlimit(0, kNumTracks - 1, track);
+    if (cellIsSelector(lock.cible, kit.tracks[(size_t)track].machineIndex()) || !lock.isRelative())
+        return lock.valeur;
+    const auto* p = slots[(size_t)(track * kNumCells + lock.cible)].param;
+    const float knob = p != nullptr ? p->getValue() : 0.0f;
+    return juce::jlimit(0.0f, 1.0f, knob + lock.valeur - (float)lock.ref / 127.0f);
+}
+
+bool UlvexAudioProcessor::poseVerrouPas(int track, int step, int target, float value, int ref)
+{
+    track = juce::jlimit(0, kNumTracks - 1, track);
+    if (step < 0 || step >= seq::kMaxSteps || target < 0 || target >= kNumCells) return false;
+    return editeMotif(
+        [&](seq::Pattern& p)
+        {
+            return p.tracks[(size_t)track].steps[(size_t)step].setLock(target, value,
+                                                                       (uint8_t)juce::jlimit(0, 255, ref));
+        });
+}
+
+bool UlvexAudioProcessor::retireVerrouPas(int track, int step, int target)
+{
+    track = juce::jlimit(0, kNumTracks - 1, track);
+    if (step < 0 || step >= seq::kMaxSteps) return false;
+    return editeMotif(
+        [&](seq::Pattern& p)
+        {
+            auto& s = p.tracks[(size_t)track].steps[(size_t)step];
+            for (int i = 0; i < s.lockCount; ++i)
+                if (s.locks[(size_t)i].cible == target)
+                {
+                    removeLock(s, i);
+                    return true;
+                }
+            return false;
+        });
+}
+
+bool UlvexAudioProcessor::decaleVerrousPas(int target, int trackMask, float delta)
+{
+    return editeMotif(
+        [&](seq::Pattern& p)
+        {
+            bool any = false;
+            for (int t = 0; t < kNumTracks; ++t)
+            {
+                if (((trackMask >> t) & 1) == 0) continue;
+                for (auto& s : p.tracks[(size_t)t].steps)
+                    for (int i = 0; i < s.lockCount; ++i)
+                    {
+                        auto& l = s.locks[(size_t)i];
+                        if (l.cible != target || l.isRelative()) continue;
+                        l.valeur = juce::jlimit(0.0f, 1.0f, l.valeur + delta);
+                        any = true;
+                    }
+            }
+            return any;
+        });
+}
+
+bool UlvexAudioProcessor::verrouMotif(int slot) const
+{
+    const auto* p = sequencer.latest();
+    return p != nullptr && p->lockMask.test(slot);
+}
+
+void UlvexAudioProcessor::poseVerrouMotif(int slot, bool on)
+{
+    if (slot < 0 || slot >= kNumParamSlots || slot == kSlotKitLev || verrouMotif(slot) == on) return;
+    auto* param = slots[(size_t)slot].param;
+    if (param == nullptr) return;
+    auto copy = sequencer.snapshot();
+    if (on)
+    {
+        shared.valeurs[(size_t)slot] = param->getValue();
+        copy->lockMask.set(slot);
+        copy->lockValues[(size_t)slot] = param->getValue();
+    }
+    else
+    {
+        copy->lockMask.set(slot, false);
+        copy->lockValues[(size_t)slot] = 0.0f;
+        param->setValueNotifyingHost(shared.valeurs[(size_t)slot]);
+    }
+    sequencer.installPattern(std::move(copy), false, false);
+}
+
+bool UlvexAudioProcessor::machineVerrouilleeMotif(int track) const
+{
+    const auto* p = sequencer.latest();
+    return p != nullptr && ((p->machineMask >> juce::jlimit(0, kNumTracks - 1, track)) & 1u) != 0;
+}
+
+void UlvexAudioProcessor::poseVerrouMachine(int track, bool on)
+{
+    track = juce::jlimit(0, kNumTracks - 1, track);
+    if (machineVerrouilleeMotif(track) == on) return;
+    auto copy = sequencer.snapshot();
+    const auto bit = (uint8_t)(1u << track);
+    if (on)
+    {
+        const int machine = machineChoice(track);
+        copy->machines[(size_t)track] = (uint8_t)machine;
+        shared.machines[(size_t)track] = machine;
+        copy->machineMask = (uint8_t)(copy->machineMask | bit);
+        for (int k = 0; k < 8; ++k)
+        {
+            const int slot = track * kNumCells + k;
+            if (copy->lockMask.test(slot)) continue;
+            const float v = slots[(size_t)slot].param->getValue();
+            shared.valeurs[(size_t)slot] = v;
+            copy->lockMask.set(slot);
+            copy->lockValues[(size_t)slot] = v;
+        }
+    }
+    else
+    {
+        copy->machineMask = (uint8_t)(copy->machineMask & ~bit);
+        copy->machines[(size_t)track] = 0;
+        if (auto* p = tree->getParameter(ParamIds::machine(track)))
+            p->setValueNotifyingHost(
+                p->convertTo0to1((float)juce::jlimit(0, 31, shared.machines[(size_t)track])));
+        for (int k = 0; k < 8; ++k)
+        {
+            const int slot = track * kNumCells + k;
+            copy->lockMask.set(slot, false);
+            copy->lockValues[(size_t)slot] = 0.0f;
+            slots[(size_t)slot].param->setValueNotifyingHost(shared.valeurs[(size_t)slot]);
+        }
+    }
+    sequencer.installPattern(std::move(copy), false, false);
+}
+
+int UlvexAudioProcessor::nbVerrousMotif(int index) const
+{
+    index = juce::jlimit(0, seq::kNumPatterns - 1, index);
+    const bool current = index == currentPattern.load();
+    auto p = current ? sequencer.snapshot() : std::make_unique<seq::Pattern>(bank[(size_t)index]);
+    int count = 0;
+    for (int s = 0; s < kNumParamSlots; ++s)
+        count += p->lockMask.test(s) ? 1 : 0;
+    for (int t = 0; t < kNumTracks; ++t)
+        count += (p->machineMask >> t) & 1;
+    return count;
+}
+
+void UlvexAudioProcessor::effaceVerrousMotif(int index)
+{
+    index = juce::jlimit(0, seq::kNumPatterns - 1, index);
+    auto clear = [](seq::Pattern& p)
+    {
+        if (p.lockMask.none() && p.machineMask == 0) return false;
+        p.lockMask = {};
+        p.lockValues.fill(0.0f);
+        p.machineMask = 0;
+        p.machines.fill(0);
+        return true;
+    };
+    if (index != currentPattern.load())
+    {
+        clear(bank[(size_t)index]);
+        return;
+    }
+    auto copy = sequencer.snapshot();
+    if (!clear(*copy)) return;
+    poseSon(*copy);
+    sequencer.installPattern(std::move(copy), false, false);
+}
+
+bool UlvexAudioProcessor::transposeNotesPiste(int track, int semitones)
+{
+    track = juce::jlimit(0, kNumTracks - 1, track);
+    if (semitones == 0) return false;
+    return editeMotif(
+        [&](seq::Pattern& p)
+        {
+            auto& t = p.tracks[(size_t)track];
+            bool any = false;
+            for (int i = 0; i < trackLength(t); ++i)
+            {
+                const auto& s = t.steps[(size_t)i];
+                if (!s.on) continue;
+                any = true;
+                const int n = s.note + semitones;
+                if (n < 0 || n > 127) return false; // refused as a whole rather than clipped
+            }
+            if (!any) return false;
+            for (int i = 0; i < trackLength(t); ++i)
+                if (t.steps[(size_t)i].on)
+                    t.steps[(size_t)i].note = (uint8_t)(t.steps[(size_t)i].note + semitones);
+            return true;
+        });
+}
+
+juce::String UlvexAudioProcessor::transposeTousMotifs(int track, int semitones)
+{
+    track = juce::jlimit(0, kNumTracks - 1, track);
+    const juce::String amount = (semitones > 0 ? "+" : "") + juce::String(semitones);
+    const bool drums = kit.tracks[(size_t)track].machineIndex() == drumMachineIndex;
+    const int current = currentPattern.load();
+    if (drums)
+    {
+        // The drum machine's pitch knob moves instead of the notes: 24 semitones span 64 steps.
+        const float move = (float)std::lround(semitones * 64.0 / 24.0) / 127.0f;
+        const int slot = track * kNumCells;
+        auto* p = slots[(size_t)slot].param;
+        p->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, p->getValue() + move));
+        shared.valeurs[(size_t)slot] = juce::jlimit(0.0f, 1.0f, shared.valeurs[(size_t)slot] + move);
+        for (int i = 0; i < seq::kNumPatterns; ++i)
+        {
+            seq::Pattern pat = i == current ? *sequencer.snapshot() : bank[(size_t)i];
+            bool changed = false;
+            if (pat.lockMask.test(slot))
+            {
+                pat.lockValues[(size_t)slot] = juce::jlimit(0.0f, 1.0f, pat.lockValues[(size_t)slot] + move);
+                changed = true;
+            }
+            for (auto& s : pat.tracks[(size_t)track].steps)
+                for (int l = 0; l < s.lockCount; ++l)
+                    if (s.locks[(size_t)l].cible == 0 && !s.locks[(size_t)l].isRelative())
+                    {
+                        s.locks[(size_t)l].valeur =
+                            juce::jlimit(0.0f, 1.0f, s.locks[(size_t)l].valeur + move);
+                        changed = true;
+                    }
+            if (changed) setPatternAt(i, pat);
+        }
+        return "T" + juce::String(track + 1) + " " + amount + " PTCH ALL";
+    }
+    for (int i = 0; i < seq::kNumPatterns; ++i)
+    {
+        seq::Pattern pat = i == current ? *sequencer.snapshot() : bank[(size_t)i];
+        bool changed = false;
+        for (auto& s : pat.tracks[(size_t)track].steps)
+        {
+            const auto n = (uint8_t)juce::jlimit(0, 127, s.note + semitones);
+            changed = changed || n != s.note;
+            s.note = n;
+        }
+        if (changed) setPatternAt(i, pat);
+    }
+    return "T" + juce::String(track + 1) + " " + amount + " ALL PATT";
+}
+
+bool UlvexAudioProcessor::euclid(int track, int hits)
+{
+    track = juce::jlimit(0, kNumTracks - 1, track);
+    return editeMotif(
+        [&](seq::Pattern& p)
+        {
+            auto& t = p.tracks[(size_t)track];
+            const int len = trackLength(t);
+            const int h = juce::jlimit(1, len, hits);
+            for (int j = 0; j < len; ++j)
+                t.steps[(size_t)j].on = (j * h) % len < h;
+            return true;
+        });
+}
+
+bool UlvexAudioProcessor::rotateTrigs(int track, int r)
+{
+    track = juce::jlimit(0, kNumTracks - 1, track);
+    return editeMotif(
+        [&](seq::Pattern& p)
+        {
+            auto& t = p.tracks[(size_t)track];
+            const int len = trackLength(t);
+            std::array<bool, seq::kMaxSteps> old{};
+            for (int j = 0; j < len; ++j)
+                old[(size_t)j] = t.steps[(size_t)j].on;
+            for (int k = 0; k < len; ++k)
+                t.steps[(size_t)k].on = old[(size_t)((((k - r) % len) + len) % len)];
+            return true;
+        });
+}
+
+bool UlvexAudioProcessor::decaleSteps(int track, int shift)
+{
+    track = juce::jlimit(0, kNumTracks - 1, track);
+    if (shift == 0) return false;
+    return editeMotif(
+        [&](seq::Pattern& p)
+        {
+            auto& t = p.tracks[(size_t)track];
+            const int len = trackLength(t);
+            const auto old = t.steps;
+            for (int j = 0; j < len; ++j)
+                t.steps[(size_t)((((j + shift) % len) + len) % len)] = old[(size_t)j];
+            return true;
+        });
+}
+
+bool UlvexAudioProcessor::ajoutePagesJusqua(int page)
+{
+    const int target = page < 0 ? 16 : 16 * std::min(page + 1, 4);
+    return editeMotif(
+        [&](seq::Pattern& p)
+        {
+            bool any = false;
+            for (auto& t : p.tracks)
+            {
+                if (t.longueur >= target) continue;
+                // The last full page repeats into the new ones.
+                for (int s = ((t.longueur + 15) / 16) * 16; s < target; ++s)
+                    t.steps[(size_t)s] = t.steps[(size_t)(s - 16)];
+                t.longueur = target;
+                any = true;
+            }
+            return any;
+        });
+}
+
+bool UlvexAudioProcessor::retireDernierePage(int page)
+{
+    const int target = 16 * juce::jlimit(1, 4, page);
+    return editeMotif(
+        [&](seq::Pattern& p)
+        {
+            bool any = false;
+            for (auto& t : p.tracks)
+                if (t.longueur > target)
+                {
+                    t.longueur = target;
+                    any = true;
+                }
+            return any;
+        });
+}
+
+namespace
+{
+std::pair<int, int> rangeOf(int from, int count, int len)
+{
+    const int a = juce::jlimit(0, len, from);
+    const int b = count < 0 ? len : juce::jlimit(a, len, from + count);
+    return {a, b};
+}
+} // namespace
+
+bool UlvexAudioProcessor::randomiseSteps(int track, int from, int count, bool notesOnly)
+{
+    track = juce::jlimit(0, kNumTracks - 1, track);
+    const bool drums = kit.tracks[(size_t)track].machineIndex() == drumMachineIndex;
+    return editeMotif(
+        [&](seq::Pattern& p)
+        {
+            auto& t = p.tracks[(size_t)track];
+            const auto [a, b] = rangeOf(from, count, trackLength(t));
+            const int root = 48 + (((t.steps[0].note - 48) % 12) + 12) % 12;
+            for (int i = a; i < b; ++i)
+            {
+                auto& s = t.steps[(size_t)i];
+                if (notesOnly)
+                {
+                    s.note = (uint8_t)(drums ? 48 + random.nextInt(24)
+                                             : juce::jlimit(0, 127,
+                                                            root + kPenta[random.nextInt(5)] +
+                                                                12 * random.nextInt(3)));
+                    continue;
+                }
+                s.on = random.nextFloat() < 0.45f;
+                s.note =
+                    (uint8_t)juce::jlimit(0, 127, root + kPenta[random.nextInt(5)] + 12 * random.nextInt(3));
+                s.longueur = (uint8_t)(1 + random.nextInt(2));
+                s.amp = s.filtre = s.lfo = s.on;
+                s.mute = false;
+            }
+            return a < b;
+        });
+}
+
+bool UlvexAudioProcessor::clearSteps(int track, int from, int count, bool notesOnly)
+{
+    track = juce::jlimit(0, kNumTracks - 1, track);
+    return editeMotif(
+        [&](seq::Pattern& p)
+        {
+            auto& t = p.tracks[(size_t)track];
+            const auto [a, b] = rangeOf(from, count, seq::kMaxSteps);
+            for (int i = a; i < b; ++i)
+                if (notesOnly)
+                    t.steps[(size_t)i].note = 60;
+                else
+                    t.steps[(size_t)i] = seq::Step{};
+            return a < b;
+        });
+}
+
+bool UlvexAudioProcessor::randomiseLocks(int track, uint64_t mask, bool synth)
+{
+    track = juce::jlimit(0, kNumTracks - 1, track);
+    if (mask == 0) return false;
+    const int machine = kit.tracks[(size_t)track].machineIndex();
+    std::array<float, kNumCells> values{};
+    std::array<bool, kNumCells> used{};
+    const int first = synth ? 0 : 8, last = synth ? 7 : 31;
+    for (int c = first; c <= last; ++c)
+    {
+        float lo = 0.0f, hi = 1.0f;
+        if (synth ? !synthCellRandomisable(c, machine) : !plageParams(c / 8, c % 8, lo, hi)) continue;
+        values[(size_t)c] = synth ? random.nextFloat() : lo + (hi - lo) * random.nextFloat();
+        used[(size_t)c] = true;
+    }
+    return editeMotif(
+        [&](seq::Pattern& p)
+        {
+            auto& t = p.tracks[(size_t)track];
+            for (int i = 0; i < seq::kMaxSteps; ++i)
+            {
+                if (((mask >> i) & 1u) == 0) continue;
+                for (int c = first; c <= last; ++c)
+                    if (used[(size_t)c])
+                    {
+                        // Relative to where the knob stands, so turning it later shifts the whole set.
+                        const float knob = slots[(size_t)(track * kNumCells + c)].param->getValue();
+                        t.steps[(size_t)i].setLock(
+                            c, values[(size_t)c],
+                            (uint8_t)juce::jlimit(0, 127, (int)std::lround(knob * 127.0f)));
+                    }
+            }
+            return true;
+        });
+}
+
+bool UlvexAudioProcessor::clearLocks(int track, uint64_t mask, bool synth)
+{
+    track = juce::jlimit(0, kNumTracks - 1, track);
+    const auto& slots8 =
+        MachineRegistry::get(MachineRegistry::effective(kit.tracks[(size_t)track].machineIndex())).slots;
+    return editeMotif(
+        [&](seq::Pattern& p)
+        {
+            bool any = false;
+            for (int i = 0; i < seq::kMaxSteps; ++i)
+            {
+                if (((mask >> i) & 1u) == 0) continue;
+                auto& s = p.tracks[(size_t)track].steps[(size_t)i];
+                for (int l = s.lockCount - 1; l >= 0; --l)
+                {
+                    const int c = s.locks[(size_t)l].cible;
+                    const bool keep = synth ? (c > 7 || slots8[(size_t)c].code == "tune")
+                                            : (c < 8 || c > 31 || c == kCellVol);
+                    if (keep) continue;
+                    removeLock(s, l);
+                    any = true;
+                }
+            }
+            return any;
+        });
+}
+
+void UlvexAudioProcessor::randomiseSound(int track, bool synth)
+{
+    track = juce::jlimit(0, kNumTracks - 1, track);
+    const int machine = kit.tracks[(size_t)track].machineIndex();
+    for (int c = synth ? 0 : 8; c <= (synth ? 7 : 31); ++c)
+    {
+        float lo = 0.0f, hi = 1.0f;
+        if (synth ? !synthCellRandomisable(c, machine) : !plageParams(c / 8, c % 8, lo, hi)) continue;
+        slots[(size_t)(track * kNumCells + c)].param->setValueNotifyingHost(lo +
+                                                                            (hi - lo) * random.nextFloat());
+    }
+}
+
+void UlvexAudioProcessor::clearSound(int track, bool synth)
+{
+    track = juce::jlimit(0, kNumTracks - 1, track);
+    const int machine = kit.tracks[(size_t)track].machineIndex();
+    const auto& record = MachineRegistry::get(MachineRegistry::effective(machine));
+    for (int c = synth ? 0 : 8; c <= (synth ? 7 : 31); ++c)
+    {
+        auto* p = slots[(size_t)(track * kNumCells + c)].param;
+        if (synth)
+        {
+            if (record.slots[(size_t)c].code == "tune") continue;
+            p->setValueNotifyingHost(p->convertTo0to1(MachineRegistry::cellDefault(machine, c)));
+        }
+        else if (c != kCellVol)
+            p->setValueNotifyingHost(p->getDefaultValue());
+    }
+}
+
+} // namespace ulvex
