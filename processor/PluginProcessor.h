@@ -180,6 +180,27 @@ public:
     void clearSynth(int track) { clearSound(track, true); }
     void clearParams(int track) { clearSound(track, false); }
     juce::Random random{0x554c5658}; // the one generator behind every random edit
+
+    // Step gestures of the faceplate; a mask selects steps (bit n = step n).
+    bool editeSteps(int track, uint64_t mask, const std::function<void(seq::Step&)>& edit);
+    bool glisseNote(int track, int step, int note);
+    bool poseTrig(int track, uint64_t mask, bool on);
+    bool basculeRedeclenchement(int track, int step, int which); // 0 amp, 1 filter, 2 LFO
+    bool pousseMicro(int track, uint64_t mask, int delta);
+    bool remetPas(int track, uint64_t mask);
+    bool basculeCoupeArp(int track, int position);
+    bool pousseDecalArp(int track, int position, int delta);
+    bool echelonnePiste(int track, int lengthDelta, int speedDelta, int directionDelta, bool allTracks);
+    bool poseSwing(int swing);
+    // The transposition page's two knobs: the view track's and the pattern's transposition.
+    void setMotifKnob(int knob, float x);
+    float motifKnobValue(int knob) const;
+    juce::String motifKnobText(int knob) const;
+    void motifPas(int delta);
+    void quitteChaineOuChanson();
+    // Song rows: insertion answers "SONG FULL" when it cannot; jump targets follow the rows.
+    juce::String insereLigneChanson(int position);
+    bool retireLigneChanson(int position);
     int songPattern() const { return currentSongPattern; }
     seq::Song& getSong() { return song; }
     void handleMidi(const juce::MidiMessage& message, bool fromKeyboard);

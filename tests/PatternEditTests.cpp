@@ -184,3 +184,64 @@ TEST(PatternEdits, RandomFamiliesStayInTheirRanges)
         EXPECT_LE(v, hi + 0.01f) << c;
     }
 }
+
+TEST(PatternEdits, StepGestures)
+{
+    EditRig rig;
+    auto& p = *rig.processor;
+    p.basculeRedeclenchement(0, 2, 1); // an off step: on with only the filter retrigger
+    auto s = rig.now().tracks[0].steps[2];
+    EXPECT_TRUE(s.on);
+    EXPECT_FALSE(s.amp);
+    EXPECT_TRUE(s.filtre);
+    p.basculeRedeclenchement(0, 2, 1); // nothing left: the step goes off
+    EXPECT_FALSE(rig.now().tracks[0].steps[2].on);
+
+    p.glisseNote(0, 5, 72);
+    p.pousseMicro(0, uint64_t{1} << 5, 40);
+    p.poseVerrouPas(0, 5, kCellBase, 0.3f);
+    s = rig.now().tracks[0].steps[5];
+    EXPECT_TRUE(s.on && s.amp && s.filtre && s.lfo);
+    EXPECT_EQ(s.note, 72);
+    EXPECT_EQ(s.micro, 23);
+    p.remetPas(0, uint64_t{1} << 5);
+    s = rig.now().tracks[0].steps[5];
+    EXPECT_EQ(s.micro, 0);
+    EXPECT_EQ(s.lockCount, 0);
+    EXPECT_EQ(s.note, 72) << "the note stays";
+
+    p.echelonnePiste(1, 0, -3, 0, false); // 1X down three: 1/4X
+    EXPECT_EQ(rig.now().tracks[1].vitesse, 0);
+    p.echelonnePiste(1, 0, -9, 0, true);
+    for (const auto& t : rig.now().tracks)
+        EXPECT_EQ(t.vitesse, 6) << "stops at 1/8X, copied to all tracks";
+    p.echelonnePiste(1, 70, 0, 5, false);
+    EXPECT_EQ(rig.now().tracks[1].longueur, 64);
+    EXPECT_EQ(rig.now().tracks[1].sens, 3);
+
+    p.setMotifKnob(1, 1.0f);
+    EXPECT_EQ(rig.now().transp, 36);
+    EXPECT_EQ(p.motifKnobText(1), "+36");
+    p.setMotifKnob(0, 0.0f);
+    EXPECT_EQ(p.motifKnobText(0), "-36");
+}
+
+TEST(SongEditing, RowsInsertAndDeleteWithTheirJumps)
+{
+    EditRig rig;
+    auto& song = rig.processor->getSong();
+    song.count = 4;
+    song.rows[0].motif = 0;
+    song.rows[1].motif = 1;
+    song.rows[2].motif = -1;
+    song.rows[2].cible = 3;
+    song.rows[3].motif = 3;
+    EXPECT_TRUE(rig.processor->retireLigneChanson(1));
+    EXPECT_EQ(song.count, 3);
+    EXPECT_EQ(song.rows[1].cible, 2) << "the jump follows its target row";
+    EXPECT_EQ(song.rows[3].motif, -2);
+    EXPECT_EQ(rig.processor->insereLigneChanson(0), "");
+    EXPECT_EQ(song.rows[2].cible, 3);
+    song.count = 200;
+    EXPECT_EQ(rig.processor->insereLigneChanson(5), "SONG FULL");
+}
