@@ -1,0 +1,64 @@
+#include "processor/PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace ulvex;
+
+namespace
+{
+// 128 patterns of six busy tracks and a 200-row song.
+std::unique_ptr<UlvexAudioProcessor> fullState(int stepsOn, int locksPerStep)
+{
+    auto p = std::make_unique<UlvexAudioProcessor>();
+    p->setAutoService(false);
+    for (int i = 0; i < seq::kNumPatterns; ++i)
+    {
+        seq::Pattern pat;
+        pat.swing = 50 + i % 30;
+        for (int t = 0; t < kNumTracks; ++t)
+        {
+            pat.tracks[(size_t)t].longueur = 64;
+            for (int s = 0; s < stepsOn; ++s)
+            {
+                auto& st = pat.tracks[(size_t)t].steps[(size_t)s];
+                st.on = true;
+                st.note = (uint8_t)(36 + s);
+                st.ratch = (uint8_t)(1 + s % 8);
+                for (int l = 0; l < locksPerStep; ++l)
+                    st.setLock(l * 7, (float)((s + l) % 127) / 127.0f);
+            }
+        }
+        for (int slot = 0; slot < 40; ++slot)
+        {
+            pat.lockMask.set(slot * 10);
+            pat.lockValues[(size_t)slot * 10] = 0.5f;
+        }
+        p->setPatternAt(i, pat);
+    }
+    auto& song = p->getSong();
+    song.count = 200;
+    for (int r = 0; r < 200; ++r)
+        song.rows[(size_t)r].motif = (int16_t)(r % 128);
+    return p;
+}
+
+// Arguments: steps on per track, locks per step.
+void stateBuild(benchmark::State& state)
+{
+    auto p = fullState((int)state.range(0), (int)state.range(1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p->buildStateXml());
+}
+
+void stateApply(benchmark::State& state)
+{
+    auto p = fullState((int)state.range(0), (int)state.range(1));
+    const auto xml = p->buildStateXml();
+    state.counters["kB"] = (double)xml->toString().length() / 1024.0;
+    for (auto _ : state)
+        p->applyStateXml(*xml, false);
+}
+} // namespace
+
+BENCHMARK(stateBuild)->Args({16, 2})->Args({64, 8})->Unit(benchmark::kMillisecond);
+BENCHMARK(stateApply)->Args({16, 2})->Args({64, 8})->Unit(benchmark::kMillisecond);
