@@ -177,7 +177,7 @@ void UlvexAudioProcessor::getStateInformation(juce::MemoryBlock& dest)
 void UlvexAudioProcessor::setStateInformation(const void* data, int size)
 {
     if (data == nullptr || size <= 0) return;
-    if (auto xml = getXmlFromBinary(data, size))
+    if (auto xml = xmlDepuisBinaire(data, size))
     {
         applyStateXml(*xml, false);
         facadeCreee.store(xml->getIntAttribute("facade", 0) != 0);
@@ -188,6 +188,25 @@ void UlvexAudioProcessor::setStateInformation(const void* data, int size)
 
 namespace ulvex
 {
+
+std::unique_ptr<juce::XmlElement> xmlDepuisTexte(const void* data, size_t size)
+{
+    // The XML parser walks past the end of malformed UTF-8: only well-formed text reaches it.
+    if (data == nullptr || size == 0 || size > (size_t)std::numeric_limits<int>::max() ||
+        !juce::CharPointer_UTF8::isValidString(static_cast<const char*>(data), (int)size))
+        return nullptr;
+    return juce::XmlDocument::parse(juce::String::fromUTF8(static_cast<const char*>(data), (int)size));
+}
+
+std::unique_ptr<juce::XmlElement> xmlDepuisBinaire(const void* data, int size)
+{
+    // The framework's envelope: a magic number, the text length, then the text.
+    constexpr juce::uint32 kMagic = 0x21324356;
+    if (data == nullptr || size <= 8 || juce::ByteOrder::littleEndianInt(data) != kMagic) return nullptr;
+    const auto length = (int)juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4));
+    if (length <= 0) return nullptr;
+    return xmlDepuisTexte(juce::addBytesToPointer(data, 8), (size_t)std::min(size - 8, length));
+}
 
 std::unique_ptr<juce::XmlElement> lisDocumentEtat(const juce::File& file, juce::String& error)
 {
@@ -211,9 +230,9 @@ std::unique_ptr<juce::XmlElement> lisDocumentEtat(const juce::File& file, juce::
     // A bare document, or a host's state block.
     std::unique_ptr<juce::XmlElement> xml;
     if (data.getSize() > 0 && static_cast<const char*>(data.getData())[0] == '<')
-        xml = juce::XmlDocument::parse(data.toString());
+        xml = xmlDepuisTexte(data.getData(), data.getSize());
     else
-        xml = juce::AudioProcessor::getXmlFromBinary(data.getData(), (int)data.getSize());
+        xml = xmlDepuisBinaire(data.getData(), (int)data.getSize());
     if (xml == nullptr || !xml->hasTagName("ULVEX"))
     {
         error = file.getFileName() + " is not a ULVEX state document";

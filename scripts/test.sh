@@ -10,5 +10,12 @@ bash scripts/build.sh build-asan -DULVEX_PLUGINS=OFF -DULVEX_SANITIZE=address,un
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest -L sanitize --output-on-failure)
 
+# The state readers under libFuzzer: a short, seeded run over the seed documents.
+CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DULVEX_PLUGINS=OFF -DULVEX_FUZZ=ON -DBUILD_TESTING=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo --target ulvex_fuzz_state
+mkdir -p build-fuzz/corpus
+./build-fuzz/ulvex_fuzz_state -seed=1 -max_total_time=20 -timeout=10 -rss_limit_mb=3072 -max_len=65536 \
+    -artifact_prefix=build-fuzz/ build-fuzz/corpus tests/fuzz/corpus 2>&1 | grep -E "^(#[0-9]+ +DONE|Done|==[0-9]+==ERROR)"
+
 bash scripts/build.sh build
 cd build && ctest -LE sanitize --output-on-failure --parallel "$(nproc)"
