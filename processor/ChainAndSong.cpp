@@ -3,21 +3,10 @@
 namespace ulvex
 {
 
-namespace
-{
-int largestTrackLength(const seq::Pattern& p)
-{
-    int longest = 1;
-    for (const auto& t : p.tracks)
-        longest = std::max(longest, juce::jlimit(1, seq::kMaxSteps, (int)t.longueur));
-    return longest;
-}
-} // namespace
-
 int UlvexAudioProcessor::nextSegmentLength() const
 {
     const int index = songSwitch.pending ? songSwitch.to : currentPattern.load();
-    return largestTrackLength(bank[(size_t)juce::jlimit(0, seq::kNumPatterns - 1, index)]);
+    return seq::largestTrackLength(bank[(size_t)juce::jlimit(0, seq::kNumPatterns - 1, index)]);
 }
 
 void UlvexAudioProcessor::annuleAttenteDure()

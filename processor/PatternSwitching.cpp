@@ -5,17 +5,6 @@
 namespace ulvex
 {
 
-namespace
-{
-int largestTrackLength(const seq::Pattern& p)
-{
-    int longest = 1;
-    for (const auto& t : p.tracks)
-        longest = std::max(longest, juce::jlimit(1, seq::kMaxSteps, (int)t.longueur));
-    return longest;
-}
-} // namespace
-
 void UlvexAudioProcessor::storeLeavingPattern(int index, seq::Pattern pattern)
 {
     pattern.clearRuntime();
@@ -76,7 +65,7 @@ bool UlvexAudioProcessor::basculeVersMotif(int index, bool atEnd)
     auto copy = std::make_unique<seq::Pattern>(bank[(size_t)index]);
     prepareScene(*copy);
     copy->isPatternChange = true;
-    songSwitch = {true, current, index, largestTrackLength(*copy), sequencer.segmentCounter.load()};
+    songSwitch = {true, current, index, seq::largestTrackLength(*copy), sequencer.segmentCounter.load()};
     sequencer.placeSegmentNext(std::move(copy));
     return true;
 }

@@ -54,6 +54,14 @@ bool Pattern::empty() const
     return true;
 }
 
+int largestTrackLength(const Pattern& p)
+{
+    int longest = 1;
+    for (const auto& t : p.tracks)
+        longest = std::max(longest, std::clamp<int>(t.longueur, 1, kMaxSteps));
+    return longest;
+}
+
 float speedMultiplier(int index)
 {
     static constexpr float kSpeeds[7] = {0.25f, 0.5f, 1.0f, 2.0f, 0.75f, 1.5f, 0.125f};

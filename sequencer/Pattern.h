@@ -176,6 +176,9 @@ const char* conditionName(int cond);
 int conditionM(int cond); // B of A:B
 int conditionN(int cond); // A of A:B
 
+// The longest track of a pattern, in steps (at least 1): the length of the pattern as a whole.
+int largestTrackLength(const Pattern& p);
+
 // Every field brought into its range, as readers and installers require.
 void clampStep(Step& s);
 void clampPattern(Pattern& p);

@@ -228,6 +228,17 @@ void Sequencer::emit(const Event& e)
     if (count < (int)eventArray.size()) eventArray[(size_t)count++] = e; // a full array drops the event
 }
 
+void Sequencer::emitOff(int offset, int track, int note, bool gateEnd)
+{
+    Event off;
+    off.offset = offset;
+    off.track = track;
+    off.kind = 1;
+    off.note = note;
+    off.gateEnd = gateEnd;
+    emit(off);
+}
+
 int Sequencer::offsetOf(double t) const
 {
     const auto o = (int64_t)std::llround((t - blockStart) / stepsPerSample);
@@ -306,13 +317,7 @@ void Sequencer::renderTrack(const Pattern& p, int track, double a, double b, dou
         {
             if (hold.active && hold.offTime <= t0 + kEps)
             {
-                Event off;
-                off.offset = offsetOf(hold.offTime);
-                off.track = track;
-                off.kind = 1;
-                off.note = hold.note;
-                off.gateEnd = true;
-                emit(off);
+                emitOff(offsetOf(hold.offTime), track, hold.note, true);
             }
             // A still-sounding note is taken over by the new trig without a note-off.
             hold = Hold{true, st.longueur == 0 ? kForever : t0 + st.longueur / m, st.note};
@@ -553,11 +558,7 @@ int Sequencer::process(juce::AudioPlayHead* playHead, int numSamples, bool seqOn
             {
                 auto& h = holds[(size_t)t];
                 if (!h.active || !std::isfinite(h.offTime)) continue;
-                Event off;
-                off.track = t;
-                off.kind = 1;
-                off.note = h.note;
-                emit(off);
+                emitOff(0, t, h.note, false);
                 h.active = false;
             }
 
@@ -566,9 +567,7 @@ int Sequencer::process(juce::AudioPlayHead* playHead, int numSamples, bool seqOn
         double from = pos;
         if (segment < 1 && !queuedAtEnd.isEmpty() && previous == nullptr)
         {
-            int longest = 1;
-            for (const auto& t : playingPattern->tracks)
-                longest = std::max(longest, std::clamp(t.longueur, 1, kMaxSteps));
+            const int longest = largestTrackLength(*playingPattern);
             const double boundary = std::ceil((pos - kEps - origin) / longest) * longest + origin;
             if (boundary < end - kEps)
             {
@@ -599,12 +598,7 @@ int Sequencer::process(juce::AudioPlayHead* playHead, int numSamples, bool seqOn
             }
             if (!takenOver)
             {
-                Event off;
-                off.offset = at;
-                off.track = t;
-                off.kind = 1;
-                off.note = c.note;
-                emit(off);
+                emitOff(at, t, c.note, false);
             }
             c.active = false;
         }
@@ -613,13 +607,7 @@ int Sequencer::process(juce::AudioPlayHead* playHead, int numSamples, bool seqOn
         {
             auto& h = holds[(size_t)t];
             if (!h.active || !std::isfinite(h.offTime) || h.offTime >= end - kEps) continue;
-            Event off;
-            off.offset = offsetOf(h.offTime);
-            off.track = t;
-            off.kind = 1;
-            off.note = h.note;
-            off.gateEnd = true;
-            emit(off);
+            emitOff(offsetOf(h.offTime), t, h.note, true);
             h.active = false;
         }
         sortEvents();
@@ -642,11 +630,7 @@ int Sequencer::process(juce::AudioPlayHead* playHead, int numSamples, bool seqOn
                 {
                     const bool active = isCut ? cuts[(size_t)t].active : holds[(size_t)t].active;
                     if (!active) continue;
-                    Event off;
-                    off.track = t;
-                    off.kind = 1;
-                    off.note = isCut ? cuts[(size_t)t].note : holds[(size_t)t].note;
-                    emit(off);
+                    emitOff(0, t, isCut ? cuts[(size_t)t].note : holds[(size_t)t].note, false);
                 }
                 holds[(size_t)t].active = false;
                 cuts[(size_t)t].active = false;

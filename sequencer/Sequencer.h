@@ -129,6 +129,7 @@ private:
     };
 
     void emit(const Event& e);
+    void emitOff(int offset, int track, int note, bool gateEnd);
     void renderWindow(const Pattern& p, double a, double b, double shift);
     void renderTrack(const Pattern& p, int track, double a, double b, double shift);
     int offsetOf(double t) const;
