@@ -70,11 +70,13 @@ void UlvexAudioProcessor::applyStateXml(const juce::XmlElement& xml, bool clearH
     }
     lastNote.fill(0);
 
-    juce::XmlElement params(xml);
-    params.removeAllAttributes(); // the root's own attributes are read below, not kept in the tree
-    for (const char* tag : {"MOTIF", "SONG", "MIDILEARN", "KEYLEARN", "BANQUES"})
-        while (auto* child = params.getChildByName(tag))
-            params.removeChildElement(child, true);
+    // The parameter tree gets the document without the patterns, song and tables, and without
+    // the root's attributes (they are read below); copying only what it keeps spares the bulk.
+    juce::XmlElement params(xml.getTagName());
+    for (const auto* child : xml.getChildIterator())
+        if (!child->hasTagName("MOTIF") && !child->hasTagName("SONG") && !child->hasTagName("MIDILEARN") &&
+            !child->hasTagName("KEYLEARN") && !child->hasTagName("BANQUES"))
+            params.addChildElement(new juce::XmlElement(*child));
     if (report)
         for (const auto* p : params.getChildWithTagNameIterator("PARAM"))
         {

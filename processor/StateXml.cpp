@@ -15,8 +15,9 @@ void note(const StateReport& report, const juce::XmlElement& e, const juce::Stri
 float readFloat(const juce::XmlElement& e, const char* name, float def, float lo, float hi,
                 const StateReport& report)
 {
-    if (!e.hasAttribute(name)) return def;
-    const double v = e.getDoubleAttribute(name, def);
+    const juce::String& raw = e.getStringAttribute(name);
+    if (raw.isEmpty() && !e.hasAttribute(name)) return def;
+    const double v = raw.getDoubleValue();
     if (!std::isfinite(v))
     {
         note(report, e, juce::String(name) + " is not a number, using " + juce::String(def));
@@ -42,8 +43,9 @@ juce::String joinInts(const std::vector<int>& values, const char* separator)
 
 int readInt(const juce::XmlElement& e, const char* name, int def, int lo, int hi, const StateReport& report)
 {
-    if (!e.hasAttribute(name)) return def;
-    const auto text = e.getStringAttribute(name).trim();
+    const juce::String& raw = e.getStringAttribute(name); // one scan; a second only for empty values
+    if (raw.isEmpty() && !e.hasAttribute(name)) return def;
+    const auto text = raw.trim();
     const juce::int64 v = text.getLargeIntValue();
     if (v < lo || v > hi)
         note(report, e,
