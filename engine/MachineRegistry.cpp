@@ -1,6 +1,7 @@
 #include "MachineRegistry.h"
 
 #include "DpMachines.h"
+#include "FmMachines.h"
 #include "GroundMachines.h"
 #include "SwMachines.h"
 
@@ -183,15 +184,15 @@ std::vector<MachineRecord> buildCatalogue()
     c.push_back(record("fm_stat", "FM-DUO", F::FM,
                        {law("1FRQ", 20, 1), centred("1FIN", 64), plain("1ENV", 60), plain("1FB", 30),
                         law("2FRQ", 61, 1), plain("2VOL", 22), plain("TONE", 64), tune()},
-                       makeSilent));
+                       make<FmDuo>));
     c.push_back(record("fm_par", "FM-TRIO", F::FM,
                        {law("1FRQ", 8, 1), plain("1ENV", 52), law("2FRQ", 20, 1), plain("2ENV", 104),
                         law("3FRQ", 45, 1), plain("3ENV", 36), plain("TONE", 70), tune()},
-                       makeSilent));
+                       make<FmTrio>));
     c.push_back(record("fm_dyn", "FM-SWEEP", F::FM,
                        {law("1FRQ", 8, 2), plain("1FEN", 84), plain("1VOL", 76), plain("1VEN", 60),
                         law("2FRQ", 73, 3), plain("2ENV", 100), plain("2FB", 45), tune()},
-                       makeSilent));
+                       make<FmSweep>));
     c.push_back(record("dp_bbox", "DP-DRUMS", F::DP,
                        {plain("PTCH", 64), plain("STRT"), plain("REV"), plain("DEC", 72), plain("RTRG"),
                         plain("RTIM"), plain("GATE"), plain("DAMP", 40)},

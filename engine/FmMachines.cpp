@@ -1,0 +1,284 @@
+#include "FmMachines.h"
+
+#include "DspCommon.h"
+#include "MachineRegistry.h"
+
+namespace ulvex
+{
+
+namespace fm
+{
+
+Oversampler::Oversampler()
+    : oversampling(1, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, false)
+{
+}
+
+void Oversampler::prepare(int maxBlock)
+{
+    maxBlock = std::max(1, maxBlock);
+    oversampling.initProcessing((size_t)maxBlock);
+    oversampling.reset();
+    // Running the up-sampler once on silence hands us its buffer, which the machine then fills itself.
+    std::vector<float> silence((size_t)maxBlock, 0.0f);
+    const float* in[] = {silence.data()};
+    auto up = oversampling.processSamplesUp(juce::dsp::AudioBlock<const float>(in, 1, (size_t)maxBlock));
+    buffer = up.getChannelPointer(0);
+    maxSamples = (int)up.getNumSamples();
+    down.assign((size_t)maxBlock, 0.0f);
+    oversampling.reset();
+}
+
+void Oversampler::reset()
+{
+    oversampling.reset();
+}
+
+void Oversampler::decimate(float* out, int n)
+{
+    float* channels[] = {down.data()};
+    juce::dsp::AudioBlock<float> block(channels, 1, (size_t)n);
+    oversampling.processSamplesDown(block);
+    for (int i = 0; i < n; ++i)
+        out[i] += down[(size_t)i];
+}
+
+EnvLaw envLaw(float v, double internalRate)
+{
+    EnvLaw law;
+    if (v <= 64.0f)
+    {
+        law.level = std::max(0.0f, v) / 64.0f;
+        return law;
+    }
+    law.decays = true;
+    law.level = 1.0f;
+    const double t = 4.095 / (std::min(v, 127.0f) - 64.0);
+    law.factor = std::exp(-1.0 / (t * internalRate));
+    return law;
+}
+
+float toneIndex(float tone)
+{
+    const float t = clampKnob(tone) / 127.0f;
+    float index = 5.0f * t * t;
+    if (tone > 64.0f)
+    {
+        const float u = (std::min(tone, 127.0f) - 64.0f) / 63.0f;
+        index += 7.0f * u * u * u;
+    }
+    return index;
+}
+
+float ratioFor(float v)
+{
+    return kRatios[(size_t)ratioIndex(v)];
+}
+
+// Self-shaping of a VOL knob above 64: y (1 + s y1) / (1 + s).
+float shape(float y, float previous, float vol)
+{
+    if (vol <= 64.0f) return y;
+    const float s = (std::min(vol, 127.0f) - 64.0f) / 63.0f;
+    return y * (1.0f + s * previous) / (1.0f + s);
+}
+
+void FmBase::prepare(double rate, int block)
+{
+    sampleRate = rate > 0.0 ? rate : 48000.0;
+    internalRate = 4.0 * sampleRate;
+    maxBlock = std::max(1, block);
+    oversampler.prepare(maxBlock);
+    reset();
+}
+
+void FmBase::resetState()
+{
+    resetTune();
+    carrier.reset();
+    carrier.level = 1.0f;
+    oversampler.reset();
+}
+
+void FmBase::process(float* out, int n)
+{
+    if (n < 1 || n > maxBlock || 4 * n > oversampler.capacity()) return;
+    renderAt4x(oversampler.upsampled(), 4 * n);
+    oversampler.decimate(out, n);
+}
+
+} // namespace fm
+
+using fm::envLaw;
+using fm::ratioFor;
+using fm::shape;
+using fm::toneIndex;
+
+void FmDuo::resetState()
+{
+    FmBase::resetState();
+    m1.reset();
+    m2.reset();
+    index = indexStep = feedback = feedbackStep = 0.0f;
+}
+
+void FmDuo::targets(int m, bool atOnce)
+{
+    const double f = tuneRatio(slots[7]) * freq;
+    const float c = slots[1] <= 0.0f ? -1.0f : (slots[1] - 64.0f) / 64.0f;
+    const float incs[3] = {(float)(f / internalRate),
+                           (float)(f * ratioFor(slots[0]) * std::exp2(c * 50.0f / 1200.0f) / internalRate),
+                           (float)(f * ratioFor(slots[4]) / internalRate)};
+    fm::Operator* ops[3] = {&carrier, &m1, &m2};
+    for (int k = 0; k < 3; ++k)
+        if (atOnce)
+        {
+            ops[k]->inc = incs[k];
+            ops[k]->incStep = 0.0f;
+        }
+        else
+            ops[k]->glide(incs[k], m);
+    m1.setLevelTarget(envLaw(slots[2], internalRate), m);
+    fm::EnvLaw level2;
+    level2.level = slots[5] / 127.0f;
+    m2.setLevelTarget(level2, m);
+    indexStep = (toneIndex(slots[6]) - index) / (float)std::max(m, 1);
+    feedbackStep = (slots[3] / 127.0f - feedback) / (float)std::max(m, 1);
+}
+
+void FmDuo::noteOn(float hz, float velocity)
+{
+    KnobMachine::noteOn(hz, velocity);
+    carrier.phase = m1.phase = m2.phase = 0.0;
+    m1.level = slots[2] >= 64.0f ? 1.0f : slots[2] / 64.0f;
+    targets(1, true);
+}
+
+void FmDuo::renderAt4x(float* buffer, int m)
+{
+    targets(m, false);
+    for (int i = 0; i < m; ++i)
+    {
+        index += indexStep;
+        feedback += feedbackStep;
+        const float y1 = m1.tick(m1.feedbackOffset(feedback));
+        m1.remember(y1);
+        const float y2 = shape(m2.tick(0.0f), m2.y1, slots[5]);
+        m2.remember(y2);
+        buffer[i] = 0.5f * carrier.tick(index * (y1 + y2));
+    }
+}
+
+void FmTrio::resetState()
+{
+    FmBase::resetState();
+    for (auto& o : mods)
+        o.reset();
+    index = indexStep = 0.0f;
+}
+
+void FmTrio::targets(int m, bool atOnce)
+{
+    const double f = tuneRatio(slots[7]) * freq;
+    const float carrierInc = (float)(f / internalRate);
+    if (atOnce)
+    {
+        carrier.inc = carrierInc;
+        carrier.incStep = 0.0f;
+    }
+    else
+        carrier.glide(carrierInc, m);
+    for (int k = 0; k < 3; ++k)
+    {
+        const float inc = (float)(f * ratioFor(slots[(size_t)(2 * k)]) / internalRate);
+        if (atOnce)
+        {
+            mods[(size_t)k].inc = inc;
+            mods[(size_t)k].incStep = 0.0f;
+        }
+        else
+            mods[(size_t)k].glide(inc, m);
+        mods[(size_t)k].setLevelTarget(envLaw(slots[(size_t)(2 * k + 1)], internalRate), m);
+    }
+    indexStep = (toneIndex(slots[6]) - index) / (float)std::max(m, 1);
+}
+
+void FmTrio::noteOn(float hz, float velocity)
+{
+    KnobMachine::noteOn(hz, velocity);
+    for (int k = 0; k < 3; ++k)
+    {
+        mods[(size_t)k].phase = 0.0; // the carrier keeps its phase across notes
+        const float env = slots[(size_t)(2 * k + 1)];
+        mods[(size_t)k].level = env >= 64.0f ? 1.0f : env / 64.0f;
+    }
+    targets(1, true);
+}
+
+void FmTrio::renderAt4x(float* buffer, int m)
+{
+    targets(m, false);
+    for (int i = 0; i < m; ++i)
+    {
+        index += indexStep;
+        float sum = 0.0f;
+        for (auto& o : mods)
+            sum += o.tick(0.0f);
+        buffer[i] = 0.5f * carrier.tick(index * sum);
+    }
+}
+
+void FmSweep::resetState()
+{
+    FmBase::resetState();
+    m1.reset();
+    m2.reset();
+    pitchEnv = levelEnv = 0.0;
+    feedback = 0.0f;
+}
+
+void FmSweep::noteOn(float hz, float velocity)
+{
+    KnobMachine::noteOn(hz, velocity);
+    carrier.phase = m1.phase = m2.phase = 0.0;
+    const double fen = slots[1] / 127.0, ven = slots[3] / 127.0;
+    pitchEnv = fen * fen;
+    levelEnv = ven * ven;
+    m2.level = slots[5] >= 64.0f ? 1.0f : slots[5] / 64.0f;
+    carrier.inc = (float)(tuneRatio(slots[7]) * freq / internalRate);
+    carrier.incStep = 0.0f;
+}
+
+void FmSweep::renderAt4x(float* buffer, int m)
+{
+    const double h = tuneRatio(slots[7]) * freq / internalRate;
+    carrier.glide((float)h, m);
+    const double base = std::max(0.0f, slots[0]) / 8.0;
+    const double pitchDecay = std::exp(-1.0 / (internalRate * 0.4 * std::pow(0.05, slots[1] / 127.0)));
+    const double levelDecay = std::exp(-1.0 / (internalRate * 0.4 * std::pow(0.05, slots[3] / 127.0)));
+    const float vol = slots[2] / 127.0f;
+    const double ratio2 = slots[4] <= 0.0f ? 0.0625 : std::exp2((slots[4] - 64.0) / 16.0);
+    m2.glide((float)(ratio2 * h), m);
+    m2.setLevelTarget(envLaw(slots[5], internalRate), m);
+    const float feedbackStep = (slots[6] / 127.0f - feedback) / (float)std::max(m, 1);
+
+    for (int i = 0; i < m; ++i)
+    {
+        // The sweep: its own pitch and level envelopes, worked out sample by sample.
+        const float level = juce::jlimit(0.0f, 1.0f, vol + (float)levelEnv);
+        float y1 = (float)std::sin(6.283185307179586 * m1.phase) * level;
+        y1 = shape(y1, m1.y1, slots[2]);
+        m1.remember(y1);
+        m1.phase += (base + 8.0 * pitchEnv) * h;
+        m1.phase -= std::floor(m1.phase);
+        pitchEnv *= pitchDecay;
+        levelEnv *= levelDecay;
+
+        feedback += feedbackStep;
+        const float y2 = m2.tick(m2.feedbackOffset(feedback));
+        m2.remember(y2);
+        buffer[i] = 0.5f * carrier.tick(1.5f * (y2 + y1));
+    }
+}
+
+} // namespace ulvex

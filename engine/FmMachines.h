@@ -1,0 +1,160 @@
+#pragma once
+
+#include "KnobMachine.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <memory>
+
+namespace ulvex
+{
+
+namespace fm
+{
+// Four times the track rate through two 2x half-band equiripple stages. The machine renders
+// straight into the up-sampled buffer, then decimates.
+class Oversampler
+{
+public:
+    Oversampler();
+    void prepare(int maxBlock);
+    void reset();
+    float* upsampled() { return buffer; }
+    int capacity() const { return maxSamples; }
+    void decimate(float* out, int n); // adds n samples into out
+
+private:
+    juce::dsp::Oversampling<float> oversampling;
+    float* buffer = nullptr;
+    int maxSamples = 0;
+    std::vector<float> down;
+};
+
+// Operator level law: static up to 64, then a decay from full level with T = 4.095 / (v - 64) s.
+struct EnvLaw
+{
+    bool decays = false;
+    float level = 0.0f;  // static level, or the starting level of a decay
+    double factor = 1.0; // per internal sample while decaying
+};
+EnvLaw envLaw(float v, double internalRate);
+// Modulation index of TONE: 5 t^2, plus 7 ((TONE - 64) / 63)^3 above 64.
+float toneIndex(float tone);
+// A ratio from the 32-entry table for a knob value.
+float ratioFor(float v);
+float shape(float y, float previous, float vol);
+
+// One sine operator: phase, increment and level gliding through the block.
+struct Operator
+{
+    double phase = 0.0;
+    float inc = 0.0f, incStep = 0.0f;
+    float level = 0.0f, levelStep = 0.0f;
+    double decay = 1.0;
+    bool decaying = false;
+    float y1 = 0.0f, y2 = 0.0f; // the last two outputs, for feedback and shaping
+
+    void reset() { *this = Operator{}; }
+    void glide(float targetInc, int m) { incStep = (targetInc - inc) / (float)std::max(m, 1); }
+    // Output at the current phase with a phase offset, then one internal sample on.
+    float tick(float offset)
+    {
+        inc += incStep;
+        if (decaying)
+            level = (float)(level * decay);
+        else
+            level += levelStep;
+        const float y = (float)std::sin(6.283185307179586 * (phase + offset)) * level;
+        phase += inc;
+        phase -= std::floor(phase);
+        return y;
+    }
+    void setLevelTarget(const EnvLaw& law, int m)
+    {
+        decaying = law.decays;
+        decay = law.factor;
+        levelStep = law.decays ? 0.0f : (law.level - level) / (float)std::max(m, 1);
+    }
+    float feedbackOffset(float amount) const
+    {
+        if (amount <= 0.0f) return 0.0f;
+        const float b = amount > 0.75f ? (amount - 0.75f) * 4.0f : 0.0f;
+        const float fb = b * y1 + (1.0f - b) * 0.5f * (y1 + y2);
+        return amount * 0.5f * fb;
+    }
+    void remember(float y)
+    {
+        y2 = y1;
+        y1 = y;
+    }
+};
+
+// The shared frame of the FM patches: knobs, the 4x rate, the oversampler and the carrier.
+class FmBase : public KnobMachine
+{
+public:
+    void prepare(double rate, int maxBlock) override;
+    void process(float* out, int n) override;
+
+protected:
+    void resetState() override;
+    virtual void renderAt4x(float* buffer, int m) = 0;
+
+    double internalRate = 192000.0;
+    int maxBlock = 0;
+    fm::Oversampler oversampler;
+    Operator carrier;
+};
+
+} // namespace fm
+
+// FM-DUO: two parallel modulators (one with feedback, one self-shaped) into a carrier.
+class FmDuo : public fm::FmBase
+{
+public:
+    void noteOn(float hz, float velocity) override;
+
+protected:
+    void resetState() override;
+    void renderAt4x(float* buffer, int m) override;
+
+private:
+    fm::Operator m1, m2;
+    float index = 0.0f, indexStep = 0.0f, feedback = 0.0f, feedbackStep = 0.0f;
+    void targets(int m, bool atOnce);
+};
+
+// FM-TRIO: three plain modulators into a carrier that keeps its phase across notes.
+class FmTrio : public fm::FmBase
+{
+public:
+    void noteOn(float hz, float velocity) override;
+
+protected:
+    void resetState() override;
+    void renderAt4x(float* buffer, int m) override;
+
+private:
+    std::array<fm::Operator, 3> mods;
+    float index = 0.0f, indexStep = 0.0f;
+    void targets(int m, bool atOnce);
+};
+
+// FM-SWEEP: a pitch-swept modulator and a feedback modulator into a carrier at index 1.5.
+class FmSweep : public fm::FmBase
+{
+public:
+    void noteOn(float hz, float velocity) override;
+
+protected:
+    void resetState() override;
+    void renderAt4x(float* buffer, int m) override;
+
+private:
+    fm::Operator m1, m2;
+    double pitchEnv = 0.0, levelEnv = 0.0;
+    float feedback = 0.0f;
+};
+
+} // namespace ulvex

@@ -1,0 +1,110 @@
+#include "Measure.h"
+
+#include "engine/FmMachines.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace ulvex;
+
+namespace
+{
+constexpr double kRate = 48000.0;
+
+std::vector<float> renderFm(Machine& m, std::initializer_list<std::pair<int, float>> knobs, float hz,
+                            int samples)
+{
+    m.prepare(kRate, 512);
+    for (const auto& [slot, value] : knobs)
+        m.setParam(slot, value);
+    m.noteOn(hz, 1.0f);
+    std::vector<float> out((size_t)samples, 0.0f);
+    for (int i = 0; i < samples; i += 512)
+        m.process(out.data() + i, std::min(512, samples - i));
+    return out;
+}
+
+std::vector<float> window(const std::vector<float>& x, double fromSeconds, double seconds)
+{
+    const auto a = (size_t)(fromSeconds * kRate);
+    return std::vector<float>(x.begin() + (long)a, x.begin() + (long)(a + (size_t)(seconds * kRate)));
+}
+} // namespace
+
+TEST(FmLaws, EnvelopeIndexAndRatios)
+{
+    const double r = 4.0 * kRate;
+    const auto held = fm::envLaw(64, r);
+    EXPECT_FALSE(held.decays);
+    EXPECT_FLOAT_EQ(held.level, 1.0f);
+    EXPECT_FLOAT_EQ(fm::envLaw(32, r).level, 0.5f);
+    const auto slow = fm::envLaw(65, r);
+    EXPECT_TRUE(slow.decays);
+    EXPECT_NEAR(std::pow(slow.factor, 4.095 * r), std::exp(-1.0), 1e-3) << "4.1 s time constant at 65";
+    EXPECT_NEAR(std::pow(fm::envLaw(127, r).factor, 0.065 * r), std::exp(-1.0), 1e-2) << "65 ms at 127";
+    EXPECT_FLOAT_EQ(fm::toneIndex(0), 0.0f);
+    EXPECT_NEAR(fm::toneIndex(127), 12.0f, 1e-4f) << "5 + 7 at the top";
+    EXPECT_NEAR(fm::toneIndex(64), 5.0f * (64.0f / 127.0f) * (64.0f / 127.0f), 1e-5f);
+    EXPECT_FLOAT_EQ(fm::ratioFor(20), 1.0f);
+    EXPECT_FLOAT_EQ(fm::ratioFor(500), 22.627417f);
+}
+
+TEST(FmDuo, ToneZeroIsAPureSineAtTheNote)
+{
+    FmDuo duo;
+    const auto out = renderFm(duo, {{6, 0}, {5, 127}, {3, 127}}, 440.0f, 48000);
+    const auto steady = window(out, 0.1, 0.8);
+    EXPECT_NEAR(test::cents(test::zeroCrossingFrequency(steady, kRate), 440.0), 0.0, 0.1);
+    EXPECT_NEAR(test::toneAmplitude(steady, 440.0, kRate), 0.5, 0.01);
+    EXPECT_LT(test::toneAmplitude(steady, 880.0, kRate), 1e-3);
+    EXPECT_LT(test::toneAmplitude(steady, 1320.0, kRate), 1e-3);
+}
+
+TEST(FmTrio, HeldEnvelopeKeepsItsBrightnessAndADecayingOneLosesIt)
+{
+    auto overtones = [](const std::vector<float>& x)
+    {
+        double sum = 0.0;
+        for (int k = 2; k <= 6; ++k)
+            sum += test::toneAmplitude(x, 220.0 * k, kRate);
+        return sum;
+    };
+    // Modulator 1 at ratio 1 only; TONE gives a strong index.
+    FmTrio held, decaying;
+    const auto a = renderFm(held, {{0, 20}, {1, 64}, {3, 0}, {5, 0}, {6, 100}}, 220.0f, 96000);
+    const auto b = renderFm(decaying, {{0, 20}, {1, 127}, {3, 0}, {5, 0}, {6, 100}}, 220.0f, 96000);
+    EXPECT_NEAR(overtones(window(a, 0.1, 0.4)), overtones(window(a, 1.5, 0.4)), 0.01);
+    EXPECT_GT(overtones(window(a, 0.1, 0.4)), 0.1);
+    EXPECT_LT(overtones(window(b, 1.5, 0.4)), 0.01) << "65 ms decay: a pure carrier after a second";
+}
+
+TEST(FmSweep, PitchSweepOnlyWithDepth)
+{
+    // The modulator starts at (1 + 8) x the note and settles on 1x: early on, a sideband sits at
+    // the note + 9x = 10x the note; without depth it never appears.
+    FmSweep flat, swept;
+    const auto a = renderFm(flat, {{0, 8}, {1, 0}, {2, 60}, {3, 0}, {5, 0}}, 110.0f, 48000);
+    const auto b = renderFm(swept, {{0, 8}, {1, 127}, {2, 60}, {3, 0}, {5, 0}}, 110.0f, 48000);
+    auto tenth = [](const std::vector<float>& x, double from)
+    { return test::toneAmplitude(window(x, from, 0.02), 1100.0, kRate); };
+    EXPECT_LT(tenth(a, 0.0), 0.01);
+    EXPECT_GT(tenth(b, 0.0), 0.02);
+    EXPECT_LT(tenth(b, 0.5), 0.01) << "the sweep has ended";
+}
+
+TEST(FmMachines, SilentBeyondTheirBlockAndClampKnobs)
+{
+    FmDuo duo;
+    duo.prepare(kRate, 64);
+    duo.setParam(6, 900.0f);
+    duo.noteOn(440.0f, 1.0f);
+    std::vector<float> big(128, 0.0f);
+    duo.process(big.data(), 128);
+    for (float v : big)
+        ASSERT_EQ(v, 0.0f) << "a block longer than prepared renders nothing";
+    std::vector<float> ok(64, 0.0f);
+    duo.process(ok.data(), 64);
+    for (float v : ok)
+        ASSERT_TRUE(std::isfinite(v) && std::abs(v) <= 0.6f);
+}
