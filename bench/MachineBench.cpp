@@ -31,6 +31,11 @@ void trackWith(benchmark::State& state, const char* machineId)
         rig.set(base + kLfoSpd, 40.0f + 10.0f * (float)l);
         rig.set(base + kLfoDpth, 20);
     }
+    // An effect processes a steady input, as it would another track.
+    std::vector<float> input(512);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = 0.3f * std::sin(0.05f * (float)i);
+    rig.track.setAudioInput(input.data(), input.data());
     rig.track.noteOn(48, 0.9f, true, true, true);
     std::vector<float> l(512), r(512);
     juce::ScopedNoDenormals noDenormals; // as in the audio callback
@@ -53,5 +58,12 @@ BENCHMARK_CAPTURE(trackWith, DP_CHOIR, "dp_dens");
 BENCHMARK_CAPTURE(trackWith, FM_DUO, "fm_stat");
 BENCHMARK_CAPTURE(trackWith, FM_TRIO, "fm_par");
 BENCHMARK_CAPTURE(trackWith, FM_SWEEP, "fm_dyn");
+BENCHMARK_CAPTURE(trackWith, FX_PASS, "fx_thru");
+BENCHMARK_CAPTURE(trackWith, FX_VERB, "fx_rev");
+BENCHMARK_CAPTURE(trackWith, FX_DOUBLE, "fx_cho");
+BENCHMARK_CAPTURE(trackWith, FX_COMP, "fx_dyn");
+BENCHMARK_CAPTURE(trackWith, FX_RING, "fx_ring");
+BENCHMARK_CAPTURE(trackWith, FX_PHASE, "fx_pha");
+BENCHMARK_CAPTURE(trackWith, FX_FLANGE, "fx_fla");
 BENCHMARK_CAPTURE(trackWith, GND_SINE, "gnd_sin");
 BENCHMARK_CAPTURE(trackWith, GND_NOISE, "gnd_nois");

@@ -2,6 +2,7 @@
 
 #include "DpMachines.h"
 #include "FmMachines.h"
+#include "FxMachines.h"
 #include "GroundMachines.h"
 #include "SwMachines.h"
 
@@ -198,31 +199,31 @@ std::vector<MachineRecord> buildCatalogue()
                         plain("RTIM"), plain("GATE"), plain("DAMP", 40)},
                        makeSilent));
     c.push_back(record("fx_thru", "FX-PASS", F::FX,
-                       fxSlots({empty(), empty(), empty(), empty(), empty(), empty(), empty()}), makeSilent));
+                       fxSlots({empty(), empty(), empty(), empty(), empty(), empty(), empty()}), make<FxPass>));
     c.push_back(record("fx_rev", "FX-VERB", F::FX,
                        fxSlots({plain("DEC", 118), plain("DAMP", 34), plain("GATE", 127), plain("MIX", 115),
                                 plain("HP", 0), plain("LP", 110), empty()}),
-                       makeSilent));
+                       make<FxVerb>));
     c.push_back(record("fx_cho", "FX-DOUBLE", F::FX,
                        fxSlots({plain("DEL", 70), plain("DEP", 95), plain("SPD", 34), plain("MIX", 127),
                                 plain("FB", 0), plain("WID", 120), plain("LP", 127)}),
-                       makeSilent));
+                       make<FxDouble>));
     c.push_back(record("fx_dyn", "FX-COMP", F::FX,
                        fxSlots({plain("ATK", 6), plain("REL", 30), plain("THRS", 14), plain("MIX", 127),
                                 plain("RAT", 120), plain("GAIN", 40), plain("RMS", 0)}),
-                       makeSilent));
+                       make<FxComp>));
     c.push_back(record("fx_ring", "FX-RING", F::FX,
                        fxSlots({plain("WAVE", 70), plain("EXT", 127), empty(), plain("MIX", 127), empty(),
                                 empty(), empty()}),
-                       makeSilent));
+                       make<FxRing>));
     c.push_back(record("fx_pha", "FX-PHASE", F::FX,
                        fxSlots({plain("CNTR", 40), plain("DEP", 110), plain("SPD", 26), plain("MIX", 100),
                                 plain("FB", 96), plain("WID", 127), empty()}),
-                       makeSilent));
+                       make<FxPhase>));
     c.push_back(record("fx_fla", "FX-FLANGE", F::FX,
                        fxSlots({plain("DEL", 26), plain("DEP", 118), plain("SPD", 20), plain("MIX", 127),
                                 plain("FB", 108), plain("WID", 64), empty()}),
-                       makeSilent));
+                       make<FxFlange>));
     c.push_back(record("gnd_gnd", "GND-NONE", F::GND,
                        {empty(), empty(), empty(), empty(), empty(), empty(), empty(), empty()},
                        make<GndNone>));

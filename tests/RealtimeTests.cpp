@@ -37,7 +37,7 @@ TEST(Realtime, ProcessBlockAllocatesNothing)
 {
     test::Rig rig;
     auto& p = *rig.processor;
-    const char* machines[] = {"gnd_sin", "gnd_nois", "fm_stat", "sw_saw", "fm_par", "fm_dyn"};
+    const char* machines[] = {"gnd_sin", "gnd_nois", "fm_stat", "fx_rev", "fm_dyn", "fx_fla"};
     for (int t = 0; t < kNumTracks; ++t)
         rig.setParam(ParamIds::machine(t), (float)MachineRegistry::indexOfId(machines[t]));
     rig.setParam("t2_p3", 127.0f); // stereo noise
