@@ -7,7 +7,10 @@
 namespace ulvex
 {
 
+namespace dp
+{
 struct Banque;
+}
 
 // The sound source (or effect) at the head of a track. Created and prepared on the
 // message thread, then driven only by the audio thread until it is retired.
@@ -22,7 +25,7 @@ public:
     virtual void setParam(int slot, float value) = 0;
     virtual void noteOn(float freqHz, float velocity) = 0;
     virtual void setMidiNote(int) {}
-    virtual void setBanque(std::shared_ptr<const Banque>) {}
+    virtual void setBanque(std::shared_ptr<const dp::Banque>) {}
     virtual void setHeld(bool) {}
     virtual void setNeighbourPitch(float) {}
     virtual void setTempo(float) {}

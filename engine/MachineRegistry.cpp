@@ -1,6 +1,7 @@
 #include "MachineRegistry.h"
 
 #include "DpMachines.h"
+#include "DrumMachine.h"
 #include "FmMachines.h"
 #include "FxMachines.h"
 #include "GroundMachines.h"
@@ -197,7 +198,7 @@ std::vector<MachineRecord> buildCatalogue()
     c.push_back(record("dp_bbox", "DP-DRUMS", F::DP,
                        {plain("PTCH", 64), plain("STRT"), plain("REV"), plain("DEC", 72), plain("RTRG"),
                         plain("RTIM"), plain("GATE"), plain("DAMP", 40)},
-                       makeSilent));
+                       make<DpBbox>));
     c.push_back(record("fx_thru", "FX-PASS", F::FX,
                        fxSlots({empty(), empty(), empty(), empty(), empty(), empty(), empty()}), make<FxPass>));
     c.push_back(record("fx_rev", "FX-VERB", F::FX,

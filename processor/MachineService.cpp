@@ -18,8 +18,43 @@ std::unique_ptr<Machine> UlvexAudioProcessor::fabriqueMachine(int track, int mac
     track = juce::jlimit(0, kNumTracks - 1, track);
     const int index = MachineRegistry::effective(machine);
     auto m = MachineRegistry::create(index);
-    if (index == drumMachineIndex) installedBank[(size_t)track] = requestedBank[(size_t)track];
+    if (index == drumMachineIndex)
+    {
+        m->setBanque(banqueDe(track));
+        installedBank[(size_t)track] = requestedBank[(size_t)track];
+    }
     return m;
+}
+
+dp::BanquePtr UlvexAudioProcessor::banque(int index) const
+{
+    return index >= 0 && index < (int)bankList.size() ? bankList[(size_t)index] : dp::banqueRom();
+}
+
+int UlvexAudioProcessor::indexBanque(const juce::String& name) const
+{
+    for (size_t i = 0; i < bankList.size(); ++i)
+        if (bankList[i]->name == name) return (int)i;
+    return -1;
+}
+
+dp::BanquePtr UlvexAudioProcessor::banqueDe(int track) const
+{
+    return banque(indexBanque(requestedBankName(track)));
+}
+
+bool UlvexAudioProcessor::banqueManquante(int track) const
+{
+    return indexBanque(requestedBankName(track)) < 0;
+}
+
+void UlvexAudioProcessor::relisBanques()
+{
+    if (!lireBanquesDuDisque) return;
+    std::vector<dp::BanquePtr> fresh{bankList.empty() ? dp::banqueRom() : bankList.front()};
+    for (auto& b : dp::banquesUtilisateur(true))
+        fresh.push_back(b);
+    bankList = std::move(fresh); // machines keep the banks they hold
 }
 
 void UlvexAudioProcessor::poseDefautsMachine(int track, int machine)

@@ -26,6 +26,10 @@ UlvexAudioProcessor::UlvexAudioProcessor() : AudioProcessor(busLayout())
                                                                 createParameterLayout(trackMachines));
 
     drumMachineIndex = MachineRegistry::indexOfId("dp_bbox");
+    bankList.push_back(dp::banqueRom());
+    if (lireBanquesDuDisque)
+        for (auto& b : dp::banquesUtilisateur(false))
+            bankList.push_back(b);
     requestedBank.fill("ROM");
     installedBank.fill("ROM");
 

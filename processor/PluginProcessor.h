@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../engine/Banques.h"
 #include "../engine/Kit.h"
 #include "../sequencer/Arp.h"
 #include "../sequencer/Sequencer.h"
@@ -108,6 +109,13 @@ public:
     // The knob view (track and page) and whether a faceplate was ever opened.
     std::atomic<int> uiTrack{0}, uiPage{0};
     std::atomic<bool> facadeCreee{false};
+    // Sample banks: "ROM" first, then the user banks found on disk.
+    dp::BanquePtr banque(int index) const;
+    dp::BanquePtr banqueDe(int track) const;
+    int indexBanque(const juce::String& name) const;
+    bool banqueManquante(int track) const;
+    void relisBanques();
+    const std::vector<dp::BanquePtr>& banques() const { return bankList; }
     const juce::String& requestedBankName(int track) const
     {
         return requestedBank[(size_t)juce::jlimit(0, kNumTracks - 1, track)];
@@ -277,6 +285,7 @@ private:
     std::array<int, kNumTracks> lastSeenMachine{};
     int drumMachineIndex = -1;
     std::array<juce::String, kNumTracks> requestedBank, installedBank;
+    std::vector<dp::BanquePtr> bankList;
 
     juce::MidiKeyboardState keyboardState;
     KeyboardQueue keyboardQueue;

@@ -1,0 +1,198 @@
+#include "Banques.h"
+
+#include "BinaryData.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <mutex>
+
+namespace ulvex::dp
+{
+
+namespace
+{
+struct RomSound
+{
+    const char* name;
+    int start, length;
+};
+
+constexpr RomSound kRomSounds[Banque::kMaxSounds] = {
+    {"BD1", 0, 12800},       {"SD1", 12800, 7040},   {"TOM1", 19840, 11200},  {"TOM2", 31040, 9600},
+    {"BONG", 40640, 5760},   {"CLAP", 46400, 10240}, {"RIM", 56640, 2560},    {"COWB", 59200, 9600},
+    {"CHH", 68800, 1600},    {"OHH", 70400, 11200},  {"RIDE", 81600, 28486},  {"CRSH", 110086, 34267},
+    {"BD2", 144353, 11200},  {"SD2", 155553, 8000},  {"TIMB", 163553, 8000},  {"AGGO", 171553, 12800},
+    {"TIMP", 184353, 25600}, {"SNAP", 209953, 3200}, {"WOOD", 213153, 1466},  {"TRIA", 214619, 31795},
+    {"SHAK", 246414, 4480},  {"MARA", 250894, 3200}, {"WHIS", 254094, 14400}, {"BLIP", 268494, 3200}};
+} // namespace
+
+const char* romSoundName(int index)
+{
+    return kRomSounds[juce::jlimit(0, Banque::kMaxSounds - 1, index)].name;
+}
+
+BanquePtr banqueRom()
+{
+    static const BanquePtr rom = []
+    {
+        auto bank = std::make_shared<Banque>();
+        bank->name = "ROM";
+        // Twelve-bit values stored as 16-bit little-endian words, converted to float once.
+        const auto* bytes = reinterpret_cast<const unsigned char*>(BinaryData::drums_bin);
+        const int words = BinaryData::drums_binSize >= 2 ? BinaryData::drums_binSize / 2 : 0;
+        std::vector<float> table((size_t)words);
+        for (int i = 0; i < words; ++i)
+            table[(size_t)i] = (float)(int16_t)(bytes[2 * i] | (bytes[2 * i + 1] << 8)) * (1.0f / 2047.0f);
+        bank->data.push_back(std::move(table));
+        const auto& all = bank->data.front();
+        for (const auto& s : kRomSounds)
+        {
+            SonBanque sound;
+            sound.name = s.name;
+            sound.sampleRate = 32000.0;
+            if (s.start < words)
+            {
+                sound.samples = all.data() + s.start;
+                sound.length = std::min(s.length, words - s.start);
+            }
+            bank->sounds.push_back(sound);
+        }
+        return BanquePtr(std::move(bank));
+    }();
+    return rom;
+}
+
+juce::File dossierSamples()
+{
+    auto folder = juce::File::getSpecialLocation(juce::File::userMusicDirectory)
+                      .getChildFile("Pelmar Audio")
+                      .getChildFile("ULVEX")
+                      .getChildFile("Samples");
+    folder.createDirectory();
+    return folder;
+}
+
+int compareNatural(const juce::String& a, const juce::String& b)
+{
+    auto pa = a.getCharPointer(), pb = b.getCharPointer();
+    for (;;)
+    {
+        if (pa.isEmpty() || pb.isEmpty()) return pa.isEmpty() ? (pb.isEmpty() ? 0 : -1) : 1;
+        if (juce::CharacterFunctions::isDigit(*pa) && juce::CharacterFunctions::isDigit(*pb))
+        {
+            auto ea = pa, eb = pb;
+            juce::int64 va = 0, vb = 0;
+            while (juce::CharacterFunctions::isDigit(*ea))
+                va = va * 10 + (*ea++ - '0');
+            while (juce::CharacterFunctions::isDigit(*eb))
+                vb = vb * 10 + (*eb++ - '0');
+            if (va != vb) return va < vb ? -1 : 1;
+            pa = ea;
+            pb = eb;
+            continue;
+        }
+        if (*pa != *pb) return *pa < *pb ? -1 : 1;
+        ++pa;
+        ++pb;
+    }
+}
+
+namespace
+{
+void sortNatural(juce::Array<juce::File>& files)
+{
+    std::sort(files.begin(), files.end(),
+              [](const juce::File& x, const juce::File& y)
+              { return compareNatural(x.getFileName(), y.getFileName()) < 0; });
+}
+
+juce::String commonPrefix(const juce::StringArray& names)
+{
+    if (names.size() < 2) return {};
+    juce::String prefix = names[0];
+    auto allStart = [&]
+    {
+        for (const auto& n : names)
+            if (!n.startsWith(prefix)) return false;
+        return true;
+    };
+    while (prefix.isNotEmpty() && !allStart())
+        prefix = prefix.dropLastCharacters(1);
+    for (const auto& n : names)
+        if (prefix.length() >= n.length()) return {}; // the prefix would be a whole name
+    return prefix;
+}
+
+constexpr double kLongest = 30.0; // seconds kept of any file
+} // namespace
+
+std::vector<BanquePtr> chargeBanques(const juce::File& folder)
+{
+    std::vector<BanquePtr> banks;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    auto folders = folder.findChildFiles(juce::File::findDirectories, false);
+    folders.removeIf([](const juce::File& f) { return f.getFileName().startsWithChar('.'); });
+    sortNatural(folders);
+    for (const auto& dir : folders)
+    {
+        auto files = dir.findChildFiles(juce::File::findFiles, false, "*");
+        files.removeIf(
+            [](const juce::File& f)
+            { return f.getFileName().startsWithChar('.') || !f.hasFileExtension("wav;aif;aiff"); });
+        sortNatural(files);
+        juce::StringArray stems;
+        for (const auto& f : files)
+            stems.add(f.getFileNameWithoutExtension());
+        const auto prefix = commonPrefix(stems);
+        const int count = files.size();
+        const int numBanks = (count + Banque::kMaxSounds - 1) / Banque::kMaxSounds;
+        for (int b = 0; b < numBanks; ++b)
+        {
+            auto bank = std::make_shared<Banque>();
+            bank->name = count <= Banque::kMaxSounds ? dir.getFileName()
+                                                     : dir.getFileName() + " " + juce::String(b + 1);
+            for (int i = b * Banque::kMaxSounds; i < std::min(count, (b + 1) * Banque::kMaxSounds); ++i)
+            {
+                std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(files[i]));
+                if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels == 0) continue;
+                const auto length = (int)std::min<juce::int64>(reader->lengthInSamples,
+                                                               (juce::int64)(kLongest * reader->sampleRate));
+                juce::AudioBuffer<float> buffer((int)reader->numChannels, length);
+                if (!reader->read(&buffer, 0, length, 0, true, true)) continue;
+                std::vector<float> mono((size_t)length + 1, 0.0f); // one zero past the end for interpolation
+                for (int c = 0; c < buffer.getNumChannels(); ++c)
+                    for (int s = 0; s < length; ++s)
+                        mono[(size_t)s] += buffer.getSample(c, s) / (float)buffer.getNumChannels();
+                SonBanque sound;
+                const auto trimmed = stems[i].substring(prefix.length()).trim();
+                sound.name = trimmed.isNotEmpty() ? trimmed : stems[i];
+                sound.sampleRate = reader->sampleRate;
+                sound.length = length + 1;
+                bank->data.push_back(std::move(mono));
+                bank->sounds.push_back(sound);
+            }
+            // Pointers are taken once the vectors have stopped moving.
+            for (size_t s = 0; s < bank->sounds.size(); ++s)
+                bank->sounds[s].samples = bank->data[s].data();
+            if (!bank->sounds.empty()) banks.push_back(std::move(bank));
+        }
+    }
+    return banks;
+}
+
+std::vector<BanquePtr> banquesUtilisateur(bool reload)
+{
+    static std::mutex guard; // message-thread callers only; the lock keeps the one-time scan safe
+    static std::vector<BanquePtr> cache;
+    static bool scanned = false;
+    std::lock_guard<std::mutex> lock(guard);
+    if (!scanned || reload)
+    {
+        cache = chargeBanques(dossierSamples());
+        scanned = true;
+    }
+    return cache;
+}
+
+} // namespace ulvex::dp
