@@ -55,6 +55,7 @@ BENCHMARK_CAPTURE(trackWith, SW_CHOIR, "sw_ens");
 BENCHMARK_CAPTURE(trackWith, DP_TABLE, "dp_wave");
 BENCHMARK_CAPTURE(trackWith, DP_MORPH, "dp_ddrw");
 BENCHMARK_CAPTURE(trackWith, DP_CHOIR, "dp_dens");
+BENCHMARK_CAPTURE(trackWith, DP_DRUMS, "dp_bbox");
 BENCHMARK_CAPTURE(trackWith, FM_DUO, "fm_stat");
 BENCHMARK_CAPTURE(trackWith, FM_TRIO, "fm_par");
 BENCHMARK_CAPTURE(trackWith, FM_SWEEP, "fm_dyn");

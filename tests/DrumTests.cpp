@@ -1,3 +1,4 @@
+#include "AllocTrap.h"
 #include "Measure.h"
 
 #include "BinaryData.h"
@@ -202,4 +203,52 @@ TEST(UserBanks, ProcessorBankListAndMissingBanks)
     midi.addEvent(juce::MidiMessage::noteOn(1, 48, 1.0f), 0);
     const auto out = rig.renderLeft(0.3, &midi);
     EXPECT_GT(test::rms(out), 0.01) << "the kick plays through the track";
+}
+
+TEST(DrumMachine, RetriggerPeriodFollowsRtim)
+{
+    for (const float rtim : {0.0f, 64.0f})
+    {
+        DpBbox m;
+        m.prepare(48000.0, 512);
+        m.setParam(4, 127); // endless retriggers
+        m.setParam(5, rtim);
+        m.setMidiNote(48);
+        m.noteOn(0.0f, 1.0f);
+        std::vector<float> out(48000, 0.0f);
+        for (int i = 0; i < 48000; i += 512)
+            m.process(out.data() + i, std::min(512, 48000 - i));
+        // The kick restarts at every period: its first samples repeat there.
+        const double period = 0.0008 * std::pow(625.0, rtim / 127.0) * 48000.0;
+        const int at = (int)std::ceil(period) + 1;
+        EXPECT_NEAR(out[(size_t)at + 40], out[40], 0.05f) << rtim;
+    }
+}
+
+TEST(Realtime, DrumsAndABankChangeAllocateNothingOnTheAudioThread)
+{
+    test::Rig rig;
+    auto& p = *rig.processor;
+    rig.setParam("t1_machine", (float)MachineRegistry::indexOfId("dp_bbox"));
+    rig.setParam("t1_p3", 90); // reverb
+    rig.setParam("t1_p7", 60); // gate
+    p.serviceMachineChanges();
+    rig.block();
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 50, 1.0f), 0);
+    rig.block(midi);
+    const auto* held = p.getKit().tracks[0].machine();
+    p.relisBanques(); // a rescan keeps what the playing machine holds
+    p.setBanquePiste(0, "ROM");
+    p.serviceMachineChanges();
+    int allocations = 0;
+    {
+        test::AllocTrap trap;
+        for (int b = 0; b < 50; ++b)
+            rig.block();
+        allocations = trap.count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(p.getKit().tracks[0].machine(), held);
+    EXPECT_GT(rig.buffer.getRMSLevel(0, 0, rig.blockSize), 0.0f);
 }

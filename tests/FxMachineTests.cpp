@@ -112,3 +112,30 @@ TEST(FxMachines, ModulatedEffectsStayBoundedAndWet)
         EXPECT_GT(maxDifference(out.l, out.r), 0.01) << "width spreads the channels";
     }
 }
+
+TEST(FxMachines, CompressorGainFollowsThresholdAndRatio)
+{
+    // A steady tone at 0.8 peak: the detector (RMS 0) tracks |x| per sample; with a quick attack,
+    // the output peak settles near threshold + (level - threshold) / ratio.
+    const auto x = sine(100.0, 96000, 0.8f);
+    FxComp comp;
+    const float threshold = 40.0f / 127.0f;
+    const float ratio = std::pow(255.0f, 64.0f / 127.0f);
+    const auto out = runEffect(comp, {{0, 0}, {1, 0}, {2, 40}, {3, 127}, {4, 64}, {5, 0}, {6, 80}}, x);
+    float peak = 0.0f;
+    for (size_t i = 48000; i < out.l.size(); ++i)
+        peak = std::max(peak, std::abs(out.l[i]));
+    const float level = 0.8f * 2.0f / 3.14159265f; // the detector averages |x| over its window
+    const float expectedGain = ((level - threshold) / ratio + threshold) / level;
+    EXPECT_NEAR(peak, 0.8f * expectedGain, 0.05f);
+}
+
+TEST(FxMachines, ReverbTailDecaysToNothing)
+{
+    std::vector<float> click(48000 * 6, 0.0f);
+    click[10] = 1.0f;
+    FxVerb verb;
+    const auto out = runEffect(verb, {{0, 60}, {2, 127}, {3, 127}}, click);
+    EXPECT_GT(test::rms(out.l, 4800, 9600), 1e-3);
+    EXPECT_LT(test::rms(out.l, 48000 * 5, 48000 * 6), 1e-6) << "the tail has died away";
+}
