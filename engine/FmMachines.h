@@ -65,7 +65,8 @@ struct Operator
             level = (float)(level * decay);
         else
             level += levelStep;
-        const float y = (float)std::sin(6.283185307179586 * (phase + offset)) * level;
+        // The phase stays double for pitch; the sine itself is fine in float at 4x rate.
+        const float y = std::sin(6.2831853f * ((float)phase + offset)) * level;
         phase += inc;
         phase -= std::floor(phase);
         return y;
