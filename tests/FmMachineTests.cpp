@@ -108,3 +108,36 @@ TEST(FmMachines, SilentBeyondTheirBlockAndClampKnobs)
     for (float v : ok)
         ASSERT_TRUE(std::isfinite(v) && std::abs(v) <= 0.6f);
 }
+
+TEST(FmTrio, OversamplingKeepsABrightPatchFromAliasing)
+{
+    // Ratio 1, index 12 at 2100 Hz: partials run far past half the sample rate. The ones above
+    // it fold back between the harmonics; compare with the same patch computed at the track rate.
+    const float f = 2100.0f;
+    FmTrio trio;
+    const auto over = renderFm(trio, {{0, 20}, {1, 64}, {3, 0}, {5, 0}, {6, 127}}, f, 48000);
+
+    fm::Operator mod, carrier;
+    mod.inc = f / (float)kRate;
+    mod.level = 1.0f;
+    carrier.inc = f / (float)kRate;
+    carrier.level = 1.0f;
+    std::vector<float> naive(48000);
+    for (auto& s : naive)
+        s = 0.5f * carrier.tick(fm::toneIndex(127) * mod.tick(0.0f));
+
+    auto folded = [&](const std::vector<float>& x)
+    {
+        double sum = 0.0;
+        for (int k = 12; k <= 20; ++k)
+            sum += test::toneAmplitude(window(x, 0.1, 0.5), kRate - k * f, kRate);
+        return sum;
+    };
+    RecordProperty("folded_naive", juce::String(folded(naive), 4).toStdString());
+    RecordProperty("folded_oversampled", juce::String(folded(over), 4).toStdString());
+    EXPECT_GT(folded(naive), 0.05) << "the reference does alias";
+    EXPECT_LT(folded(over), folded(naive) / 10.0) << "at least 20 dB less folding with 4x";
+    EXPECT_NEAR(test::toneAmplitude(window(over, 0.1, 0.5), f, kRate),
+                test::toneAmplitude(window(naive, 0.1, 0.5), f, kRate), 0.03)
+        << "the same fundamental";
+}
