@@ -157,3 +157,37 @@ TEST(Realtime, HostTorture)
         p.serviceMachineChanges();
     }
 }
+
+TEST(Realtime, EveryMachineRendersWithoutAllocating)
+{
+    test::Rig rig;
+    auto& p = *rig.processor;
+    for (int m = 0; m < MachineRegistry::count(); ++m)
+    {
+        // Track 1 plays a saw into tracks 2..6, which hold the machine under test.
+        rig.setParam(ParamIds::machine(0), 0.0f);
+        for (int t = 1; t < kNumTracks; ++t)
+        {
+            rig.setParam(ParamIds::machine(t), (float)m);
+            rig.setParam(ParamIds::machineParam(t, 2), 100.0f); // wakes the insert stages of some machines
+        }
+        p.serviceMachineChanges();
+        rig.block();
+        p.serviceMachineChanges();
+        juce::MidiBuffer midi;
+        for (int ch = 1; ch <= kNumTracks; ++ch)
+            midi.addEvent(juce::MidiMessage::noteOn(ch, 50 + ch, 1.0f), 0);
+        int allocations = 0;
+        {
+            test::AllocTrap trap;
+            rig.block(midi);
+            for (int b = 0; b < 8; ++b)
+                rig.block();
+            allocations = trap.count();
+        }
+        EXPECT_EQ(allocations, 0) << MachineRegistry::get(m).name;
+        EXPECT_TRUE(test::allFinite(rig.buffer)) << MachineRegistry::get(m).name;
+        for (int t = 0; t < kNumTracks; ++t)
+            p.getKit().tracks[(size_t)t].noteOff(50 + t + 1, false);
+    }
+}
