@@ -5,6 +5,7 @@
 #include "FmMachines.h"
 #include "FxMachines.h"
 #include "GroundMachines.h"
+#include "SidMetalMachines.h"
 #include "SwMachines.h"
 
 #include <cmath>
@@ -117,6 +118,12 @@ template <typename T> std::unique_ptr<Machine> make()
     return std::make_unique<T>();
 }
 
+// SID-2 is the same voice with every chip imperfection switched on.
+std::unique_ptr<Machine> makeSid2()
+{
+    return std::make_unique<Sid6581>(SidGrains{true, true, true});
+}
+
 // Families whose sound engines are not in this build yet answer with a silent voice.
 std::unique_ptr<Machine> makeSilent()
 {
@@ -200,7 +207,8 @@ std::vector<MachineRecord> buildCatalogue()
                         plain("RTIM"), plain("GATE"), plain("DAMP", 40)},
                        make<DpBbox>));
     c.push_back(record("fx_thru", "FX-PASS", F::FX,
-                       fxSlots({empty(), empty(), empty(), empty(), empty(), empty(), empty()}), make<FxPass>));
+                       fxSlots({empty(), empty(), empty(), empty(), empty(), empty(), empty()}),
+                       make<FxPass>));
     c.push_back(record("fx_rev", "FX-VERB", F::FX,
                        fxSlots({plain("DEC", 118), plain("DAMP", 34), plain("GATE", 127), plain("MIX", 115),
                                 plain("HP", 0), plain("LP", 110), empty()}),
@@ -235,19 +243,19 @@ std::vector<MachineRecord> buildCatalogue()
         "gnd_nois", "GND-NOISE", F::GND,
         {plain("ST"), plain("RED"), plain("STON", 0, kOffOn), empty(), empty(), empty(), empty(), tune()},
         make<GndNoise>));
-    c.push_back(record("sid_6581", "SID-6581", F::SID, sidSlots, makeSilent));
+    c.push_back(record("sid_6581", "SID-6581", F::SID, sidSlots, make<Sid6581>));
     c.push_back(record("vo_vo6", "VO-VOX", F::VO,
                        {plain("VOC1", 102), plain("VOC2", 28), plain("V-SW", 127, kOffOn), plain("VOIC"),
                         plain("CONS", 0, {"-", "B", "D",  "F", "G",  "H", "J",  "K",  "L", "M", "N",
                                           "P", "R", "RR", "S", "SJ", "T", "TJ", "TH", "V", "Z"}),
                         plain("CLEN"), plain("CVOL", 64), tune()},
                        makeSilent));
-    c.push_back(record("sid_2", "SID-2", F::SID, sidSlots, makeSilent));
+    c.push_back(record("sid_2", "SID-2", F::SID, sidSlots, makeSid2));
     c.push_back(
         record("dr_metal", "DR-METAL", F::DR,
                {plain("MODL", 0, {"BELL", "BOOM", "RING", "SHRD"}), plain("DEC", 90), centred("SWEP", 64),
                 plain("MDEC", 78), plain("METL", 70), plain("FBK", 20), plain("COLR", 40), plain("FOLD", 0)},
-               makeSilent));
+               make<DrMetal>));
     c.push_back(
         record("vo_rom", "VO-ROM", F::VO,
                {plain("VOWL", 64), plain("MODE", 0, kVoModes), plain("GRIT", 60), plain("VOIC", 44, kVoices),
