@@ -66,5 +66,8 @@ BENCHMARK_CAPTURE(trackWith, FX_COMP, "fx_dyn");
 BENCHMARK_CAPTURE(trackWith, FX_RING, "fx_ring");
 BENCHMARK_CAPTURE(trackWith, FX_PHASE, "fx_pha");
 BENCHMARK_CAPTURE(trackWith, FX_FLANGE, "fx_fla");
+BENCHMARK_CAPTURE(trackWith, SID_6581, "sid_6581");
+BENCHMARK_CAPTURE(trackWith, SID_2, "sid_2");
+BENCHMARK_CAPTURE(trackWith, DR_METAL, "dr_metal");
 BENCHMARK_CAPTURE(trackWith, GND_SINE, "gnd_sin");
 BENCHMARK_CAPTURE(trackWith, GND_NOISE, "gnd_nois");
