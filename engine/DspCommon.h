@@ -14,6 +14,12 @@ inline float clampKnob(float v)
     return std::clamp(v, 0.0f, 127.0f);
 }
 
+// A knob's normalised value n(v): clamp(v, 0, 127) / 127.
+inline float knobUnit(float v)
+{
+    return clampKnob(v) / 127.0f;
+}
+
 // TUNE knob: 64 is centre, the ends are +-100 cents.
 inline float tuneRatio(float tune)
 {

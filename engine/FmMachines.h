@@ -44,6 +44,14 @@ float toneIndex(float tone);
 // A ratio from the 32-entry table for a knob value.
 float ratioFor(float v);
 float shape(float y, float previous, float vol);
+// The feedback law: above 0.75 the last output is blended in, below it the mean of the last two
+// (which keeps the feedback from oscillating). Returns the phase offset.
+inline float feedbackPhase(float amount, float y1, float y2)
+{
+    if (amount <= 0.0f) return 0.0f;
+    const float b = amount > 0.75f ? (amount - 0.75f) * 4.0f : 0.0f;
+    return amount * 0.5f * (b * y1 + (1.0f - b) * 0.5f * (y1 + y2));
+}
 
 // One sine operator: phase, increment and level gliding through the block.
 struct Operator
@@ -77,13 +85,7 @@ struct Operator
         decay = law.factor;
         levelStep = law.decays ? 0.0f : (law.level - level) / (float)std::max(m, 1);
     }
-    float feedbackOffset(float amount) const
-    {
-        if (amount <= 0.0f) return 0.0f;
-        const float b = amount > 0.75f ? (amount - 0.75f) * 4.0f : 0.0f;
-        const float fb = b * y1 + (1.0f - b) * 0.5f * (y1 + y2);
-        return amount * 0.5f * fb;
-    }
+    float feedbackOffset(float amount) const { return feedbackPhase(amount, y1, y2); }
     void remember(float y)
     {
         y2 = y1;

@@ -53,7 +53,6 @@ float inputGain(float inp)
 } // namespace fx
 
 using fx::inputGain;
-using fx::unit;
 
 namespace
 {
@@ -109,11 +108,11 @@ void FxVerb::noteOn(float hz, float velocity)
 
 void FxVerb::processEffect(const float* inL, const float* inR, float* outL, float* outR, int n)
 {
-    const float g = inputGain(slots[7]), m = unit(slots[3]), d = unit(slots[1]);
-    const float feedback = (unit(slots[0]) * 0.78f + 0.2f) * (1.0f - 0.25f * d);
+    const float g = inputGain(slots[7]), m = knobUnit(slots[3]), d = knobUnit(slots[1]);
+    const float feedback = (knobUnit(slots[0]) * 0.78f + 0.2f) * (1.0f - 0.25f * d);
     const float damping = 0.9f - 0.85f * d;
     const bool gated = slots[2] < 127.0f;
-    const double gateLength = unit(slots[2]) * 1.2 + 0.02;
+    const double gateLength = knobUnit(slots[2]) * 1.2 + 0.02;
     const float follow = 1.0f - (float)std::pow(0.9992, 48000.0 / sampleRate);
     const auto hp = svfCoeffs(svfGain(20.0 * std::exp2(slots[4] / 12.0), sampleRate), 1.414f);
     const auto lp = svfCoeffs(svfGain(200.0 * std::exp2(slots[5] / 16.0), sampleRate), 1.414f);
@@ -155,12 +154,12 @@ void FxDouble::resetState()
 
 void FxDouble::processEffect(const float* inL, const float* inR, float* outL, float* outR, int n)
 {
-    const float g = inputGain(slots[7]), m = unit(slots[3]);
-    const double rate = 7.0 * unit(slots[2]) * unit(slots[2]) + 0.03;
-    const double delay = (unit(slots[0]) * 0.03 + 0.002) * sampleRate;
-    const double depth = unit(slots[1]) * delay * 0.45;
-    const double width = unit(slots[5]) * 0.8 + 0.2;
-    const float feedback = unit(slots[4]) * 0.85f;
+    const float g = inputGain(slots[7]), m = knobUnit(slots[3]);
+    const double rate = 7.0 * knobUnit(slots[2]) * knobUnit(slots[2]) + 0.03;
+    const double delay = (knobUnit(slots[0]) * 0.03 + 0.002) * sampleRate;
+    const double depth = knobUnit(slots[1]) * delay * 0.45;
+    const double width = knobUnit(slots[5]) * 0.8 + 0.2;
+    const float feedback = knobUnit(slots[4]) * 0.85f;
     const float c = (float)std::exp(-kTwoPi * 200.0 * std::exp2(slots[6] / 18.0) / sampleRate);
     for (int i = 0; i < n; ++i)
     {
@@ -181,17 +180,17 @@ void FxDouble::processEffect(const float* inL, const float* inR, float* outL, fl
 
 void FxComp::processEffect(const float* inL, const float* inR, float* outL, float* outR, int n)
 {
-    const float g = inputGain(slots[7]), m = unit(slots[3]);
+    const float g = inputGain(slots[7]), m = knobUnit(slots[3]);
     const float a = slots[6] <= 0.0f
                         ? 1.0f
-                        : 1.0f - (float)std::exp(-1.0 / ((unit(slots[6]) * 0.2 + 0.0005) * sampleRate));
-    const float threshold = unit(slots[2]);
+                        : 1.0f - (float)std::exp(-1.0 / ((knobUnit(slots[6]) * 0.2 + 0.0005) * sampleRate));
+    const float threshold = knobUnit(slots[2]);
     const float ratio = slots[4] <= 0.0f ? 1.0f : std::pow(255.0f, slots[4] / 127.0f);
     const float attack =
         1.0f - (float)std::exp(-1.0 / (0.0005 * std::pow(200.0, slots[0] / 127.0) * sampleRate));
     const float release =
         1.0f - (float)std::exp(-1.0 / (0.05 * std::pow(100.0, slots[1] / 127.0) * sampleRate));
-    const float makeUp = std::pow(10.0f, unit(slots[5]) * 24.0f / 20.0f);
+    const float makeUp = std::pow(10.0f, knobUnit(slots[5]) * 24.0f / 20.0f);
     for (int i = 0; i < n; ++i)
     {
         const float dryL = in(inL, i) * g, dryR = in(inR, i) * g;
@@ -209,7 +208,8 @@ void FxComp::processEffect(const float* inL, const float* inR, float* outL, floa
 
 void FxRing::processEffect(const float* inL, const float* inR, float* outL, float* outR, int n)
 {
-    const float g = inputGain(slots[7]), m = unit(slots[3]), e = unit(slots[1]), shape = unit(slots[0]);
+    const float g = inputGain(slots[7]), m = knobUnit(slots[3]), e = knobUnit(slots[1]),
+                shape = knobUnit(slots[0]);
     const double inc = freq > 0.0f ? freq / sampleRate : 0.0;
     for (int i = 0; i < n; ++i)
     {
@@ -234,8 +234,8 @@ void FxPhase::resetState()
 
 void FxPhase::processEffect(const float* inL, const float* inR, float* outL, float* outR, int n)
 {
-    const float g = inputGain(slots[7]), m = unit(slots[3]), feedback = unit(slots[4]) * 0.9f;
-    const double rate = 6.0 * unit(slots[2]) * unit(slots[2]) + 0.02;
+    const float g = inputGain(slots[7]), m = knobUnit(slots[3]), feedback = knobUnit(slots[4]) * 0.9f;
+    const double rate = 6.0 * knobUnit(slots[2]) * knobUnit(slots[2]) + 0.02;
     auto chain = [](std::array<float, 8>& state, float x, float a)
     {
         for (auto& s : state)
@@ -250,10 +250,10 @@ void FxPhase::processEffect(const float* inL, const float* inR, float* outL, flo
     {
         if (counter == 0)
         {
-            const float o = (float)std::sin(kTwoPi * lfo) * unit(slots[1]);
-            const float q = unit(slots[0]) * 0.85f + 0.05f;
+            const float o = (float)std::sin(kTwoPi * lfo) * knobUnit(slots[1]);
+            const float q = knobUnit(slots[0]) * 0.85f + 0.05f;
             coefL = std::clamp(q + 0.45f * o, 0.02f, 0.98f);
-            coefR = std::clamp(q + 0.45f * o * (1.0f - 2.0f * unit(slots[5])), 0.02f, 0.98f);
+            coefR = std::clamp(q + 0.45f * o * (1.0f - 2.0f * knobUnit(slots[5])), 0.02f, 0.98f);
         }
         counter = (counter + 1) & 15;
         lfo = advance(lfo, rate / sampleRate);
@@ -283,11 +283,11 @@ void FxFlange::resetState()
 
 void FxFlange::processEffect(const float* inL, const float* inR, float* outL, float* outR, int n)
 {
-    const float g = inputGain(slots[7]), m = unit(slots[3]), feedback = unit(slots[4]) * 0.9f;
-    const double rate = 5.0 * unit(slots[2]) * unit(slots[2]) + 0.02;
-    const double delay = (unit(slots[0]) * 0.008 + 0.0002) * sampleRate;
-    const double depth = unit(slots[1]) * delay * 0.9;
-    const double spread = 1.0 - 2.0 * unit(slots[5]);
+    const float g = inputGain(slots[7]), m = knobUnit(slots[3]), feedback = knobUnit(slots[4]) * 0.9f;
+    const double rate = 5.0 * knobUnit(slots[2]) * knobUnit(slots[2]) + 0.02;
+    const double delay = (knobUnit(slots[0]) * 0.008 + 0.0002) * sampleRate;
+    const double depth = knobUnit(slots[1]) * delay * 0.9;
+    const double spread = 1.0 - 2.0 * knobUnit(slots[5]);
     for (int i = 0; i < n; ++i)
     {
         const double s = std::sin(kTwoPi * lfo);

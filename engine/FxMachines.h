@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DspCommon.h"
 #include "KnobMachine.h"
 #include "Svf.h"
 
@@ -61,10 +62,6 @@ private:
 
 // Input gain of the INP knob: -12 dB near 0, unity at 64, +11.8 dB at 127, silence at 0.
 float inputGain(float inp);
-inline float unit(float v)
-{
-    return std::clamp(v, 0.0f, 127.0f) / 127.0f;
-}
 
 // The frame of the effect machines: knobs, the note, and an input that is another track.
 class FxMachineBase : public KnobMachine

@@ -9,10 +9,6 @@ namespace ulvex
 
 namespace
 {
-inline float unit(float v)
-{
-    return std::clamp(v, 0.0f, 127.0f) / 127.0f;
-}
 inline int quantise(float x)
 {
     return std::min(4095, std::max(0, (int)(4096.0f * x)));
@@ -63,10 +59,10 @@ void Sid6581::process(float* out, int n)
     pwPhase -= std::floor(pwPhase);
     const float tri = 2.0f * (float)std::min(pwPhase, 1.0 - pwPhase);
     const float c = slots[0] <= 0.0f ? -1.0f : (slots[0] - 64.0f) / 64.0f;
-    const float duty = std::clamp(unit(slots[1]) * 0.45f * tri + 0.5f + 0.47f * c, 0.03f, 0.97f);
-    const int wave = std::min(4, (int)(unit(slots[3]) * 5.0f));
-    const int mod = std::min(3, (int)(unit(slots[4]) * 4.0f));
-    const int source = std::min(1, (int)(unit(slots[5]) * 2.0f));
+    const float duty = std::clamp(knobUnit(slots[1]) * 0.45f * tri + 0.5f + 0.47f * c, 0.03f, 0.97f);
+    const int wave = std::min(4, (int)(knobUnit(slots[3]) * 5.0f));
+    const int mod = std::min(3, (int)(knobUnit(slots[4]) * 4.0f));
+    const int source = std::min(1, (int)(knobUnit(slots[5]) * 2.0f));
 
     const float f1 = tuneRatio(slots[7]) * freq;
     const float m = slots[6] <= 0.0f ? -1.0f : (slots[6] - 64.0f) / 64.0f;
@@ -173,8 +169,8 @@ void DrMetal::process(float* out, int n)
 {
     if (n <= 0 || freq <= 0.0f) return;
     const double sr = sampleRate;
-    const int model = std::min(3, (int)(unit(slots[0]) * 4.0f));
-    const float a = unit(slots[6]);
+    const int model = std::min(3, (int)(knobUnit(slots[0]) * 4.0f));
+    const float a = knobUnit(slots[6]);
     const float ratios[4] = {2.3f * a + 3.5f, 4.0f * a + 7.3f, 1.41f * a + 2.0f, 3.7f * a + 5.2f};
     const float r = ratios[model];
     const float thirdRatio = 2.2f * a + 0.73f, shredRatio = 5.9f * a + 11.1f;
@@ -182,15 +178,15 @@ void DrMetal::process(float* out, int n)
     const float sweep = slots[2] <= 0.0f ? -3.0f : 3.0f * std::min(1.0f, (slots[2] - 64.0f) / 64.0f);
     const double pitchFactor = std::exp(-1000.0 / (35.0 * sr));
     const double modFactor =
-        slots[3] <= 0.0f ? 1.0 : std::exp(-1000.0 / (5.0 * std::pow(400.0, unit(slots[3])) * sr));
+        slots[3] <= 0.0f ? 1.0 : std::exp(-1000.0 / (5.0 * std::pow(400.0, knobUnit(slots[3])) * sr));
     const float ampFactor =
         (held || slots[1] >= 127.0f)
             ? 1.0f
             : (float)std::exp(-1000.0 / (5.0 * std::pow(800.0, std::min(1.0f, slots[1] / 126.0f)) * sr));
-    const float feedback = unit(slots[5]);
-    const float w = unit(slots[7]);
+    const float feedback = knobUnit(slots[5]);
+    const float w = knobUnit(slots[7]);
     const float foldMix = slots[7] <= 0.0f ? 0.0f : std::min(1.0f, 8.0f * w);
-    const float ringLevel = std::min(1.0f, 1.4f * unit(slots[4]));
+    const float ringLevel = std::min(1.0f, 1.4f * knobUnit(slots[4]));
 
     for (int i = 0; i < n; ++i)
     {
@@ -206,13 +202,7 @@ void DrMetal::process(float* out, int n)
             third -= std::floor(third);
             modInc += mIndex * m2 * j;
         }
-        // Feedback as in the FM machines: a blend of the last outputs.
-        float fb = 0.0f;
-        if (feedback > 0.0f)
-        {
-            const float b = feedback > 0.75f ? (feedback - 0.75f) * 4.0f : 0.0f;
-            fb = feedback * 0.5f * (b * y1 + (1.0f - b) * 0.5f * (y1 + y2));
-        }
+        const float fb = fm::feedbackPhase(feedback, y1, y2);
         const float m = std::sin(6.2831853f * (float)(modulator + fb));
         y2 = y1;
         y1 = m;

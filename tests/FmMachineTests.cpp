@@ -15,14 +15,7 @@ constexpr double kRate = 48000.0;
 std::vector<float> renderFm(Machine& m, std::initializer_list<std::pair<int, float>> knobs, float hz,
                             int samples)
 {
-    m.prepare(kRate, 512);
-    for (const auto& [slot, value] : knobs)
-        m.setParam(slot, value);
-    m.noteOn(hz, 1.0f);
-    std::vector<float> out((size_t)samples, 0.0f);
-    for (int i = 0; i < samples; i += 512)
-        m.process(out.data() + i, std::min(512, samples - i));
-    return out;
+    return test::playMachine(m, knobs, hz, samples);
 }
 
 std::vector<float> window(const std::vector<float>& x, double fromSeconds, double seconds)

@@ -76,6 +76,20 @@ std::vector<float> renderMachine(Machine& m, float freqHz, int numSamples, doubl
     return out;
 }
 
+std::vector<float> playMachine(Machine& m, std::initializer_list<std::pair<int, float>> knobs, float freqHz,
+                               int numSamples, float neighbourHz)
+{
+    m.prepare(48000.0, 512);
+    for (const auto& [slot, value] : knobs)
+        m.setParam(slot, value);
+    m.setNeighbourPitch(neighbourHz);
+    m.noteOn(freqHz, 1.0f);
+    std::vector<float> out((size_t)numSamples, 0.0f);
+    for (int i = 0; i < numSamples; i += 512)
+        m.process(out.data() + i, std::min(512, numSamples - i));
+    return out;
+}
+
 Rig::Rig(double sampleRate, int blockSizeIn) : rate(sampleRate), blockSize(blockSizeIn)
 {
     processor = std::make_unique<UlvexAudioProcessor>();

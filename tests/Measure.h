@@ -18,6 +18,11 @@ double toneAmplitude(const std::vector<float>& x, double hz, double sampleRate, 
 long firstAbove(const std::vector<float>& x, float threshold, size_t from = 0);
 bool allFinite(const juce::AudioBuffer<float>& b);
 
+// Prepares a machine at 48 kHz, sets its knobs (and the previous track's pitch), plays a note
+// and renders it block by block.
+std::vector<float> playMachine(Machine& m, std::initializer_list<std::pair<int, float>> knobs, float freqHz,
+                               int numSamples, float neighbourHz = 0.0f);
+
 // Renders a bare machine after noteOn, the way the track asks it block by block.
 std::vector<float> renderMachine(Machine& m, float freqHz, int numSamples, double rate = 48000.0,
                                  int block = 512);

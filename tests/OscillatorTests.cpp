@@ -16,18 +16,10 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr double kPi = 3.141592653589793;
 
-// Renders a prepared machine with its knobs set, block by block.
 std::vector<float> renderWith(Machine& m, std::initializer_list<std::pair<int, float>> knobs, float hz,
                               int samples = 48000)
 {
-    m.prepare(kRate, 512);
-    for (const auto& [slot, value] : knobs)
-        m.setParam(slot, value);
-    m.noteOn(hz, 1.0f);
-    std::vector<float> out((size_t)samples, 0.0f);
-    for (int i = 0; i < samples; i += 512)
-        m.process(out.data() + i, std::min(512, samples - i));
-    return out;
+    return test::playMachine(m, knobs, hz, samples);
 }
 } // namespace
 
