@@ -7,6 +7,8 @@
 #include "GroundMachines.h"
 #include "SidMetalMachines.h"
 #include "SwMachines.h"
+#include "VoRoboMachines.h"
+#include "VoxMachine.h"
 
 #include <cmath>
 
@@ -122,12 +124,6 @@ template <typename T> std::unique_ptr<Machine> make()
 std::unique_ptr<Machine> makeSid2()
 {
     return std::make_unique<Sid6581>(SidGrains{true, true, true});
-}
-
-// Families whose sound engines are not in this build yet answer with a silent voice.
-std::unique_ptr<Machine> makeSilent()
-{
-    return std::make_unique<GndNone>();
 }
 
 MachineRecord record(const char* id, const char* name, MachineFamily family,
@@ -249,7 +245,7 @@ std::vector<MachineRecord> buildCatalogue()
                         plain("CONS", 0, {"-", "B", "D",  "F", "G",  "H", "J",  "K",  "L", "M", "N",
                                           "P", "R", "RR", "S", "SJ", "T", "TJ", "TH", "V", "Z"}),
                         plain("CLEN"), plain("CVOL", 64), tune()},
-                       makeSilent));
+                       make<VoVo6>));
     c.push_back(record("sid_2", "SID-2", F::SID, sidSlots, makeSid2));
     c.push_back(
         record("dr_metal", "DR-METAL", F::DR,
@@ -260,12 +256,12 @@ std::vector<MachineRecord> buildCatalogue()
         record("vo_rom", "VO-ROM", F::VO,
                {plain("VOWL", 64), plain("MODE", 0, kVoModes), plain("GRIT", 60), plain("VOIC", 44, kVoices),
                 plain("DETN", 25), plain("CHOR"), plain("VSEQ", 0, {"OFF", "2", "3", "4", "5"}), tune()},
-               makeSilent));
+               make<VoRom>));
     c.push_back(
         record("vo_robo", "VO-ROBO", F::VO,
                {plain("VOWL", 64), plain("MODE", 0, kVoModes), plain("GRIT", 60), plain("VOIC", 44, kVoices),
                 plain("RTYP", 0, kRoboTypes), plain("RBO", 64), plain("CHOR"), tune()},
-               makeSilent));
+               make<VoRobo>));
     c.push_back(record("vo_chord", "VO-CHORD", F::VO,
                        {plain("VOWL", 64), plain("MODE", 0, kVoModes),
                         plain("CHRD", 36,
@@ -273,7 +269,7 @@ std::vector<MachineRecord> buildCatalogue()
                                "MIN6", "DOM7", "MAJ7", "MIN7", "M7B5", "ADD9"}),
                         plain("INVR", 0, {"ROOT", "1ST", "2ND", "3RD"}), plain("RTYP", 0, kRoboTypes),
                         plain("RBO", 0), plain("CHOR"), tune()},
-                       makeSilent));
+                       make<VoChord>));
     jassert((int)c.size() == MachineRegistry::kCount);
     return c;
 }

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "BankOscillator.h"
+#include "KnobMachine.h"
+#include "VocalFilters.h"
+#include "VocalTables.h"
+
+#include <array>
+#include <vector>
+
+namespace ulvex
+{
+
+// VO-ROM: a vowel engine with six modes (wavetable, formant-filtered chorus, robot, formant-wave
+// grains, vowel sequencer, vocoder). Knobs: VOWL MODE GRIT VOIC DETN CHOR VSEQ TUNE.
+class VoRom : public KnobMachine
+{
+public:
+    enum Mode
+    {
+        kTabl = 0,
+        kChor,
+        kRobo,
+        kForm,
+        kWseq,
+        kVoco
+    };
+    static constexpr int kMaxVoices = 4;
+    static constexpr int kVocoderBands = 20;
+
+    VoRom();
+    void prepare(double rate, int maxBlock) override;
+    void noteOn(float hz, float velocity) override;
+    void setTempo(float bpm) override { tempo = bpm > 1.0f ? bpm : 120.0f; }
+    void setAudioInput(const float* l, const float* r) override
+    {
+        inputL = l;
+        inputR = r;
+    }
+    bool consommeSource() const override { return mode() == kVoco; }
+    void process(float* out, int n) override;
+
+    // Voice ratios of a chord (at most four); count 0 goes back to the VOIC knob.
+    void setChord(const std::array<float, kMaxVoices>& ratios, int count);
+
+    int mode() const;
+    // The vowel position being played, 0 (U) .. 4 (I).
+    float vowelPosition() const { return position; }
+
+protected:
+    void resetState() override;
+
+private:
+    struct Grain
+    {
+        float re = 0.0f, im = 0.0f, rotRe = 1.0f, rotIm = 0.0f, amp = 0.0f;
+    };
+
+    int voiceCount() const;
+    float targetPosition() const;
+    void setupVoices(int count, float f, int n);
+    void followPosition(float target, int n);
+    void renderTable(float* y, int n, int count);
+    void renderFiltered(float* y, int n, int count, bool robot, float f);
+    void renderGrains(float* y, int n, int count, float f);
+    void renderSequence(float* y, int n, int count);
+    void renderVocoder(float* y, int n, int count);
+    void relanceFof(int voice);
+    void crush(float* y, int n);
+    void chorus(float* y, int n);
+
+    float tempo = 120.0f;
+    const float* inputL = nullptr;
+    const float* inputR = nullptr;
+    std::array<float, kMaxVoices> chordRatios{1.0f, 1.0f, 1.0f, 1.0f};
+    int chordCount = 0;
+
+    std::array<BankOsc, kMaxVoices> voices;
+    std::array<BankOsc, kMaxVoices * 2> extra; // the vocoder's fifth and octave carriers
+    float vowelCoef = 0.0f;
+    float position = 0.0f;
+    bool jumpPosition = true;
+    int sequencePosition = -1;
+
+    // TABL's crushed path
+    float crushLowpass = 0.0f, lowpass6k = 0.0f;
+    // CHOR / ROBO
+    vorom::BandPassBank<16> bands;
+    std::array<float, 16> weights{}, bandOut{};
+    // FORM
+    std::array<std::array<Grain, 5>, kMaxVoices> grains{};
+    // WSEQ
+    int sixteenthCount = 0, stepCounter = 0;
+    float wseqFrom = 0.0f, wseqTo = 0.0f, wseqFade = 1.0f;
+    // VOCO
+    vorom::BandPassBank<kVocoderBands> analysis, synthesis;
+    std::array<float, kVocoderBands> envelopes{}, analysisOut{}, synthesisOut{};
+    float vocoderShift = -1.0f, followCoef = 0.0f;
+    // crusher and chorus
+    double holdPhase = 0.0;
+    float held = 0.0f;
+    std::vector<float> chorusLine;
+    int chorusWrite = 0;
+    float lfo1Re = 1.0f, lfo1Im = 0.0f, lfo2Re = 1.0f, lfo2Im = 0.0f;
+    float rot1Re = 1.0f, rot1Im = 0.0f, rot2Re = 1.0f, rot2Im = 0.0f;
+    std::vector<float> work; // one block of the mode's output
+};
+
+} // namespace ulvex
