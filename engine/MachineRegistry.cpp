@@ -282,6 +282,13 @@ const std::vector<MachineRecord>& catalogue()
 
 } // namespace
 
+int MachineRegistry::indexOf(const juce::String& name)
+{
+    for (int i = 0; i < kCount; ++i)
+        if (catalogue()[(size_t)i].name == name) return i;
+    return -1;
+}
+
 const MachineRecord& MachineRegistry::get(int index)
 {
     return catalogue()[(size_t)juce::jlimit(0, kCount - 1, index)];

@@ -70,6 +70,8 @@ struct MachineRegistry
 
     static int count() { return kCount; }
     static const MachineRecord& get(int index);
+    // The index of the machine with this catalogue name, or -1.
+    static int indexOf(const juce::String& name);
     static bool isReserved(int index) { return index < 0 || index >= kCount; }
     static int effective(int index) { return isReserved(index) ? 0 : index; }
     static juce::String slotId(int index);

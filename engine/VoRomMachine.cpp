@@ -12,6 +12,8 @@ namespace ulvex
 namespace
 {
 constexpr float kLowNote = 207.6f;
+// Outside the knob's range, so the first vocoder block always designs its bands.
+constexpr float kUndesigned = -100.0f;
 
 // sin(phi + theta) for the chorus taps' three phase offsets, from one rotating phasor.
 constexpr std::array<float, 3> kTapCos{1.0f, -0.5f, -0.5f};
@@ -49,7 +51,7 @@ void renormalise(float& re, float& im)
 
 VoRom::VoRom()
 {
-    slots = {64, 0, 0, 0, 25, 0, 0, 64};
+    slots = {64, 0, 60, 44, 25, 0, 0, 64}; // as the catalogue opens it
 }
 
 void VoRom::prepare(double rate, int maxBlock)
@@ -97,7 +99,7 @@ void VoRom::resetState()
     analysis.clear();
     synthesis.clear();
     envelopes.fill(0.0f);
-    vocoderShift = -1.0f;
+    vocoderShift = kUndesigned;
     holdPhase = 0.0;
     held = 0.0f;
     std::fill(chorusLine.begin(), chorusLine.end(), 0.0f);

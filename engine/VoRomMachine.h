@@ -95,7 +95,7 @@ private:
     // VOCO
     vorom::BandPassBank<kVocoderBands> analysis, synthesis;
     std::array<float, kVocoderBands> envelopes{}, analysisOut{}, synthesisOut{};
-    float vocoderShift = -1.0f, followCoef = 0.0f;
+    float vocoderShift = -100.0f, followCoef = 0.0f;
     // crusher and chorus
     double holdPhase = 0.0;
     float held = 0.0f;

@@ -51,6 +51,7 @@ struct Resonator
 class VoVo6 : public KnobMachine
 {
 public:
+    VoVo6() { slots = {102, 28, 127, 0, 0, 0, 64, 64}; }
     void prepare(double rate, int maxBlock) override;
     void noteOn(float hz, float velocity) override;
     void process(float* out, int n) override;

@@ -1,6 +1,8 @@
 #include "Measure.h"
 #include "TestMachines.h"
 
+#include "engine/VoRomMachine.h"
+
 #include <gtest/gtest.h>
 
 using namespace ulvex;
@@ -155,4 +157,26 @@ TEST(Kit, SourceOfEachTrack)
     EXPECT_EQ(kit.sourceDe(3), -1);
     rig.processor->setTrackSource(3, 6);
     EXPECT_EQ(kit.sourceDe(3), 5);
+}
+
+TEST(Kit, VocoderHearsThePreviousTrackAndConsumesIt)
+{
+    KitRig rig;
+    rig.put(1, std::make_unique<VoRom>());
+    rig.setParam(ParamIds::machineParam(1, 1), 116.0f); // MODE VOCO
+    rig.setParam(ParamIds::machineParam(1, 0), 0.0f);   // VOWL at its lowest: the bands shifted down
+    rig.setParam(ParamIds::machineParam(1, 2), 0.0f);   // no grit
+    rig.play(1);
+    EXPECT_EQ(rig.level(0), 0.0) << "nothing on the previous track: the vocoder is silent";
+
+    rig.put(0, std::make_unique<test::SquareSource>());
+    rig.play(0);
+    EXPECT_GT(rig.level(0), 0.005) << "the square speaks through the vocoder";
+
+    rig.processor->setTrackOutput(0, 1);
+    rig.kit().tracks[1].noteOff(60, false);
+    rig.setParam(ParamIds::rel(1), 0.0f);
+    rig.level(0, 20);
+    EXPECT_EQ(rig.level(0), 0.0) << "with the vocoder silent, its source is still not heard directly";
+    EXPECT_GT(rig.level(1), 0.05) << "the square plays on its own track";
 }
