@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+
 using namespace ulvex;
 
 namespace
@@ -13,9 +15,16 @@ void setPlain(UlvexAudioProcessor& p, const juce::String& id, float value)
     param->setValueNotifyingHost(param->convertTo0to1(value));
 }
 
-// The six oscillator machines with the whole chain working, sixteenth notes on every track
-// at 120 BPM. Reports how many times faster than real time the kit renders.
-void fullKit(benchmark::State& state)
+struct KitTrack
+{
+    const char* machine;
+    int modeSlot = -1; // a knob held apart from the common settings (a machine's mode)
+    float modeValue = 0.0f;
+};
+
+// Six machines with the whole chain working, sixteenth notes on every track at 120 BPM.
+// Reports how many times faster than real time the kit renders.
+void renderKit(benchmark::State& state, const std::array<KitTrack, kNumTracks>& kit)
 {
     const int block = (int)state.range(0);
     const double rate = 48000.0;
@@ -23,13 +32,14 @@ void fullKit(benchmark::State& state)
     auto pHolder = std::make_unique<UlvexAudioProcessor>();
     auto& p = *pHolder;
     p.setAutoService(false);
-    const char* machines[] = {"sw_saw", "sw_pulse", "sw_ens", "dp_wave", "dp_ddrw", "dp_dens"};
     for (int t = 0; t < kNumTracks; ++t)
     {
-        setPlain(p, ParamIds::machine(t), (float)MachineRegistry::indexOfId(machines[t]));
+        setPlain(p, ParamIds::machine(t), (float)MachineRegistry::indexOfId(kit[(size_t)t].machine));
         p.serviceMachineChanges();
         for (int k = 0; k < 7; ++k)
             setPlain(p, ParamIds::machineParam(t, k), 50.0f + 5.0f * (float)k);
+        if (kit[(size_t)t].modeSlot >= 0)
+            setPlain(p, ParamIds::machineParam(t, kit[(size_t)t].modeSlot), kit[(size_t)t].modeValue);
         setPlain(p, ParamIds::dist(t), 12);
         setPlain(p, ParamIds::base(t), 20);
         setPlain(p, ParamIds::wdth(t), 60);
@@ -76,6 +86,20 @@ void fullKit(benchmark::State& state)
     state.counters["realtime_x"] =
         benchmark::Counter((double)state.iterations() * block / rate, benchmark::Counter::kIsRate);
 }
+
+// The six oscillator machines.
+void fullKit(benchmark::State& state)
+{
+    renderKit(state, {{{"sw_saw"}, {"sw_pulse"}, {"sw_ens"}, {"dp_wave"}, {"dp_ddrw"}, {"dp_dens"}}});
+}
+
+// The five most expensive machines of the catalogue (per the trackWith figures) and a reverb
+// on the last track processing the one before it.
+void worstKit(benchmark::State& state)
+{
+    renderKit(state, {{{"fm_par"}, {"fm_stat"}, {"fm_dyn"}, {"vo_rom", 1, 116.0f}, {"vo_robo"}, {"fx_rev"}}});
+}
 } // namespace
 
 BENCHMARK(fullKit)->Arg(512)->Arg(64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(worstKit)->Arg(512)->Arg(64)->Unit(benchmark::kMicrosecond);

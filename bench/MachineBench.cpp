@@ -10,13 +10,14 @@ namespace
 {
 // One track, every stage of the chain working: an open filter with some drive, EQ, the
 // delay sending with feedback, and all three LFOs moving cells. Reports ns per output sample.
-void trackWith(benchmark::State& state, const char* machineId)
+void trackWith(benchmark::State& state, const char* machineId, int modeSlot = -1, float modeValue = 0.0f)
 {
     const int index = MachineRegistry::indexOfId(machineId);
     test::TrackRig rig(MachineRegistry::create(index), index, 48000.0, 512);
     const auto& slots = MachineRegistry::get(index).slots;
     for (int k = 0; k < 8; ++k)
         rig.set(k, slots[(size_t)k].kind == kSlotEmpty ? 0.0f : 64.0f);
+    if (modeSlot >= 0) rig.set(modeSlot, modeValue);
     rig.set(kCellHold, 127); // the note sounds throughout
     rig.set(kCellDist, 10);
     rig.set(kCellEqg, 12);
@@ -71,3 +72,12 @@ BENCHMARK_CAPTURE(trackWith, SID_2, "sid_2");
 BENCHMARK_CAPTURE(trackWith, DR_METAL, "dr_metal");
 BENCHMARK_CAPTURE(trackWith, GND_SINE, "gnd_sin");
 BENCHMARK_CAPTURE(trackWith, GND_NOISE, "gnd_nois");
+BENCHMARK_CAPTURE(trackWith, VO_VOX, "vo_vo6");
+BENCHMARK_CAPTURE(trackWith, VO_ROM_TABL, "vo_rom", 1, 10.0f);
+BENCHMARK_CAPTURE(trackWith, VO_ROM_CHOR, "vo_rom", 1, 32.0f);
+BENCHMARK_CAPTURE(trackWith, VO_ROM_ROBO, "vo_rom", 1, 53.0f);
+BENCHMARK_CAPTURE(trackWith, VO_ROM_FORM, "vo_rom", 1, 74.0f);
+BENCHMARK_CAPTURE(trackWith, VO_ROM_WSEQ, "vo_rom", 1, 95.0f);
+BENCHMARK_CAPTURE(trackWith, VO_ROM_VOCO, "vo_rom", 1, 116.0f);
+BENCHMARK_CAPTURE(trackWith, VO_ROBO, "vo_robo");
+BENCHMARK_CAPTURE(trackWith, VO_CHORD, "vo_chord");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -37,6 +38,22 @@ inline float fastTanh(float x)
     const float num = x * (135135.0f + x2 * (17325.0f + x2 * (378.0f + x2)));
     const float den = 135135.0f + x2 * (62370.0f + x2 * (3150.0f + 28.0f * x2));
     return std::clamp(num / den, -1.0f, 1.0f);
+}
+
+// One turn of a sine in 4096 steps, plus the first step again so a read never wraps.
+extern const std::array<float, 4097> kSineCycles;
+
+// sin(2 pi x) for x in cycles (|x| below 500000): a table read with linear interpolation, error
+// below 3e-7. Cheaper than the library's sinf, and shorter in latency for operators that feed
+// each other sample by sample.
+inline float sinCycles(float x)
+{
+    const float t = x * 4096.0f;
+    int i = (int)t;
+    if (t < (float)i) --i;
+    const float f = t - (float)i;
+    const float* s = kSineCycles.data() + (i & 4095);
+    return s[0] + f * (s[1] - s[0]);
 }
 
 inline float noteToHz(float note)

@@ -266,11 +266,11 @@ void FmSweep::renderAt4x(float* buffer, int m)
     {
         // The sweep: its own pitch and level envelopes, worked out sample by sample.
         const float level = juce::jlimit(0.0f, 1.0f, vol + (float)levelEnv);
-        float y1 = std::sin(6.2831853f * (float)m1.phase) * level;
+        float y1 = sinCycles((float)m1.phase) * level;
         y1 = shape(y1, m1.y1, slots[2]);
         m1.remember(y1);
         m1.phase += (base + 8.0 * pitchEnv) * h;
-        m1.phase -= std::floor(m1.phase);
+        if (m1.phase >= 1.0) m1.phase -= std::floor(m1.phase);
         pitchEnv *= pitchDecay;
         levelEnv *= levelDecay;
 

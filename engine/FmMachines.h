@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DspCommon.h"
 #include "KnobMachine.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -74,9 +75,9 @@ struct Operator
         else
             level += levelStep;
         // The phase stays double for pitch; the sine itself is fine in float at 4x rate.
-        const float y = std::sin(6.2831853f * ((float)phase + offset)) * level;
+        const float y = sinCycles((float)phase + offset) * level;
         phase += inc;
-        phase -= std::floor(phase);
+        if (phase >= 1.0) phase -= std::floor(phase); // rarely taken: cheaper than floor every sample
         return y;
     }
     void setLevelTarget(const EnvLaw& law, int m)

@@ -197,23 +197,23 @@ void DrMetal::process(float* out, int n)
         if (model == 3)
         {
             // SHRD: a second modulator bends the first one's frequency.
-            const float m2 = std::sin(6.2831853f * (float)third);
+            const float m2 = sinCycles((float)third);
             third += shredRatio * j;
             third -= std::floor(third);
             modInc += mIndex * m2 * j;
         }
         const float fb = fm::feedbackPhase(feedback, y1, y2);
-        const float m = std::sin(6.2831853f * (float)(modulator + fb));
+        const float m = sinCycles((float)(modulator + fb));
         y2 = y1;
         y1 = m;
         modulator += modInc;
         modulator -= std::floor(modulator);
-        float x = std::sin(6.2831853f * (float)(carrier + mIndex * m));
+        float x = sinCycles((float)(carrier + mIndex * m));
         carrier += j;
         carrier -= std::floor(carrier);
         if (model == 2)
         {
-            const float v = std::sin(6.2831853f * (float)third);
+            const float v = sinCycles((float)third);
             third += thirdRatio * j;
             third -= std::floor(third);
             const float l = depth * ringLevel;

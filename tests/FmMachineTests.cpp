@@ -134,3 +134,14 @@ TEST(FmTrio, OversamplingKeepsABrightPatchFromAliasing)
                 test::toneAmplitude(window(naive, 0.1, 0.5), f, kRate), 0.03)
         << "the same fundamental";
 }
+
+TEST(FmMaths, FastSineMatchesTheLibrary)
+{
+    float worst = 0.0f;
+    for (int i = -200000; i <= 200000; ++i)
+    {
+        const double x = i * 0.0000731; // cycles, negative and several turns out
+        worst = std::max(worst, std::abs(sinCycles((float)x) - (float)std::sin(kTwoPi * (double)(float)x)));
+    }
+    EXPECT_LT(worst, 5e-7f);
+}
