@@ -285,7 +285,7 @@ const std::vector<MachineRecord>& catalogue()
 int MachineRegistry::indexOf(const juce::String& name)
 {
     for (int i = 0; i < kCount; ++i)
-        if (catalogue()[(size_t)i].name == name) return i;
+        if (catalogue()[(size_t)i].name.equalsIgnoreCase(name)) return i;
     return -1;
 }
 

@@ -145,6 +145,15 @@ TEST(RenderCommand, BadInputIsRefusedWithoutLeavingFiles)
         {{"--midi", d.file("ok.mid").getFullPathName(), "--out", d.file("a.wav").getFullPathName(), "--state",
           d.file("s.xml").getFullPathName()},
          "cannot read"},
+        {{"--midi", d.file("ok.mid").getFullPathName(), "--out", d.file("a.wav").getFullPathName(),
+          "--machines", "SW-RAMP,NOPE"},
+         "unknown machine 'NOPE'"},
+        {{"--midi", d.file("ok.mid").getFullPathName(), "--out", d.file("a.wav").getFullPathName(), "--set",
+          "t1_vol"},
+         "--set takes IDENTIFIER=NUMBER"},
+        {{"--midi", d.file("ok.mid").getFullPathName(), "--out", d.file("a.wav").getFullPathName(), "--set",
+          "t9_vol=3"},
+         "unknown parameter 't9_vol'"},
     };
     for (const auto& c : cases)
     {
@@ -278,4 +287,32 @@ TEST(RenderCommand, PlaysASongToItsEnd)
     const std::vector<float> second(mix[0].begin() + 193000, mix[0].begin() + 200000);
     EXPECT_NEAR(test::cents(test::zeroCrossingFrequency(second, rate), 329.6276), 0.0, 3.0)
         << "the second row's pattern plays from 4 s";
+}
+
+TEST(RenderCommand, MachinesAndValuesFromTheCommandLine)
+{
+    RenderDir d;
+    writeFixture(d.file("ok.mid"));
+    auto renderWith = [&](juce::StringArray extra, const char* name)
+    {
+        juce::StringArray args{"--midi", d.file("ok.mid").getFullPathName(),
+                               "--out",  d.file(name).getFullPathName(),
+                               "--tail", "0.5"};
+        args.addArray(extra);
+        std::string out, err;
+        EXPECT_EQ(render(args, out, err), 0) << err;
+        double rate = 0.0;
+        int bits = 0;
+        return readWav(d.file(name), rate, bits);
+    };
+    const auto plain = renderWith({}, "plain.wav");
+    const auto chord = renderWith({"--machines", "-,vo-chord"}, "chord.wav");
+    const auto quiet = renderWith({"--set", "t1_vol=0"}, "quiet.wav");
+    ASSERT_FALSE(plain.empty());
+    ASSERT_EQ(plain[0].size(), chord[0].size());
+    const size_t beat2 = 72000; // 1.5 s: track 2's note
+    EXPECT_EQ(test::rms(plain[0], 0, beat2), test::rms(chord[0], 0, beat2)) << "track 1 keeps its machine";
+    EXPECT_GT(test::rms(chord[0], beat2), 1e-3);
+    EXPECT_NE(test::rms(plain[0], beat2), test::rms(chord[0], beat2)) << "track 2 plays VO-CHORD";
+    EXPECT_EQ(test::rms(quiet[0], 2400, beat2), 0.0) << "track 1 at volume 0 (after its 20 ms ramp)";
 }

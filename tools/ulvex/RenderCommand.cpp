@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "engine/MachineRegistry.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -27,6 +28,10 @@ struct RenderOptions
     double bpm = 120.0;
     bool demo = false;
     bool song = false;
+    // Machines for tracks 1.. by catalogue name or identifier ("-" keeps a track's machine),
+    // then parameter values by identifier, both applied over the state.
+    juce::StringArray machines;
+    juce::StringArray sets;
 };
 
 // "A1" .. "H16" to 0..127, or -1.
@@ -99,6 +104,10 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
             o.midi = juce::File::getCurrentWorkingDirectory().getChildFile(value());
         else if (a == "--out")
             o.out = juce::File::getCurrentWorkingDirectory().getChildFile(value());
+        else if (a == "--machines")
+            o.machines.addTokens(value(), ",", "");
+        else if (a == "--set")
+            o.sets.add(value());
         else if (a == "--state")
             o.state = juce::File::getCurrentWorkingDirectory().getChildFile(value());
         else if (a == "--stems")
@@ -149,6 +158,18 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
         error = "--block must lie between 1 and 65536";
     else if (!(o.tail >= 0.0 && o.tail <= 600.0))
         error = "--tail must lie between 0 and 600 seconds";
+    else if (o.machines.size() > kNumTracks)
+        error = "--machines names at most six machines, one per track";
+    for (const auto& m : o.machines)
+        if (error.isEmpty() && m.trim() != "-" && MachineRegistry::indexOf(m.trim()) < 0 &&
+            MachineRegistry::indexOfId(m.trim()) < 0)
+            error = "unknown machine '" + m.trim() + "' (see ulvex info machines)";
+    for (const auto& set : o.sets)
+        if (error.isEmpty() &&
+            (!set.containsChar('=') ||
+             !set.fromFirstOccurrenceOf("=", false, false).trim().containsOnly("-+.0123456789") ||
+             set.fromFirstOccurrenceOf("=", false, false).trim().isEmpty()))
+            error = "--set takes IDENTIFIER=NUMBER, not '" + set + "'";
     return error.isEmpty();
 }
 
@@ -249,7 +270,25 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     }
     processor.setRateAndBufferSizeDetails(o.rate, o.block);
     processor.prepareToPlay(o.rate, o.block);
+    for (int t = 0; t < o.machines.size(); ++t)
+    {
+        const auto name = o.machines[t].trim();
+        if (name == "-") continue;
+        const int index = MachineRegistry::indexOf(name) >= 0 ? MachineRegistry::indexOf(name)
+                                                              : MachineRegistry::indexOfId(name);
+        auto* param = processor.parameters().getParameter(ParamIds::machine(t));
+        param->setValueNotifyingHost(param->convertTo0to1((float)index));
+    }
     processor.serviceMachineChanges();
+    // After the machine change, which sets the new machine's knobs to their defaults.
+    for (const auto& set : o.sets)
+    {
+        const auto id = set.upToFirstOccurrenceOf("=", false, false).trim();
+        auto* param = processor.parameters().getParameter(id);
+        if (param == nullptr) return fail(err, "unknown parameter '" + id + "' (see ulvex info params)");
+        const float v = set.fromFirstOccurrenceOf("=", false, false).trim().getFloatValue();
+        param->setValueNotifyingHost(param->convertTo0to1(v));
+    }
     if (o.song) processor.setSongMode(true);
     if (patternMode) processor.transportLocal(true);
 

@@ -18,6 +18,9 @@ void printUsage(std::ostream& err)
            "                  --stems also writes T1.wav..T6.wav, and the main file is their sum\n"
            "  render --bars N --out FILE.wav [--pattern A1] [--bpm 120] [--state FILE] [--demo]\n"
            "                  play a pattern on the local transport (--demo: the built-in groove)\n"
+           "         either render also takes --machines NAME,NAME,... (tracks 1.., '-' keeps one)\n"
+           "         and --set PARAMETER=VALUE (repeatable), applied over the state; e.g.\n"
+           "         --machines SW-RAMP,VO-ROM --set t2_p2=116 puts VO-ROM's vocoder on track 2\n"
            "  state check FILE\n"
            "                  read a state document or host state block and report what was\n"
            "                  clamped or ignored; exits 0 when readable, 2 when not\n";
