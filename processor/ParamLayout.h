@@ -61,6 +61,19 @@ juce::String lfoPageName(int index);
 float pitchRangeOctaves(int index);
 juce::String pitchRangeName(int index);
 
+// What each knob cell is, by page (0 SYNTH, 1 AMP, 2 FLTR, 3 FX, 4..6 LFO) and machine.
+juce::String pageLabel(int page, int knob, int machine);
+bool pageCellEmpty(int page, int knob, int machine);
+bool pageCellIsSelector(int page, int knob, int machine);
+bool pageCellIsTune(int page, int knob, int machine);
+juce::String synthCellChoice(int machine, int knob, float value);
+int synthCellFreqLaw(int machine, int knob);
+// The cell an LFO or an assignment modulates, from its PAGE and DEST values.
+juce::String nomDeDestination(float pageValue, float destValue, int machine);
+juce::String assignTabName(int tab);
+int assignSlotForKnob(int tab, int knob);
+juce::String assignKnobLabel(int tab, int knob);
+
 inline constexpr const char* kitLev = "kit_lev";
 inline constexpr const char* seqOn = "seq_on";
 inline constexpr const char* seqBpm = "seq_bpm";

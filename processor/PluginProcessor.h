@@ -108,6 +108,27 @@ public:
 
     // The knob view (track and page) and whether a faceplate was ever opened.
     std::atomic<int> uiTrack{0}, uiPage{0};
+    // -1 a knob page, 0 and 1 the assignment tabs, 2 the output page.
+    std::atomic<int> uiMode{-1};
+    std::atomic<bool> arpKnobs{false}, transpKnobs{false};
+
+    // What each of the eight knobs moves and shows in the current view.
+    juce::String knobParamId(int knob) const;
+    juce::String knobLabel(int knob) const;
+    bool knobEmpty(int knob) const;
+    bool knobIsSelector(int knob) const;
+    int knobFreqLaw(int knob) const;
+    // value: normalised 0..1 to show, below 0 for the parameter's current value.
+    juce::String knobValueText(int knob, float value = -1.0f) const;
+    void setArpKnob(int knob, float x);
+    float arpKnobValue(int knob) const;
+    juce::String arpKnobText(int knob) const;
+    // Turns the view page's knob by delta on every other track (page 0: same machine only).
+    void regleToutesPistes(int knob, float delta);
+    void markParameterTouched(int track, int cell);
+    std::atomic<bool> liveParamRecording{false};
+    std::array<std::atomic<uint64_t>, kNumTracks> touchedMask{};
+    std::array<std::array<std::atomic<uint32_t>, 56>, kNumTracks> touchTime{};
     std::atomic<bool> facadeCreee{false};
     // Sample banks: "ROM" first, then the user banks found on disk.
     dp::BanquePtr banque(int index) const;
@@ -233,6 +254,8 @@ public:
     double getPreparedSampleRate() const { return sampleRate; }
     int getPreparedBlockSize() const { return preparedBlockSize; }
     int machineChoice(int track) const;
+    // The machine installed on the view track.
+    int vueMachine() const;
 
     // MIDI input state: learn slots, note capture, held notes (read by the editor).
     static constexpr int kNumLearnSlots = 112;
