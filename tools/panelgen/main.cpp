@@ -17,27 +17,25 @@ struct Theme
 {
     const char* file;
     const char* symbol;
-    juce::Colour plateTop, plateBottom, well, wellEdge, ink, caption, accent, keyTop, keyBottom, keyText, flatKey,
-        knobBody, knobTop, ledSocket;
+    juce::Colour plateTop, plateBottom, well, wellEdge, ink, caption, accent, keyTop, keyBottom, keyText,
+        flatKey, knobBody, knobTop, ledSocket;
 };
 
-const Theme kDark{"panel_neuf_noir.png", "panelNeufNoirPng",
-                  juce::Colour(0xFF2B2D31), juce::Colour(0xFF1E1F22), juce::Colour(0xFF18191B),
-                  juce::Colour(0xFF3A3C41), juce::Colour(0xFFD9D6CE), juce::Colour(0xFFEED28C),
-                  juce::Colour(0xFFE0402F), juce::Colour(0xFF46484D), juce::Colour(0xFF2F3034),
-                  juce::Colour(0xFFE6E3DC), juce::Colour(0xFF37393E), juce::Colour(0xFF1B1C1E),
-                  juce::Colour(0xFF8E9197), juce::Colour(0xFF0D0D0E)};
-const Theme kGrey{"panel_neuf_gris.png", "panelNeufGrisPng",
-                  juce::Colour(0xFFC9CAC6), juce::Colour(0xFFB4B5B1), juce::Colour(0xFFA9AAA6),
-                  juce::Colour(0xFF8F908C), juce::Colour(0xFF26282A), juce::Colour(0xFFCE3026),
-                  juce::Colour(0xFFCE3026), juce::Colour(0xFFECECE8), juce::Colour(0xFFD3D4D0),
-                  juce::Colour(0xFF26282A), juce::Colour(0xFFDCDDD9), juce::Colour(0xFF2C2E31),
-                  juce::Colour(0xFFB9BCC0), juce::Colour(0xFF55575A)};
+const Theme kDark{
+    "panel_neuf_noir.png",    "panelNeufNoirPng",       juce::Colour(0xFF2B2D31), juce::Colour(0xFF1E1F22),
+    juce::Colour(0xFF18191B), juce::Colour(0xFF3A3C41), juce::Colour(0xFFD9D6CE), juce::Colour(0xFFEED28C),
+    juce::Colour(0xFFE0402F), juce::Colour(0xFF46484D), juce::Colour(0xFF2F3034), juce::Colour(0xFFE6E3DC),
+    juce::Colour(0xFF37393E), juce::Colour(0xFF1B1C1E), juce::Colour(0xFF8E9197), juce::Colour(0xFF0D0D0E)};
+const Theme kGrey{
+    "panel_neuf_gris.png",    "panelNeufGrisPng",       juce::Colour(0xFFC9CAC6), juce::Colour(0xFFB4B5B1),
+    juce::Colour(0xFFA9AAA6), juce::Colour(0xFF8F908C), juce::Colour(0xFF26282A), juce::Colour(0xFFCE3026),
+    juce::Colour(0xFFCE3026), juce::Colour(0xFFECECE8), juce::Colour(0xFFD3D4D0), juce::Colour(0xFF26282A),
+    juce::Colour(0xFFDCDDD9), juce::Colour(0xFF2C2E31), juce::Colour(0xFFB9BCC0), juce::Colour(0xFF55575A)};
 
 juce::Font lettering(float height)
 {
-    static juce::Typeface::Ptr face = juce::Typeface::createSystemTypefaceFor(BinaryData::jetbrainsmono700_ttf,
-                                                                            BinaryData::jetbrainsmono700_ttfSize);
+    static juce::Typeface::Ptr face = juce::Typeface::createSystemTypefaceFor(
+        BinaryData::jetbrainsmono700_ttf, BinaryData::jetbrainsmono700_ttfSize);
     juce::Font f(face);
     f.setHeight(height);
     f.setExtraKerningFactor(0.06f);
@@ -101,12 +99,14 @@ void knob(juce::Graphics& g, const Theme& t, const Control& c)
         const float deg = -225.0f + 27.0f * (float)k;
         const float a = juce::degreesToRadians(deg);
         const juce::Point<float> dir(std::cos(a), std::sin(a));
-        g.drawLine(juce::Line<float>(centre + dir * (radius + 4.0f), centre + dir * (radius + (k % 5 == 0 ? 9.0f : 7.0f))),
+        g.drawLine(juce::Line<float>(centre + dir * (radius + 4.0f),
+                                     centre + dir * (radius + (k % 5 == 0 ? 9.0f : 7.0f))),
                    k % 5 == 0 ? 1.4f : 0.9f);
     }
     g.setColour(t.ink);
     g.setFont(lettering(11.0f));
-    g.drawText(c.label, juce::Rectangle<float>(r.getX() - 30.0f, r.getBottom() + 8.0f, r.getWidth() + 60.0f, 14.0f),
+    g.drawText(c.label,
+               juce::Rectangle<float>(r.getX() - 30.0f, r.getBottom() + 8.0f, r.getWidth() + 60.0f, 14.0f),
                juce::Justification::centred, false);
 }
 
@@ -115,7 +115,8 @@ void key(juce::Graphics& g, const Theme& t, const Control& c)
     const auto r = rectOf(c);
     g.setColour(juce::Colours::black.withAlpha(0.4f));
     g.fillRoundedRectangle(r.translated(0.0f, 2.5f).expanded(1.0f), 7.0f);
-    g.setGradientFill(juce::ColourGradient(t.keyTop, r.getX(), r.getY(), t.keyBottom, r.getX(), r.getBottom(), false));
+    g.setGradientFill(
+        juce::ColourGradient(t.keyTop, r.getX(), r.getY(), t.keyBottom, r.getX(), r.getBottom(), false));
     g.fillRoundedRectangle(r, 6.0f);
     g.setColour(juce::Colours::white.withAlpha(0.10f));
     g.drawRoundedRectangle(r.reduced(1.0f), 5.0f, 1.0f);
@@ -127,11 +128,14 @@ void key(juce::Graphics& g, const Theme& t, const Control& c)
         g.drawText(c.label, r.reduced(8.0f, 6.0f), juce::Justification::bottomLeft, false);
         return;
     }
-    // the legend is printed on the plate above the key
+    // the legend is printed on the plate above the key, or below it where another control sits above
+    juce::Rectangle<float> legend(r.getX() - 20.0f, r.getY() - 15.0f, r.getWidth() + 40.0f, 12.0f);
+    for (const auto& other : kControlsNeuf)
+        if (&other != &c && rectOf(other).intersects(legend.reduced(20.0f, 0.0f)))
+            legend.setY(r.getBottom() + 4.0f);
     g.setColour(t.ink);
     g.setFont(lettering(10.5f));
-    g.drawText(c.label, juce::Rectangle<float>(r.getX() - 20.0f, r.getY() - 15.0f, r.getWidth() + 40.0f, 12.0f),
-               juce::Justification::centred, false);
+    g.drawText(c.label, legend, juce::Justification::centred, false);
 }
 
 void flatKey(juce::Graphics& g, const Theme& t, const Control& c)
@@ -146,7 +150,8 @@ void flatKey(juce::Graphics& g, const Theme& t, const Control& c)
     {
         // the narrow mute keys read bottom to top
         juce::Graphics::ScopedSaveState s(g);
-        g.addTransform(juce::AffineTransform::rotation(-juce::MathConstants<float>::halfPi, r.getCentreX(), r.getCentreY()));
+        g.addTransform(juce::AffineTransform::rotation(-juce::MathConstants<float>::halfPi, r.getCentreX(),
+                                                       r.getCentreY()));
         g.setFont(lettering(9.0f));
         g.drawText(c.label, juce::Rectangle<float>(r.getHeight(), r.getWidth()).withCentre(r.getCentre()),
                    juce::Justification::centred, false);
@@ -192,18 +197,21 @@ juce::Image draw(const Theme& t)
     juce::Image image(juce::Image::RGB, kPanelW * 2, kPanelH * 2, true);
     juce::Graphics g(image);
     g.addTransform(juce::AffineTransform::scale(2.0f));
-    g.setGradientFill(juce::ColourGradient(t.plateTop, 0.0f, 0.0f, t.plateBottom, 0.0f, (float)kPanelH, false));
+    g.setGradientFill(
+        juce::ColourGradient(t.plateTop, 0.0f, 0.0f, t.plateBottom, 0.0f, (float)kPanelH, false));
     g.fillAll();
     // brushed plate: faint horizontal grain
     for (int y = 0; y < kPanelH; y += 3)
     {
-        g.setColour((y / 3) % 2 == 0 ? juce::Colours::white.withAlpha(0.012f) : juce::Colours::black.withAlpha(0.012f));
+        g.setColour((y / 3) % 2 == 0 ? juce::Colours::white.withAlpha(0.012f)
+                                     : juce::Colours::black.withAlpha(0.012f));
         g.fillRect(0, y, kPanelW, 1);
     }
     g.setColour(juce::Colours::black.withAlpha(0.5f));
     g.drawRect(juce::Rectangle<float>(0.5f, 0.5f, kPanelW - 1.0f, kPanelH - 1.0f), 1.0f);
-    for (auto p : {juce::Point<float>(12, 12), juce::Point<float>(kPanelW - 12.0f, 12), juce::Point<float>(12, kPanelH - 12.0f),
-                   juce::Point<float>(kPanelW - 12.0f, kPanelH - 12.0f)})
+    for (auto p :
+         {juce::Point<float>(12, 12), juce::Point<float>(kPanelW - 12.0f, 12),
+          juce::Point<float>(12, kPanelH - 12.0f), juce::Point<float>(kPanelW - 12.0f, kPanelH - 12.0f)})
     {
         g.setColour(t.knobTop.darker(0.3f));
         g.fillEllipse(juce::Rectangle<float>(9.0f, 9.0f).withCentre(p));
@@ -226,7 +234,8 @@ juce::Image draw(const Theme& t)
     // brand and model
     g.setColour(t.accent);
     g.setFont(lettering(34.0f));
-    g.drawText("ULVEX", juce::Rectangle<float>(220.0f, 40.0f, 300.0f, 40.0f), juce::Justification::centredLeft, false);
+    g.drawText("ULVEX", juce::Rectangle<float>(220.0f, 40.0f, 300.0f, 40.0f),
+               juce::Justification::centredLeft, false);
     g.setColour(t.ink.withAlpha(0.8f));
     g.setFont(lettering(11.5f));
     g.drawText("SIX-TRACK SYNTHESIZER GROOVEBOX", juce::Rectangle<float>(222.0f, 82.0f, 400.0f, 16.0f),
@@ -236,12 +245,23 @@ juce::Image draw(const Theme& t)
     {
         switch (c.kind)
         {
-        case kKnob: knob(g, t, c); break;
-        case kKey: key(g, t, c); break;
-        case kFlatKey: flatKey(g, t, c); break;
-        case kLed: ledSocket(g, t, c); break;
-        case kScreen: screenBezel(g, t, c); break;
-        default: break;
+        case kKnob:
+            knob(g, t, c);
+            break;
+        case kKey:
+            key(g, t, c);
+            break;
+        case kFlatKey:
+            flatKey(g, t, c);
+            break;
+        case kLed:
+            ledSocket(g, t, c);
+            break;
+        case kScreen:
+            screenBezel(g, t, c);
+            break;
+        default:
+            break;
         }
     }
     key(g, t, kReload);

@@ -162,7 +162,8 @@ void Ecran::traitH(int x, int y, int length, uint8_t ink, int step)
 {
     if (length <= 0) return;
     step = std::max(1, step);
-    if (enregistrable()) ajoute({Trace::kTraitH, (float)x, (float)y, (float)length, 1.0f, ink, step, {}, 1, kGauche});
+    if (enregistrable())
+        ajoute({Trace::kTraitH, (float)x, (float)y, (float)length, 1.0f, ink, step, {}, 1, kGauche});
     Dedans d(*this);
     for (int k = 0; k < length; k += step)
         pose(x + k, y, ink);
@@ -172,7 +173,8 @@ void Ecran::traitV(int x, int y, int length, uint8_t ink, int step)
 {
     if (length <= 0) return;
     step = std::max(1, step);
-    if (enregistrable()) ajoute({Trace::kTraitV, (float)x, (float)y, 1.0f, (float)length, ink, step, {}, 1, kGauche});
+    if (enregistrable())
+        ajoute({Trace::kTraitV, (float)x, (float)y, 1.0f, (float)length, ink, step, {}, 1, kGauche});
     Dedans d(*this);
     for (int k = 0; k < length; k += step)
         pose(x, y + k, ink);
@@ -181,7 +183,8 @@ void Ecran::traitV(int x, int y, int length, uint8_t ink, int step)
 void Ecran::rect(int x, int y, int w, int h, uint8_t ink)
 {
     if (w <= 0 || h <= 0) return;
-    if (enregistrable()) ajoute({Trace::kRect, (float)x, (float)y, (float)w, (float)h, ink, 1, {}, 1, kGauche});
+    if (enregistrable())
+        ajoute({Trace::kRect, (float)x, (float)y, (float)w, (float)h, ink, 1, {}, 1, kGauche});
     Dedans d(*this);
     for (int j = std::max(0, y); j < std::min(kHauteur, y + h); ++j)
         for (int i = std::max(0, x); i < std::min(kLargeur, x + w); ++i)
@@ -191,7 +194,8 @@ void Ecran::rect(int x, int y, int w, int h, uint8_t ink)
 void Ecran::cadre(int x, int y, int w, int h, uint8_t ink)
 {
     if (w <= 0 || h <= 0) return;
-    if (enregistrable()) ajoute({Trace::kCadre, (float)x, (float)y, (float)w, (float)h, ink, 1, {}, 1, kGauche});
+    if (enregistrable())
+        ajoute({Trace::kCadre, (float)x, (float)y, (float)w, (float)h, ink, 1, {}, 1, kGauche});
     Dedans d(*this);
     for (int i = x; i < x + w; ++i)
     {
@@ -249,7 +253,8 @@ void Ecran::potard(int cx, int cy, float angle, uint8_t ink, bool small)
             if (x >= 0 && x < kLargeur && y >= 0 && y < kHauteur && at(x, y) == ink)
                 couverture[(size_t)(x + kLargeur * y)] = 1;
         }
-    if (cx >= 0 && cx < kLargeur && cy - 8 >= 0 && cy - 8 < kHauteur) couverture[(size_t)(cx + kLargeur * (cy - 8))] = 1;
+    if (cx >= 0 && cx < kLargeur && cy - 8 >= 0 && cy - 8 < kHauteur)
+        couverture[(size_t)(cx + kLargeur * (cy - 8))] = 1;
     if (nbPotards < kMaxPotards) potards[(size_t)nbPotards++] = {cx, cy, angle, small};
 }
 
@@ -274,22 +279,25 @@ void colonneNiveau(Ecran& e, bool highlighted, float level)
     if (b > 0) e.rect(37, 30 - b, 4, b, kPlein);
 }
 
-void Ecran::blit(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour full, juce::Colour dim, float snap,
-                 juce::Colour background, float hairline) const
+void Ecran::blit(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour full, juce::Colour dim,
+                 float snap, juce::Colour background, float hairline) const
 {
     if (snap <= 0.01f) snap = 1.0f;
     const float cw = area.getWidth() / kLargeur, ch = area.getHeight() / kHauteur;
     auto snapped = [snap](float v) { return std::round(v * snap) / snap; };
     const float inset = (2.0f - gras) * hairline * 0.5f;
-    auto lit = [this](int x, int y) { return x >= 0 && x < kLargeur && y >= 0 && y < kHauteur && at(x, y) != 0; };
+    auto lit = [this](int x, int y)
+    { return x >= 0 && x < kLargeur && y >= 0 && y < kHauteur && at(x, y) != 0; };
     for (int y = 0; y < kHauteur; ++y)
         for (int x = 0; x < kLargeur; ++x)
         {
             const uint8_t ink = at(x, y);
             if (ink == 0 || couverte(x, y)) continue;
             const juce::Colour colour = ink == kPlein ? full : dim;
-            float left = snapped(area.getX() + (float)x * cw), right = snapped(area.getX() + (float)(x + 1) * cw);
-            float top = snapped(area.getY() + (float)y * ch), bottom = snapped(area.getY() + (float)(y + 1) * ch);
+            float left = snapped(area.getX() + (float)x * cw),
+                  right = snapped(area.getX() + (float)(x + 1) * cw);
+            float top = snapped(area.getY() + (float)y * ch),
+                  bottom = snapped(area.getY() + (float)(y + 1) * ch);
             const bool litRight = lit(x + 1, y), litBelow = lit(x, y + 1);
             if (!lit(x - 1, y)) left += inset;
             if (!litRight) right -= inset;
@@ -298,8 +306,8 @@ void Ecran::blit(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour fu
             g.setColour(colour.interpolatedWith(background, 0.1f));
             g.fillRect(juce::Rectangle<float>::leftTopRightBottom(left, top, right, bottom));
             g.setColour(colour);
-            g.fillRect(juce::Rectangle<float>::leftTopRightBottom(left, top, right - (litRight ? inset : 0.0f),
-                                                                   bottom - (litBelow ? inset : 0.0f)));
+            g.fillRect(juce::Rectangle<float>::leftTopRightBottom(
+                left, top, right - (litRight ? inset : 0.0f), bottom - (litBelow ? inset : 0.0f)));
         }
     if (enregistre) return;
     const float m = std::min(cw, ch);
@@ -343,7 +351,8 @@ void Ecran::dessineTraces(juce::Graphics& g, juce::Rectangle<float> area, juce::
         {
             g.setColour(colour);
             const float w = std::max(0.0f, (tr.w - 1) * cw + t), h = std::max(0.0f, (tr.h - 1) * ch + t);
-            g.drawRect(juce::Rectangle<float>(ox + (tr.x + 0.5f) * cw - t / 2, oy + (tr.y + 0.5f) * ch - t / 2, w, h),
+            g.drawRect(juce::Rectangle<float>(ox + (tr.x + 0.5f) * cw - t / 2,
+                                              oy + (tr.y + 0.5f) * ch - t / 2, w, h),
                        t);
             break;
         }
@@ -386,7 +395,9 @@ void Ecran::dessineTraces(juce::Graphics& g, juce::Rectangle<float> area, juce::
         {
             g.setColour(colour);
             const float cap = capHeight(tr.size) * ch * txt;
-            juce::Font font = typeface != nullptr ? juce::Font(typeface) : juce::Font(juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::bold);
+            juce::Font font = typeface != nullptr ? juce::Font(typeface)
+                                                  : juce::Font(juce::Font::getDefaultMonospacedFontName(),
+                                                               10.0f, juce::Font::bold);
             font.setHeight(cap / 0.73f);
             const float width = font.getStringWidthFloat(tr.text);
             float left = ox + tr.x * cw;
@@ -397,7 +408,8 @@ void Ecran::dessineTraces(juce::Graphics& g, juce::Rectangle<float> area, juce::
             g.drawSingleLineText(tr.text, (int)std::lround(left), (int)std::lround(baseline));
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -421,13 +433,13 @@ Reglages Reglages::depuisEnvironnement()
 
 juce::Typeface::Ptr typefaceEcran()
 {
-    static juce::Typeface::Ptr shared =
-        juce::Typeface::createSystemTypefaceFor(BinaryData::jetbrainsmono700_ttf, BinaryData::jetbrainsmono700_ttfSize);
+    static juce::Typeface::Ptr shared = juce::Typeface::createSystemTypefaceFor(
+        BinaryData::jetbrainsmono700_ttf, BinaryData::jetbrainsmono700_ttfSize);
     return shared;
 }
 
-void peintEcran(juce::Graphics& g, juce::Rectangle<float> display, Ecran& e, const Couleurs& c, const Reglages& r,
-                float scale, float physicalScale)
+void peintEcran(juce::Graphics& g, juce::Rectangle<float> display, Ecran& e, const Couleurs& c,
+                const Reglages& r, float scale, float physicalScale)
 {
     g.setColour(c.fond);
     g.fillRect(display);
@@ -435,8 +447,9 @@ void peintEcran(juce::Graphics& g, juce::Rectangle<float> display, Ecran& e, con
                                            juce::Colours::black.withAlpha(0.1f), display.getTopLeft(), true));
     g.fillRect(display);
 
-    const auto area = display.getWidth() >= 401.0f ? display.reduced(4.0f)
-                                                   : juce::Rectangle<float>(352.0f, 176.0f).withCentre(display.getCentre());
+    const auto area = display.getWidth() >= 401.0f
+                          ? display.reduced(4.0f)
+                          : juce::Rectangle<float>(352.0f, 176.0f).withCentre(display.getCentre());
     e.gras = r.gras;
     e.txt = r.txt;
     const float hairline = 1.0f / std::max(0.01f, physicalScale);

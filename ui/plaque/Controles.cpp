@@ -144,8 +144,9 @@ bool estBouton(const Control& c)
 {
     if (c.kind == kKey) return true;
     if (c.kind != kFlatKey) return false;
-    return std::strncmp(c.name, "mute", 4) == 0 && c.name[4] >= '1' && c.name[4] <= '6' ? true
-                                                                                         : std::strcmp(c.name, "midiSeq") == 0;
+    return std::strncmp(c.name, "mute", 4) == 0 && c.name[4] >= '1' && c.name[4] <= '6'
+               ? true
+               : std::strcmp(c.name, "midiSeq") == 0;
 }
 
 } // namespace ulvex::ui::plaque
