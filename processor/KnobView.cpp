@@ -17,6 +17,16 @@ juce::String upper(juce::RangedAudioParameter* p, float normalised)
 }
 } // namespace
 
+float UlvexAudioProcessor::tempoAffiche() const
+{
+    const float host = hostTempo.load();
+    if (host > 0.0f) return host;
+    const float row = sequencer.songTempo.load();
+    if (row > 0.0f) return row;
+    if (seqBpmRaw != nullptr && seqBpmRaw->load() > 0.0f) return seqBpmRaw->load();
+    return 120.0f;
+}
+
 int UlvexAudioProcessor::vueMachine() const
 {
     return kit.tracks[(size_t)juce::jlimit(0, kNumTracks - 1, uiTrack.load())].machineIndex();
@@ -258,7 +268,7 @@ void UlvexAudioProcessor::regleToutesPistes(int knob, float delta)
 
 void UlvexAudioProcessor::markParameterTouched(int track, int cell)
 {
-    if (!liveParamRecording.load() || track < 0 || track >= kNumTracks || cell < 0 || cell > 55) return;
+    if (!liveRecording.load() || track < 0 || track >= kNumTracks || cell < 0 || cell > 55) return;
     touchedMask[(size_t)track].fetch_or(uint64_t{1} << cell);
     touchTime[(size_t)track][(size_t)cell].store(juce::Time::getMillisecondCounter());
 }

@@ -65,7 +65,7 @@ void UlvexAudioProcessor::handleMidi(const juce::MidiMessage& message, bool from
 
     if (noteOn)
     {
-        lastNote[(size_t)track] = note + 1;
+        lastNote[(size_t)track].store(note + 1, std::memory_order_relaxed);
         if (note != auditionNote[(size_t)track].load(std::memory_order_relaxed))
             heldNotes[(size_t)track].add(note);
     }

@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "../engine/MachineRegistry.h"
+#include "../ui/plaque/PlaqueEditor.h"
 
 namespace ulvex
 {
@@ -116,7 +117,7 @@ bool UlvexAudioProcessor::isBusesLayoutSupported(const BusesLayout& layout) cons
 
 juce::AudioProcessorEditor* UlvexAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new ui::plaque::PlaqueEditor(*this);
 }
 
 void UlvexAudioProcessor::setAutoService(bool on)

@@ -111,6 +111,8 @@ public:
     // -1 a knob page, 0 and 1 the assignment tabs, 2 the output page.
     std::atomic<int> uiMode{-1};
     std::atomic<bool> arpKnobs{false}, transpKnobs{false};
+    // Faceplate flags the audio side reads: "all tracks", and FUNCTION held.
+    std::atomic<bool> toutesPistes{false}, fonctionTenue{false};
 
     // What each of the eight knobs moves and shows in the current view.
     juce::String knobParamId(int knob) const;
@@ -126,7 +128,7 @@ public:
     // Turns the view page's knob by delta on every other track (page 0: same machine only).
     void regleToutesPistes(int knob, float delta);
     void markParameterTouched(int track, int cell);
-    std::atomic<bool> liveParamRecording{false};
+    std::atomic<bool> liveRecording{false};
     std::array<std::atomic<uint64_t>, kNumTracks> touchedMask{};
     std::array<std::array<std::atomic<uint32_t>, 56>, kNumTracks> touchTime{};
     std::atomic<bool> facadeCreee{false};
@@ -172,6 +174,20 @@ public:
     void chainClear();
     void annuleAttenteDure();
     const seq::Chain& getChain() const { return chain; }
+    int positionChaine() const { return chainPosition; }
+    // A track's output choice: 0 main, 1 its own output.
+    int outputChoice(int track) const
+    {
+        const auto* raw = outputChoiceRaw[(size_t)juce::jlimit(0, kNumTracks - 1, track)];
+        return raw != nullptr ? (int)std::lround(raw->load()) : 0;
+    }
+    // The tempo the faceplate shows: the host's or Link's, else the song row's, else seq_bpm.
+    float tempoAffiche() const;
+    // The last note played on a track, or -1.
+    int derniereNote(int track) const
+    {
+        return lastNote[(size_t)juce::jlimit(0, kNumTracks - 1, track)].load(std::memory_order_relaxed) - 1;
+    }
 
     // Pattern edits: each takes the playing pattern's copy, changes it and installs it.
     bool editeMotif(const std::function<bool(seq::Pattern&)>& edit);
@@ -317,7 +333,7 @@ private:
 
     std::array<int, kNumTracks> transposeLock{};
     std::array<bool, kNumLearnSlots> learnSwitches{};
-    std::array<int, kNumTracks> lastNote{};
+    std::array<std::atomic<int>, kNumTracks> lastNote{}; // note + 1, 0 for none
     std::array<seq::Arp, kNumTracks> arps;
     std::array<int, kNumTracks> lastTrigNote{}, lastPlayedNote{};
 

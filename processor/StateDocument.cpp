@@ -68,7 +68,8 @@ void UlvexAudioProcessor::applyStateXml(const juce::XmlElement& xml, bool clearH
         if (report) report("the root element is " + xml.getTagName() + ", not ULVEX: nothing read");
         return;
     }
-    lastNote.fill(0);
+    for (auto& n : lastNote)
+        n.store(0);
 
     // The parameter tree gets the document without the patterns, song and tables, and without
     // the root's attributes (they are read below); copying only what it keeps spares the bulk.

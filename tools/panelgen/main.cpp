@@ -130,8 +130,10 @@ void key(juce::Graphics& g, const Theme& t, const Control& c)
     }
     // the legend is printed on the plate above the key, or below it where another control sits above
     juce::Rectangle<float> legend(r.getX() - 20.0f, r.getY() - 15.0f, r.getWidth() + 40.0f, 12.0f);
+    // The four random keys share one caption above them, drawn by the program (RANDOMIZE / CLEAR).
+    const bool random = std::strncmp(c.name, "rnd", 3) == 0;
     for (const auto& other : kControlsNeuf)
-        if (&other != &c && rectOf(other).intersects(legend.reduced(20.0f, 0.0f)))
+        if (random || (&other != &c && rectOf(other).intersects(legend.reduced(20.0f, 0.0f))))
             legend.setY(r.getBottom() + 4.0f);
     g.setColour(t.ink);
     g.setFont(lettering(10.5f));

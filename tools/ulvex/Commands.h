@@ -16,6 +16,7 @@ namespace ulvex::cli
 int runInfo(const juce::StringArray& args, std::ostream& out, std::ostream& err);
 int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& err);
 int runState(const juce::StringArray& args, std::ostream& out, std::ostream& err);
+int runSnapshot(const juce::StringArray& args, std::ostream& out, std::ostream& err);
 
 void printUsage(std::ostream& err);
 

@@ -23,7 +23,10 @@ void printUsage(std::ostream& err)
            "         --machines SW-RAMP,VO-ROM --set t2_p2=116 puts VO-ROM's vocoder on track 2\n"
            "  state check FILE\n"
            "                  read a state document or host state block and report what was\n"
-           "                  clamped or ignored; exits 0 when readable, 2 when not\n";
+           "                  clamped or ignored; exits 0 when readable, 2 when not\n"
+           "  snapshot --out FILE.png [--state FILE] [--theme dark|grey] [--width 1412] [--page main]\n"
+           "                  draw the faceplate without a display; pages: main, song, song-extra,\n"
+           "                  sample, sound, global, scale, tempo, bank, arp, transp, assign, output\n";
 }
 
 } // namespace ulvex::cli

@@ -23,6 +23,7 @@ int main(int argc, char** argv)
     if (command == "info") return ulvex::cli::runInfo(args, std::cout, std::cerr);
     if (command == "render") return ulvex::cli::runRender(args, std::cout, std::cerr);
     if (command == "state") return ulvex::cli::runState(args, std::cout, std::cerr);
+    if (command == "snapshot") return ulvex::cli::runSnapshot(args, std::cout, std::cerr);
 
     std::cerr << "ulvex: unknown command '" << command << "'\n\n";
     ulvex::cli::printUsage(std::cerr);

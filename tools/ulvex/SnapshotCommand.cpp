@@ -1,0 +1,131 @@
+#include "Commands.h"
+
+#include "processor/PluginProcessor.h"
+#include "ui/plaque/PlaqueEditor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <ostream>
+
+namespace ulvex::cli
+{
+
+namespace
+{
+int fail(std::ostream& err, const juce::String& message)
+{
+    err << "ulvex snapshot: " << message << "\n";
+    return 2;
+}
+
+const juce::StringArray kPages{"main",  "song", "song-extra", "sample", "sound",  "global", "scale",
+                               "tempo", "bank", "arp",        "transp", "assign", "output"};
+
+// Puts the faceplate and the processor in the view a page name asks for.
+void ouvrePage(const juce::String& page, ui::plaque::PlaqueEditor& editor, UlvexAudioProcessor& p)
+{
+    auto& m = editor.modes;
+    if (page == "song" || page == "song-extra")
+    {
+        m.songView = true;
+        m.songExtra = page == "song-extra";
+    }
+    else if (page == "sample")
+        m.samplePage = true;
+    else if (page == "sound")
+    {
+        m.soundPage = true;
+        m.soundSource = "ROM";
+        for (const auto& s : p.banque(0)->sounds)
+            m.soundEntries.add(s.name);
+        m.soundSelected = 0;
+    }
+    else if (page == "global")
+        m.globalMenu = true;
+    else if (page == "scale")
+        m.scalePage = true;
+    else if (page == "tempo")
+        m.tempoPage = true;
+    else if (page == "bank")
+        m.bankView = p.currentPattern.load() / 16;
+    else if (page == "arp")
+        p.arpKnobs = true;
+    else if (page == "transp")
+        p.transpKnobs = true;
+    else if (page == "assign")
+        p.uiMode = 0;
+    else if (page == "output")
+        p.uiMode = 2;
+}
+} // namespace
+
+int runSnapshot(const juce::StringArray& args, std::ostream& out, std::ostream& err)
+{
+    juce::File state, target;
+    juce::String theme = "dark", page = "main";
+    int width = ui::plaque::PlaqueEditor::kOpenW;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        if (i + 1 >= args.size()) return fail(err, "option " + a + " needs a value");
+        const auto value = args[++i];
+        if (a == "--state")
+            state = juce::File::getCurrentWorkingDirectory().getChildFile(value);
+        else if (a == "--out")
+            target = juce::File::getCurrentWorkingDirectory().getChildFile(value);
+        else if (a == "--theme")
+            theme = value;
+        else if (a == "--width")
+            width = value.containsOnly("0123456789") ? value.getIntValue() : -1;
+        else if (a == "--page")
+            page = value;
+        else
+            return fail(err, "unknown option '" + a + "'");
+    }
+    if (target == juce::File()) return fail(err, "--out FILE.png is required");
+    if (theme != "dark" && theme != "grey") return fail(err, "--theme is dark or grey");
+    if (width < ui::plaque::PlaqueEditor::kMinW || width > ui::plaque::PlaqueEditor::kMaxW)
+        return fail(err, "--width must lie between " + juce::String(ui::plaque::PlaqueEditor::kMinW) +
+                             " and " + juce::String(ui::plaque::PlaqueEditor::kMaxW));
+    if (!kPages.contains(page)) return fail(err, "--page is one of " + kPages.joinIntoString(", "));
+
+    std::unique_ptr<juce::XmlElement> xml;
+    if (state != juce::File())
+    {
+        juce::String error;
+        xml = lisDocumentEtat(state, error);
+        if (xml == nullptr) return fail(err, error);
+    }
+    UlvexAudioProcessor::lireBanquesDuDisque = false;
+    UlvexAudioProcessor::raccourcisDuDisque = false;
+    UlvexAudioProcessor::retenirDernierPreset = false;
+    auto processor = std::make_unique<UlvexAudioProcessor>();
+    processor->setAutoService(false);
+    if (xml != nullptr) processor->applyStateXml(*xml, true);
+    processor->prepareToPlay(48000.0, 512);
+    processor->serviceMachineChanges();
+
+    ui::plaque::PlaqueEditor editor(*processor);
+    editor.setDark(theme == "dark");
+    ouvrePage(page, editor, *processor);
+    const int height =
+        (int)std::lround((double)width * ui::plaque::PlaqueEditor::kOpenH / ui::plaque::PlaqueEditor::kOpenW);
+    editor.setSize(width, height);
+    editor.tick();
+    const auto image = editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f);
+
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat format;
+    if (!format.writeImageToStream(image, png)) return fail(err, "cannot encode the picture");
+    const auto temporary = target.getSiblingFile("." + target.getFileName() + ".part");
+    if (!temporary.replaceWithData(png.getData(), png.getDataSize()) || !temporary.moveFileTo(target))
+    {
+        temporary.deleteFile();
+        return fail(err, "cannot write " + target.getFullPathName());
+    }
+    out << "snapshot " << width << " x " << height << " (" << theme << ", " << page << ") to "
+        << target.getFullPathName() << "\n";
+    return 0;
+}
+
+} // namespace ulvex::cli

@@ -1,0 +1,215 @@
+#include "PlaqueEditor.h"
+
+#include "processor/ParamLayout.h"
+#include "processor/PluginProcessor.h"
+
+namespace ulvex::ui::plaque
+{
+
+namespace
+{
+const juce::Colour kPale(0xFFD8D4CB);
+
+// The bar's buttons: a compact bold face that scales with the bar.
+struct LookBarre : juce::LookAndFeel_V4
+{
+    juce::Font getTextButtonFont(juce::TextButton&, int buttonHeight) override
+    {
+        return juce::Font(juce::jmin(14.0f, (float)buttonHeight * 0.4f), juce::Font::bold);
+    }
+};
+
+void styleLabel(juce::Label& l, const juce::String& text, float size, juce::Colour colour,
+                juce::Justification j = juce::Justification::centredLeft)
+{
+    l.setText(text, juce::dontSendNotification);
+    l.setFont(juce::Font(size, juce::Font::bold));
+    l.setColour(juce::Label::textColourId, colour);
+    l.setJustificationType(j);
+    l.setInterceptsMouseClicks(false, false);
+}
+
+bool changeImmediat(UlvexAudioProcessor& p)
+{
+    const auto* raw = p.parameters().getRawParameterValue(ParamIds::patternChange);
+    return raw != nullptr && raw->load() != 0.0f;
+}
+
+void setParam(UlvexAudioProcessor& p, const char* id, float plain)
+{
+    if (auto* param = p.parameters().getParameter(id))
+        param->setValueNotifyingHost(param->convertTo0to1(plain));
+}
+} // namespace
+
+void PlaqueEditor::construitBarre()
+{
+    lookBarre = std::make_unique<LookBarre>();
+    struct Def
+    {
+        const char* name;
+        const char* text;
+    };
+    // Order matters only for lookup; placement is in placeBarre.
+    const Def defs[] = {{"barPresetPrev", "<"},   {"barPresetNext", ">"},    {"barSave", "SAVE"},
+                        {"barSaveAs", "SAVE AS"}, {"barPatPrev", "<"},       {"barPatNext", ">"},
+                        {"barChange", "SEQ"},     {"barLink", "LINK"},       {"barAll", "ALL"},
+                        {"barMode", "RANDOM"},    {"barEtendue", "PAGE"},    {"barUndo", "UNDO"},
+                        {"barRedo", "REDO"},      {"barProject", "PROJECT"}, {"barTheme", "LIGHT"},
+                        {"barFill", "FILL"},      {"barReload", "RELOAD"},   {"barSteps", "STEPS"},
+                        {"barNotes", "NOTES"},    {"barParams", "PARAMS"},   {"barSynth", "SYNTH"}};
+    for (const auto& d : defs)
+    {
+        auto* b = barButtons.add(new BoutonBarre(d.name, d.text));
+        b->setLookAndFeel(lookBarre.get());
+        addChildComponent(b);
+    }
+    for (auto* name : {"barMode", "barLink", "barAll", "barEtendue"})
+        boutonBarre(name)->setClickingTogglesState(false);
+
+    auto unavailable = [this](const juce::String& message)
+    { return [this, message] { flashMessage(message); }; };
+    boutonBarre("barTheme")->onClick = [this] { setDark(!dark); };
+    boutonBarre("barPatPrev")->onClick = [this] { proc.motifPas(-1); };
+    boutonBarre("barPatNext")->onClick = [this] { proc.motifPas(1); };
+    boutonBarre("barChange")->onClick = [this]
+    {
+        const bool jump = changeImmediat(proc);
+        setParam(proc, ParamIds::patternChange, jump ? 0.0f : 1.0f);
+        flashMessage(jump ? "CHANGE: AT PATTERN END" : "CHANGE: IMMEDIATE");
+    };
+    boutonBarre("barAll")->onClick = [this]
+    {
+        const bool on = !proc.toutesPistes.load();
+        proc.toutesPistes = on;
+        flashMessage(on ? "ALL TRACKS ON" : "ALL TRACKS OFF");
+    };
+    boutonBarre("barMode")->onClick = [this]
+    {
+        clearMode = !clearMode;
+        flashMessage(clearMode ? "MODE CLEAR" : "MODE RANDOM");
+    };
+    boutonBarre("barEtendue")->onClick = [this]
+    {
+        scopeTrack = !scopeTrack;
+        flashMessage(scopeTrack ? "RND : TRACK" : "RND : PAGE");
+    };
+    // Presets, Link, undo and the project window arrive with their own subsystems.
+    boutonBarre("barPresetPrev")->onClick = unavailable("NO PRESETS");
+    boutonBarre("barPresetNext")->onClick = unavailable("NO PRESETS");
+    boutonBarre("barSave")->onClick = unavailable("NO PRESETS");
+    boutonBarre("barSaveAs")->onClick = unavailable("NO PRESETS");
+    boutonBarre("barLink")->onClick = unavailable("LINK ERROR");
+    boutonBarre("barUndo")->onClick = unavailable("NO UNDO");
+    boutonBarre("barRedo")->onClick = unavailable("NO REDO");
+    boutonBarre("barProject")->onClick = unavailable("NO PROJECT");
+
+    styleLabel(title, "ULVEX", 19.0f, juce::Colour(0xFFE0402F));
+    styleLabel(presetCaption, "PRESET", 14.0f, kPale, juce::Justification::centred);
+    styleLabel(presetName, "--  NONE", 14.5f, kPale);
+    styleLabel(patternCaption, "PATTERN", 14.0f, kPale, juce::Justification::centred);
+    styleLabel(patternName, "A1", 14.5f, juce::Colour(0xFFFD4633));
+    styleLabel(version, "v1.0.0", 12.5f, juce::Colour(0xFF8D979F), juce::Justification::centredRight);
+    version.setFont(juce::Font(juce::Font::getDefaultMonospacedFontName(), 12.5f, juce::Font::plain));
+    version.setTooltip("v1.0.0 | " __DATE__ " " __TIME__);
+    for (auto* l : {&title, &presetCaption, &presetName, &patternCaption, &patternName, &version})
+        addAndMakeVisible(l);
+}
+
+BoutonBarre* PlaqueEditor::boutonBarre(const juce::String& name)
+{
+    for (auto* b : barButtons)
+        if (b->getName() == name) return b;
+    return nullptr;
+}
+
+void PlaqueEditor::allumerBouton(BoutonBarre* b, bool on)
+{
+    if (b == nullptr) return;
+    b->getProperties().set("tenu", on);
+    b->setToggleState(on, juce::dontSendNotification);
+    b->repaint();
+}
+
+void PlaqueEditor::placeBarre()
+{
+    const float b = barScale;
+    const int w = getWidth();
+    // Right end first: the theme button and the version label.
+    float right = (float)w;
+    auto* theme = boutonBarre("barTheme");
+    const float themeCell = std::min(80.0f * b, right);
+    right -= themeCell;
+    theme->setBounds(
+        juce::Rectangle<float>(right + 6.0f * b, 5.0f * b, std::max(0.0f, themeCell - 12.0f * b), 34.0f * b)
+            .toNearestInt());
+    theme->setVisible(themeCell > 12.0f * b);
+    const float versionW = std::min(40.0f * b, std::max(0.0f, right));
+    right -= versionW;
+    version.setBounds(juce::Rectangle<float>(right, 0.0f, versionW, (float)barH).toNearestInt());
+
+    struct Item
+    {
+        juce::Component* c;
+        float width, gap;
+        int separatorAfter; // 0 none, else the separator's number
+    };
+    const Item items[] = {{&presetCaption, 59, 3, 0},
+                          {boutonBarre("barPresetPrev"), 28, 3, 0},
+                          {&presetName, 82, 3, 0},
+                          {boutonBarre("barPresetNext"), 28, 7, 0},
+                          {boutonBarre("barSave"), 56, 3, 0},
+                          {boutonBarre("barSaveAs"), 64, 3, 1},
+                          {&patternCaption, 66, 3, 0},
+                          {boutonBarre("barPatPrev"), 28, 3, 0},
+                          {&patternName, 61, 3, 0},
+                          {boutonBarre("barPatNext"), 28, 7, 0},
+                          {boutonBarre("barChange"), 50, 3, 0},
+                          {boutonBarre("barLink"), 42, 3, 0},
+                          {boutonBarre("barAll"), 36, 3, 2},
+                          {boutonBarre("barMode"), 68, 3, 0},
+                          {boutonBarre("barEtendue"), 57, 5, 3},
+                          {boutonBarre("barUndo"), 54, 3, 0},
+                          {boutonBarre("barRedo"), 54, 8, 0},
+                          {boutonBarre("barProject"), 74, 0, 0}};
+    float x = 8.0f * b;
+    const float titleW = std::max(0.0f, std::min(right - x, 90.0f * b) - 16.0f * b);
+    title.setBounds(juce::Rectangle<float>(x, 0.0f, titleW, (float)barH).toNearestInt());
+    x += titleW + 6.0f * b;
+    separators.fill(0);
+    for (const auto& it : items)
+    {
+        const float width = std::max(0.0f, std::min(it.width * b, right - x));
+        it.c->setBounds(juce::Rectangle<float>(x, 4.0f * b, width, 36.0f * b).toNearestInt());
+        it.c->setVisible(width >= 4.0f);
+        x += width + it.gap * b;
+        if (it.separatorAfter > 0)
+        {
+            x += 6.0f * b;
+            if (x < right) separators[(size_t)it.separatorAfter - 1] = (int)std::lround(x);
+            x += 1.0f + 7.0f * b;
+        }
+    }
+    // Reached through the panel keys, never shown in the bar.
+    for (auto* hidden : {"barFill", "barReload", "barSteps", "barNotes", "barParams", "barSynth"})
+        boutonBarre(hidden)->setVisible(false);
+}
+
+void PlaqueEditor::rafraichirBarre()
+{
+    allumerBouton(boutonBarre("barAll"), proc.toutesPistes.load());
+    allumerBouton(boutonBarre("barMode"), clearMode);
+    boutonBarre("barMode")->setButtonText(clearMode ? "CLEAR" : "RANDOM");
+    boutonBarre("barEtendue")->setButtonText(scopeTrack ? "TRACK" : "PAGE");
+    const bool jump = changeImmediat(proc);
+    boutonBarre("barChange")->setButtonText(jump ? "JUMP" : "SEQ");
+    juce::String pattern = ParamIds::patternLabel(proc.currentPattern.load());
+    const int waiting = proc.waitingPattern();
+    if (waiting >= 0) pattern << ">" << ParamIds::patternLabel(waiting);
+    patternName.setText(pattern, juce::dontSendNotification);
+    presetName.setText("--  NONE", juce::dontSendNotification);
+    boutonBarre("barUndo")->setEnabled(false);
+    boutonBarre("barRedo")->setEnabled(false);
+}
+
+} // namespace ulvex::ui::plaque

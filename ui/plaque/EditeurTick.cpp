@@ -1,0 +1,112 @@
+#include "PlaqueEditor.h"
+
+#include "ui/ecran/Pages.h"
+
+#include "processor/PluginProcessor.h"
+
+namespace ulvex::ui::plaque
+{
+
+void PlaqueEditor::calculeVivant()
+{
+    auto& v = *current;
+    const int track = juce::jlimit(0, kNumTracks - 1, proc.uiTrack.load());
+    v.leds.fill(0);
+    EntreesLeds in{modes, *copie, track, juce::Time::getMillisecondCounter(), blink};
+    calculeKnobs(v, proc, track);
+    calculeLeds(v, proc, in);
+    calculeStepLeds(v, proc, in);
+    calculeMarques(v, modes, *copie, track, proc.arpKnobs.load());
+    ui::construitEcran(v.ecran, {proc, modes, *copie, track});
+    v.tenu = heldName;
+    v.flash = flashIndex;
+    v.flashColour = flashColour;
+    v.survol = hovered;
+    const int page = juce::jlimit(0, 3, modes.shownPage);
+    v.pasTenu =
+        modes.heldStep >= page * 16 && modes.heldStep < page * 16 + 16 ? modes.heldStep - page * 16 : -1;
+    v.reloadSurvol = v.reloadPresse = false;
+    v.fonction = proc.fonctionTenue.load();
+    v.fill = proc.getSequencer().fill.load();
+    v.legendeClear = v.fonction || clearMode;
+    v.dark = dark;
+}
+
+juce::Rectangle<int> PlaqueEditor::rectDuChangement(const EtatVivant& a, const EtatVivant& b) const
+{
+    if (a.dark != b.dark) return getLocalBounds();
+    juce::Rectangle<int> area;
+    auto add = [&](int index)
+    {
+        if (index < 0 || index >= kNumControls) return;
+        const auto& c = kControlsNeuf[index];
+        area = area.getUnion(versFenetre({(float)c.x, (float)c.y, (float)c.w, (float)c.h}));
+    };
+    auto addName = [&](const juce::String& name)
+    {
+        if (name.isNotEmpty()) add(indexControle(name.toRawUTF8()));
+    };
+    for (int i = 0; i < kNumControls; ++i)
+        if (a.leds[(size_t)i] != b.leds[(size_t)i] || a.knobs[(size_t)i] != b.knobs[(size_t)i]) add(i);
+    if (a.ecran.pixels != b.ecran.pixels) add(indexControle("display"));
+    if (a.survol != b.survol)
+    {
+        add(a.survol);
+        add(b.survol);
+    }
+    if (a.flash != b.flash || a.flashColour != b.flashColour)
+    {
+        add(a.flash);
+        add(b.flash);
+    }
+    if (a.tenu != b.tenu)
+    {
+        addName(a.tenu);
+        addName(b.tenu);
+    }
+    if (a.pasTenu != b.pasTenu)
+    {
+        if (a.pasTenu >= 0) addName("step" + juce::String(a.pasTenu + 1));
+        if (b.pasTenu >= 0) addName("step" + juce::String(b.pasTenu + 1));
+    }
+    for (int i = 0; i < 16; ++i)
+        if (a.marques[(size_t)i] != b.marques[(size_t)i]) addName("step" + juce::String(i + 1));
+    if (a.fonction != b.fonction) addName("function");
+    if (a.fill != b.fill) addName("fill");
+    if (a.legendeClear != b.legendeClear) area = area.getUnion(versFenetre(legendeRandom()));
+    if (a.reloadSurvol != b.reloadSurvol || a.reloadPresse != b.reloadPresse)
+        area = area.getUnion(
+            versFenetre({(float)kReload.x, (float)kReload.y, (float)kReload.w, (float)kReload.h}));
+    return area;
+}
+
+void PlaqueEditor::timerCallback()
+{
+    if (isShowing() && getPeer() != nullptr && getPeer()->isFocused() &&
+        juce::Component::getCurrentlyFocusedComponent() == nullptr &&
+        juce::Component::getCurrentlyModalComponent() == nullptr)
+        grabKeyboardFocus();
+
+    if (heldTicks > 0 && --heldTicks == 0) heldName.clear();
+    if (flashTicks > 0 && --flashTicks == 0) flashIndex = -1;
+    if (modes.messageTicks > 0) --modes.messageTicks;
+
+    *copie = *proc.getSequencer().snapshot();
+    for (int t = 0; t < kNumTracks; ++t)
+    {
+        const int count = proc.getKit().tracks[(size_t)t].triggerCount.load();
+        if (count != lastTriggers[(size_t)t])
+            blink[(size_t)t] = 3;
+        else if (blink[(size_t)t] > 0)
+            --blink[(size_t)t];
+        lastTriggers[(size_t)t] = count;
+    }
+    rafraichirBarre();
+    std::swap(previous, current);
+    *current = *previous;
+    calculeVivant();
+    const auto dirty = rectDuChangement(*previous, *current);
+    if (!dirty.isEmpty()) repaint(dirty);
+}
+
+} // namespace ulvex::ui::plaque
