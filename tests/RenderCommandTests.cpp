@@ -316,3 +316,48 @@ TEST(RenderCommand, MachinesAndValuesFromTheCommandLine)
     EXPECT_NE(test::rms(plain[0], beat2), test::rms(chord[0], beat2)) << "track 2 plays VO-CHORD";
     EXPECT_EQ(test::rms(quiet[0], 2400, beat2), 0.0) << "track 1 at volume 0 (after its 20 ms ramp)";
 }
+
+TEST(SnapshotCommand, DrawsTheFaceplateIntoAPicture)
+{
+    RenderDir d;
+    auto snapshot = [](juce::StringArray args, std::string& err)
+    {
+        std::ostringstream o, e;
+        const int rc = cli::runSnapshot(args, o, e);
+        err = e.str();
+        return rc;
+    };
+    std::string err;
+    ASSERT_EQ(snapshot({"--out", d.file("a.png").getFullPathName()}, err), 0) << err;
+    auto image = juce::ImageFileFormat::loadFrom(d.file("a.png"));
+    EXPECT_EQ(image.getWidth(), 1412);
+    EXPECT_EQ(image.getHeight(), 738);
+    ASSERT_EQ(snapshot({"--out", d.file("b.png").getFullPathName(), "--theme", "grey", "--width", "900",
+                        "--page", "song"},
+                       err),
+              0)
+        << err;
+    image = juce::ImageFileFormat::loadFrom(d.file("b.png"));
+    EXPECT_EQ(image.getWidth(), 900);
+    EXPECT_EQ(image.getHeight(), 470);
+
+    struct Case
+    {
+        juce::StringArray args;
+        const char* message;
+    } cases[] = {
+        {{"--theme", "dark"}, "--out FILE.png is required"},
+        {{"--out", d.file("c.png").getFullPathName(), "--theme", "pink"}, "--theme"},
+        {{"--out", d.file("c.png").getFullPathName(), "--width", "100"}, "--width"},
+        {{"--out", d.file("c.png").getFullPathName(), "--page", "nowhere"}, "--page"},
+        {{"--out", d.file("c.png").getFullPathName(), "--state", d.file("none.xml").getFullPathName()},
+         "cannot read"},
+        {{"--out", d.file("no/dir/c.png").getFullPathName()}, "cannot write"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(snapshot(c.args, err), 2) << c.message;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+    EXPECT_FALSE(d.file("c.png").exists());
+}

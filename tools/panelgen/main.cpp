@@ -256,9 +256,6 @@ juce::Image draw(const Theme& t)
         case kFlatKey:
             flatKey(g, t, c);
             break;
-        case kLed:
-            ledSocket(g, t, c);
-            break;
         case kScreen:
             screenBezel(g, t, c);
             break;
@@ -267,6 +264,9 @@ juce::Image draw(const Theme& t)
         }
     }
     key(g, t, kReload);
+    // LED sockets last: some sit on the keys they belong to.
+    for (const auto& c : kControlsNeuf)
+        if (c.kind == kLed) ledSocket(g, t, c);
 
     // legends that belong to groups rather than to one control
     caption(g, t, "PATTERN", 1367.0f, 506.0f, 80.0f);

@@ -105,8 +105,8 @@ void PlaqueEditor::timerCallback()
     std::swap(previous, current);
     *current = *previous;
     calculeVivant();
-    const auto dirty = rectDuChangement(*previous, *current);
-    if (!dirty.isEmpty()) repaint(dirty);
+    lastDirty = rectDuChangement(*previous, *current);
+    if (!lastDirty.isEmpty()) repaint(lastDirty);
 }
 
 } // namespace ulvex::ui::plaque

@@ -74,7 +74,8 @@ void PlaqueEditor::resized()
     barH = std::min(h, (int)std::lround(44.0f * barScale));
     scale = std::min((float)(h - barH) / (float)kPanelH, (float)w / (float)kPanelW);
     const float pw = std::round((float)kPanelW * scale), ph = std::round((float)kPanelH * scale);
-    origin = {((float)w - pw) / 2.0f, (float)barH + ((float)(h - barH) - ph) / 2.0f};
+    // Whole pixels, so the cached panel is copied rather than resampled every frame.
+    origin = {std::round(((float)w - pw) / 2.0f), std::round((float)barH + ((float)(h - barH) - ph) / 2.0f)};
     placeBarre();
     repaint();
 }
@@ -324,7 +325,10 @@ void PlaqueEditor::paint(juce::Graphics& g)
         construitFond(physical);
 
     g.fillAll(juce::Colour(0xFF101012));
-    g.drawImage(background, juce::Rectangle<float>(origin.x, origin.y, (float)pw, (float)ph));
+    if (physical == 1.0f)
+        g.drawImageAt(background, (int)origin.x, (int)origin.y);
+    else
+        g.drawImage(background, juce::Rectangle<float>(origin.x, origin.y, (float)pw, (float)ph));
 
     // the bar's band and its separators
     g.setGradientFill(juce::ColourGradient(juce::Colour(0xFF26272B), 0.0f, 0.0f, juce::Colour(0xFF17181A),

@@ -71,6 +71,8 @@ public:
     float panelScale() const { return scale; }
     juce::Point<float> panelOrigin() const { return origin; }
     int barHeight() const { return barH; }
+    // The area the last tick asked to repaint (empty when nothing changed).
+    juce::Rectangle<int> derniereZone() const { return lastDirty; }
     // How many times the background picture was scaled into the cache.
     int fondsConstruits() const { return backgroundBuilds; }
     bool clearMode = false, scopeTrack = false;
@@ -109,6 +111,7 @@ private:
     int heldTicks = 0;
     int hovered = -1;
     bool firstPaint = true;
+    juce::Rectangle<int> lastDirty;
 
     std::unique_ptr<juce::LookAndFeel> lookBarre; // outlives the buttons that use it
     juce::OwnedArray<BoutonBarre> barButtons;

@@ -1,0 +1,235 @@
+#include "Measure.h"
+
+#include "PanelData.h"
+#include "processor/ParamLayout.h"
+#include "ui/plaque/Marques.h"
+#include "ui/plaque/PlaqueEditor.h"
+
+#include <gtest/gtest.h>
+
+using namespace ulvex;
+using namespace ulvex::ui::plaque;
+
+namespace
+{
+juce::Point<float> centreOf(const Control& c)
+{
+    return {(float)c.x + (float)c.w / 2.0f, (float)c.y + (float)c.h / 2.0f};
+}
+
+uint32_t led(const EtatVivant& v, const char* name)
+{
+    return v.leds[(size_t)indexControle(name)];
+}
+} // namespace
+
+TEST(Faceplate, ScalingAtTheSmallestSize)
+{
+    test::Rig rig;
+    PlaqueEditor editor(*rig.processor);
+    EXPECT_EQ(editor.getWidth(), 1412);
+    EXPECT_EQ(editor.getHeight(), 738);
+    EXPECT_NEAR(editor.panelScale(), 0.8296122f, 1e-3f);
+    editor.setSize(851, 462);
+    const int bar = (int)std::lround(44.0 * 851.0 / 1412.0);
+    EXPECT_EQ(editor.barHeight(), bar);
+    const float s = std::min((462.0f - (float)bar) / 837.0f, 851.0f / 1702.0f);
+    EXPECT_FLOAT_EQ(editor.panelScale(), s);
+    EXPECT_NEAR(editor.panelOrigin().x, (851.0f - std::round(1702.0f * s)) / 2.0f, 0.5f) << "centred";
+    auto* project = editor.boutonBarre("barProject");
+    EXPECT_LE(project->getRight(), 851) << "bar items shrink to the room left";
+}
+
+TEST(Faceplate, HitTesting)
+{
+    const auto* track1 = trouveControle("track1");
+    EXPECT_EQ(PlaqueEditor::hit({(float)track1->x, (float)track1->y}), track1)
+        << "left and top edges inclusive";
+    EXPECT_EQ(PlaqueEditor::hit({(float)(track1->x + track1->w), (float)track1->y + 5}), nullptr)
+        << "the right edge is outside";
+    EXPECT_EQ(PlaqueEditor::hit({(float)track1->x + 5, (float)(track1->y + track1->h)}), nullptr);
+    const auto* ledRec = trouveControle("ledRec");
+    const juce::Point<float> near((float)ledRec->x - 5.0f, (float)ledRec->y + 2.0f);
+    EXPECT_EQ(PlaqueEditor::hit(near), nullptr);
+    EXPECT_EQ(PlaqueEditor::hitTout(near), ledRec);
+    EXPECT_EQ(indexControle("fill"), 117);
+    EXPECT_EQ(indexControle("nothing"), -1);
+    EXPECT_TRUE(estBouton(*trouveControle("mute3")));
+    EXPECT_TRUE(estBouton(*trouveControle("midiSeq")));
+    EXPECT_FALSE(estBouton(*trouveControle("muteMode")));
+    EXPECT_FALSE(estBouton(*trouveControle("pageAmp")));
+}
+
+TEST(Faceplate, LedRules)
+{
+    test::Rig rig;
+    auto& p = *rig.processor;
+    ui::ModesEditeur modes;
+    auto motif = std::make_unique<seq::Pattern>();
+    auto compute = [&](uint32_t ms, std::array<int, kNumTracks> blink = {})
+    {
+        EtatVivant v;
+        EntreesLeds in{modes, *motif, 0, ms, blink};
+        calculeLeds(v, p, in);
+        calculeStepLeds(v, p, in);
+        return v;
+    };
+    auto v = compute(0);
+    EXPECT_EQ(led(v, "ledTrack1"), kLedRed) << "the current track";
+    EXPECT_EQ(led(v, "ledTrack2"), kLedGreen);
+    EXPECT_EQ(led(v, "ledSynth"), kLedRed);
+    EXPECT_EQ(led(v, "ledPattern"), kLedRed);
+    EXPECT_EQ(led(v, "ledBankD"), kLedRed);
+    EXPECT_EQ(led(v, "ledTrigLfo"), kLedRed) << "trig select 0 lights all three";
+    EXPECT_EQ(led(v, "ledScale1"), kLedYellow) << "the shown page of a 16-step track";
+    EXPECT_EQ(led(v, "ledScale2"), 0u);
+
+    p.getKit().muted[0] = 1;
+    p.getKit().muted[1] = 1;
+    v = compute(0, {0, 0, 3, 0, 0, 0});
+    EXPECT_EQ(led(v, "ledTrack1"), kLedYellow) << "a muted current track";
+    EXPECT_EQ(led(v, "ledTrack2"), 0u) << "a muted track";
+    EXPECT_EQ(led(v, "ledTrack3"), 0u) << "dark while its trigger blink runs";
+    p.getKit().muted[0] = 0;
+    p.getKit().muted[1] = 0;
+    p.getKit().soloMask = 0b10;
+    v = compute(0);
+    EXPECT_EQ(led(v, "ledTrack1"), kLedYellow) << "outside the solo";
+    EXPECT_EQ(led(v, "ledTrack2"), kLedGreen);
+    p.getKit().soloMask = 0;
+
+    p.getSequencer().recArme = 1;
+    EXPECT_EQ(led(compute(0), "ledRec"), kLedRed);
+    p.liveRecording = true;
+    EXPECT_EQ(led(compute(100), "ledRec"), kLedRed);
+    EXPECT_EQ(led(compute(200), "ledRec"), 0u) << "live recording blinks every 180 ms";
+    p.liveRecording = false;
+
+    // Steps: on, trig select, locks blinking, selection.
+    auto& t = motif->tracks[0];
+    t.steps[0].on = true;
+    t.steps[1].on = true;
+    t.steps[1].filtre = false;
+    t.steps[2].on = true;
+    t.steps[2].setLock(3, 0.5f);
+    modes.trigSelect = 2;
+    modes.heldStep = 5;
+    v = compute(0);
+    EXPECT_EQ(led(v, "ledStep1"), kLedRed) << "triggers the filter";
+    EXPECT_EQ(led(v, "ledStep2"), kLedGreen) << "does not";
+    EXPECT_EQ(led(v, "ledStep3"), 0u) << "a locked step blinks";
+    EXPECT_EQ(led(compute(160), "ledStep3"), kLedRed);
+    EXPECT_EQ(led(v, "ledStep6"), kLedYellow) << "the held step";
+
+    EXPECT_DOUBLE_EQ(periodeTempo(10.0f), 3000.0) << "tempo 10 blinks at the 20 BPM period";
+    EXPECT_DOUBLE_EQ(periodeTempo(120.0f), 500.0);
+}
+
+TEST(Faceplate, KnobIndicatorsAndMarks)
+{
+    test::Rig rig;
+    PlaqueEditor editor(*rig.processor);
+    editor.tick();
+    const auto& v = editor.vivant();
+    EXPECT_LT(v.knobs[(size_t)indexControle("data4")], 0.0f) << "SW-RAMP's empty cell has no indicator";
+    EXPECT_GE(v.knobs[(size_t)indexControle("data1")], 0.0f);
+    EXPECT_GE(v.knobs[(size_t)indexControle("master")], 0.0f);
+    EXPECT_LT(v.knobs[(size_t)indexControle("tempo")], 0.0f) << "keys have no value";
+
+    struct Case
+    {
+        int ratch;
+        bool drawn;
+    } cases[] = {{1, false}, {3, true}, {6, true}};
+    for (const auto& c : cases)
+    {
+        seq::Step s;
+        s.ratch = (uint8_t)c.ratch;
+        const auto mark = ui::marques::pack(s);
+        EXPECT_EQ(mark == ui::marques::kVide, !c.drawn);
+        juce::Image image(juce::Image::RGB, 80, 70, true);
+        juce::Graphics g(image);
+        ui::marques::dessiner(g, {0.0f, 0.0f, 74.0f, 66.0f}, ui::marques::unpack(mark), juce::Colours::red,
+                          juce::Colours::white);
+        int lit = 0, dots = 0;
+        for (int x = 0; x < 80; ++x)
+            for (int y = 0; y < 70; ++y)
+                lit += image.getPixelAt(x, y).getBrightness() > 0.5f ? 1 : 0;
+        // Ratchet dots sit on the row 10 units above the bottom, 7 apart from the right.
+        for (int k = 0; k < 4; ++k)
+            dots += image.getPixelAt(74 - 10 - 7 * k + 2, 66 - 12 + 2).getBrightness() > 0.5f ? 1 : 0;
+        EXPECT_EQ(lit > 0, c.drawn) << c.ratch;
+        if (c.ratch == 3) EXPECT_EQ(dots, 3);
+        if (c.ratch == 6) EXPECT_EQ(dots, 0) << "above four: the count as text";
+    }
+}
+
+TEST(Faceplate, ThemeChangeRepaintsAllAndRebuildsTheBackgroundOnce)
+{
+    test::Rig rig;
+    PlaqueEditor editor(*rig.processor);
+    juce::Image image(juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
+    {
+        juce::Graphics g(image);
+        editor.paintEntireComponent(g, false);
+    }
+    EXPECT_EQ(editor.fondsConstruits(), 1);
+    EtatVivant a, b;
+    b.dark = false;
+    EXPECT_EQ(editor.rectDuChangement(a, b), editor.getLocalBounds());
+    editor.setDark(false);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        juce::Graphics g(image);
+        editor.paintEntireComponent(g, false);
+    }
+    EXPECT_EQ(editor.fondsConstruits(), 2) << "one rebuild for the new picture, then the cache";
+    EXPECT_TRUE(editor.rectDuChangement(a, a).isEmpty()) << "nothing changed, nothing repainted";
+    b = a;
+    b.leds[(size_t)indexControle("ledRec")] = kLedRed;
+    const auto r = editor.rectDuChangement(a, b);
+    const auto* rec = trouveControle("ledRec");
+    EXPECT_TRUE(r.contains(editor.toWindow(centreOf(*rec)).toInt()));
+    EXPECT_LT(r.getWidth(), 40) << "only the LED, grown for its halo";
+}
+
+TEST(Faceplate, ControlsSitWhereThePictureDrewThem)
+{
+    // The generator drew every control at its table rectangle (x2): keys lighter than the plate
+    // around them, LED sockets darker, the screen near black.
+    const auto picture =
+        juce::ImageFileFormat::loadFrom(ressources::panelNeufNoirPng, ressources::panelNeufNoirPngSize);
+    ASSERT_EQ(picture.getWidth(), 3404);
+    ASSERT_EQ(picture.getHeight(), 1674);
+    for (const auto& c : kControlsNeuf)
+    {
+        const auto at =
+            picture.getPixelAt((int)(2 * centreOf(c).x), (int)(2 * centreOf(c).y)).getBrightness();
+        const auto plate = picture.getPixelAt(2 * c.x - 8, 2 * c.y - 8).getBrightness();
+        if (c.kind == kLed)
+            EXPECT_LT(at, plate) << c.name;
+        else if (c.kind == kScreen)
+            EXPECT_LT(at, 0.1f) << c.name;
+        else if (c.kind != kFlatKey)
+            EXPECT_GT(at, plate) << c.name;
+    }
+
+    // At two window sizes the editor puts the picture's keys under the table's rectangles.
+    for (int width : {1412, 900})
+    {
+        test::Rig rig;
+        PlaqueEditor editor(*rig.processor);
+        editor.setSize(width, (int)std::lround(width * 738.0 / 1412.0));
+        editor.tick();
+        const auto shot = editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f);
+        for (const auto& c : kControlsNeuf)
+        {
+            if (c.kind != kKey || std::strncmp(c.name, "step", 4) == 0) continue;
+            const auto w = editor.toWindow(centreOf(c));
+            const auto seen = shot.getPixelAt((int)w.x, (int)w.y).getBrightness();
+            const auto drawn =
+                picture.getPixelAt((int)(2 * centreOf(c).x), (int)(2 * centreOf(c).y)).getBrightness();
+            EXPECT_NEAR(seen, drawn, 0.06f) << c.name << " at width " << width;
+        }
+    }
+}

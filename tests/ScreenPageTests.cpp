@@ -1,0 +1,184 @@
+#include "Measure.h"
+
+#include "engine/MachineRegistry.h"
+#include "processor/ParamLayout.h"
+#include "ui/ecran/Pages.h"
+#include "ui/ecran/TexteEcran.h"
+
+#include <gtest/gtest.h>
+
+using namespace ulvex;
+using namespace ulvex::ui;
+
+namespace
+{
+// A processor, the faceplate's modes and a pattern copy, drawn into a screen.
+struct Scene
+{
+    test::Rig rig;
+    ModesEditeur modes;
+    std::unique_ptr<seq::Pattern> motif = std::make_unique<seq::Pattern>();
+    lcd::Ecran e;
+
+    Contexte contexte() { return {*rig.processor, modes, *motif, 0}; }
+    void build() { construitEcran(e, contexte()); }
+    // The texts the screen recorded, in order.
+    juce::StringArray texts() const
+    {
+        juce::StringArray t;
+        for (const auto& tr : e.traces)
+            if (tr.type == lcd::Trace::kTexte) t.add(tr.text);
+        return t;
+    }
+    bool says(const juce::String& text) const { return texts().contains(text); }
+};
+} // namespace
+
+TEST(ScreenPages, TempoDigits)
+{
+    struct Case
+    {
+        float bpm;
+        const char *whole, *decimal;
+    } cases[] = {{120.0f, "120", ".0"}, {99.96f, "99", ".9"}, {87.25f, "87", ".3"}};
+    for (const auto& c : cases)
+    {
+        Scene s;
+        s.rig.setParam(ParamIds::seqBpm, c.bpm);
+        s.build();
+        const auto t = s.texts();
+        ASSERT_GE(t.size(), 2);
+        EXPECT_EQ(t[0], c.whole) << c.bpm;
+        EXPECT_EQ(t[1], c.decimal) << c.bpm;
+    }
+}
+
+TEST(ScreenPages, StatusLinePrecedenceAndLength)
+{
+    Scene s;
+    s.build();
+    EXPECT_TRUE(s.says("MIDI CH 1"));
+    s.modes.message = "A MESSAGE LONGER THAN ELEVEN";
+    s.modes.messageTicks = 10;
+    s.build();
+    EXPECT_TRUE(s.says("A MESSAGE L")) << "cut at 11 characters";
+    s.modes.messageTicks = 0;
+    s.rig.processor->getKit().soloMask = 0b101;
+    s.build();
+    EXPECT_TRUE(s.says("SOLO 1 3"));
+    s.modes.trigSelect = 2;
+    s.build();
+    EXPECT_TRUE(s.says("TRIG FILTER")) << "trig select comes before the solo list";
+    s.rig.processor->uiMode = 1;
+    s.build();
+    EXPECT_TRUE(s.says("ASG KEY T1"));
+    s.modes.heldStep = 4;
+    s.motif->tracks[0].steps[4].ratch = 3;
+    s.build();
+    EXPECT_TRUE(s.says("S5 C4 X3")) << s.texts().joinIntoString("|");
+}
+
+TEST(ScreenPages, MainPageKnobCells)
+{
+    Scene s;
+    s.build();
+    for (const char* label : {"UNIL", "UNIW", "UNIX", "SUBX", "SUB1", "SUB2", "TUNE"})
+        EXPECT_TRUE(s.says(label)) << label;
+    EXPECT_TRUE(s.says("--")) << "SW-RAMP's empty fourth cell";
+    EXPECT_EQ(s.e.nbPotards, 7) << "every plain cell turns a knob";
+    EXPECT_TRUE(s.says("BANK A"));
+    EXPECT_TRUE(s.says(juce::String(juce::CharPointer_UTF8("SW \xe2\x80\xba RAMP"))));
+    // A FLTR page shows its fixed labels.
+    s.rig.processor->uiPage = 2;
+    s.build();
+    EXPECT_TRUE(s.says("BASE"));
+    EXPECT_TRUE(s.says("WOFS"));
+}
+
+TEST(ScreenPages, SongPage)
+{
+    Scene s;
+    auto& song = s.rig.processor->getSong();
+    song.count = 3;
+    song.rows[0].motif = 0;
+    song.rows[0].tours = 2;
+    song.rows[0].mutes = 1;
+    song.rows[1].motif = -1;
+    song.rows[1].cible = 0;
+    song.rows[1].tours = 0;
+    song.rows[2].motif = -2;
+    EXPECT_EQ(songRowText(song, 0), "00 A01 x02 +00 00 -- M-");
+    EXPECT_EQ(songRowText(song, 1), "01 LOOP>00 INF");
+    EXPECT_EQ(songRowText(song, 2), "02 END");
+    s.modes.songView = true;
+    s.build();
+    EXPECT_TRUE(s.says("SONG 00/03  PLAY 00"));
+    EXPECT_TRUE(s.says("02 END"));
+    EXPECT_EQ(s.texts().size(), 5) << "three rows, the header and the cursor mark; nothing below";
+    s.modes.songScroll = 1; // the selected row scrolled out of view: no cursor
+    s.build();
+    EXPECT_FALSE(s.says(">"));
+}
+
+TEST(ScreenPages, SoundListScrollBar)
+{
+    for (int count : {5, 6})
+    {
+        Scene s;
+        s.modes.soundPage = true;
+        for (int i = 0; i < count; ++i)
+            s.modes.soundEntries.add("Sound " + juce::String(i));
+        s.build();
+        const bool bar = s.e.at(124, 10) != 0;
+        EXPECT_EQ(bar, count > 5) << count;
+        if (count == 6)
+        {
+            int thumb = 0;
+            for (int y = 10; y < 50; ++y)
+                thumb += s.e.at(125, y) == lcd::kPlein ? 1 : 0;
+            EXPECT_EQ(thumb, 33);
+        }
+    }
+    Scene empty;
+    empty.modes.soundPage = true;
+    empty.build();
+    EXPECT_TRUE(empty.says("(EMPTY)"));
+}
+
+TEST(ScreenPages, SamplePageWaveform)
+{
+    Scene s;
+    s.rig.setParam(ParamIds::machine(0), (float)MachineRegistry::indexOfId("dp_bbox"));
+    s.rig.processor->serviceMachineChanges();
+    s.modes.samplePage = true;
+    s.build();
+    EXPECT_TRUE(s.says("SAMPLE T1"));
+    // Every column holds at least its cell on row 25.
+    for (int x = 3; x <= 124; ++x)
+        EXPECT_NE(s.e.at(x, 25), 0) << x;
+}
+
+TEST(ScreenPages, TextFilterAndNotes)
+{
+    EXPECT_EQ(texteEcranSur(juce::String(juce::CharPointer_UTF8("Caf\xc3\xa9 b\xc3\xa2s 1/2"))),
+              "CAF- B-S 1/2");
+    EXPECT_EQ(noteName(60), "C4");
+    EXPECT_EQ(noteName(0), "C-1");
+    EXPECT_EQ(noteName(200), "G9");
+}
+
+TEST(ScreenPages, MenusAndTempoPage)
+{
+    Scene s;
+    s.modes.globalMenu = true;
+    s.modes.globalRow = 1;
+    s.build();
+    EXPECT_TRUE(s.says("GLOBAL T1"));
+    EXPECT_TRUE(s.says("MACHINE SW-RAMP"));
+    s.modes.globalMenu = false;
+    s.modes.tempoPage = true;
+    s.build();
+    EXPECT_TRUE(s.says("TEMPO"));
+    EXPECT_TRUE(s.says("120.0"));
+    EXPECT_FALSE(s.says("UNIL")) << "the tempo page replaces the main page";
+}
