@@ -169,3 +169,14 @@ TEST(Ecran, SettingsFromTheEnvironment)
     }
     EXPECT_NE(typefaceEcran(), nullptr) << "the embedded typeface loads";
 }
+
+TEST(Ecran, VectorWidthGrowsWithLargeText)
+{
+    Ecran e;
+    e.efface();
+    EXPECT_EQ(e.largeurVecteur(3, 2), 18) << "the plain formula up to the typeface's line height";
+    e.txt = 1.32f;
+    EXPECT_EQ(e.largeurVecteur(3, 2), 18);
+    e.txt = 1.5f;
+    EXPECT_EQ(e.largeurVecteur(3, 2), 21) << "then in proportion";
+}

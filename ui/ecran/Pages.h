@@ -21,6 +21,9 @@ struct Contexte
     const ModesEditeur& modes;
     const seq::Pattern& motif;
     int track;
+    // The text size the screen will be painted with, so that texts placed after a vector text
+    // clear it.
+    float txt = 1.0f;
 };
 
 // Rebuilds the whole screen for this frame.

@@ -66,6 +66,7 @@ void pageTempo(Ecran& e, const Contexte& c)
 void construitEcran(Ecran& e, const Contexte& c)
 {
     e.efface();
+    e.txt = c.txt;
     e.cadre(0, 0, 128, 64, kPlein);
     const auto& m = c.modes;
     if (m.songView)
@@ -97,6 +98,7 @@ void construitEcran(Ecran& e, const Contexte& c)
     if (m.scalePage || m.tempoPage)
     {
         e.efface();
+        e.txt = c.txt;
         e.cadre(0, 0, 128, 64, kPlein);
         if (m.scalePage)
             pageEchelle(e, c);

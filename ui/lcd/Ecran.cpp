@@ -68,9 +68,11 @@ const uint8_t* glypheDe(juce::juce_wchar code)
     return table.slots[(size_t)(code - 37)];
 }
 
-int Ecran::largeurVecteur(int n, int size)
+int Ecran::largeurVecteur(int n, int size) const
 {
-    return (int)std::lround((double)n * 0.6 * capHeight(size) / 0.73);
+    constexpr double kLigneParEm = 1.32; // ascent + descent of the typeface, in em
+    const double grown = std::max(1.0, (double)txt / kLigneParEm);
+    return (int)std::lround((double)n * 0.6 * capHeight(size) / 0.73 * grown);
 }
 
 void Ecran::efface()

@@ -98,7 +98,9 @@ public:
 
     // Width of a raster text of n characters, and of its vector form.
     static int largeurRaster(int n, int size) { return n <= 0 ? 0 : size * (4 * n - 1); }
-    static int largeurVecteur(int n, int size);
+    // The vector width follows the text size factor once it outgrows the typeface's own
+    // line height (1.32 em), the size at which the plain formula is exact.
+    int largeurVecteur(int n, int size) const;
 
     void blit(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour full, juce::Colour dim, float snap,
               juce::Colour background, float hairline) const;

@@ -17,7 +17,7 @@ void PlaqueEditor::calculeVivant()
     calculeLeds(v, proc, in);
     calculeStepLeds(v, proc, in);
     calculeMarques(v, modes, *copie, track, proc.arpKnobs.load());
-    ui::construitEcran(v.ecran, {proc, modes, *copie, track});
+    ui::construitEcran(v.ecran, {proc, modes, *copie, track, reglages.txt});
     v.tenu = heldName;
     v.flash = flashIndex;
     v.flashColour = flashColour;
