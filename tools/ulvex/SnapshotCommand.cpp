@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include "engine/MachineRegistry.h"
+#include "processor/ParamLayout.h"
 #include "processor/PluginProcessor.h"
 #include "ui/plaque/PlaqueEditor.h"
 
@@ -31,7 +33,22 @@ void ouvrePage(const juce::String& page, ui::plaque::PlaqueEditor& editor, Ulvex
         m.songExtra = page == "song-extra";
     }
     else if (page == "sample")
+    {
+        // The sample page belongs to a drum track: the first one, or track 1 made into one.
+        const int drums = MachineRegistry::indexOfId("dp_bbox");
+        int track = -1;
+        for (int t = 0; t < kNumTracks && track < 0; ++t)
+            if (MachineRegistry::effective(p.machineChoice(t)) == drums) track = t;
+        if (track < 0)
+        {
+            track = 0;
+            auto* param = p.parameters().getParameter(ParamIds::machine(0));
+            param->setValueNotifyingHost(param->convertTo0to1((float)drums));
+            p.serviceMachineChanges();
+        }
+        p.uiTrack = track;
         m.samplePage = true;
+    }
     else if (page == "sound")
     {
         m.soundPage = true;
