@@ -191,3 +191,43 @@ TEST(Realtime, EveryMachineRendersWithoutAllocating)
             p.getKit().tracks[(size_t)t].noteOff(50 + t + 1, false);
     }
 }
+
+// Every mode of the vowel engines, the vocoder included, under the trap: the machines on
+// tracks 2..6 hear track 1's saw.
+TEST(Realtime, VocalModesRenderWithoutAllocating)
+{
+    test::Rig rig;
+    auto& p = *rig.processor;
+    for (const char* id : {"vo_rom", "vo_robo", "vo_chord"})
+        for (int mode = 0; mode < 6; ++mode)
+        {
+            const auto name = juce::String(id) + " mode " + juce::String(mode);
+            rig.setParam(ParamIds::machine(0), 0.0f);
+            for (int t = 1; t < kNumTracks; ++t)
+                rig.setParam(ParamIds::machine(t), (float)MachineRegistry::indexOfId(id));
+            p.serviceMachineChanges();
+            rig.block();
+            p.serviceMachineChanges();
+            for (int t = 1; t < kNumTracks; ++t)
+            {
+                rig.setParam(ParamIds::machineParam(t, 1), ((float)mode + 0.5f) / 6.0f * 127.0f);
+                rig.setParam(ParamIds::machineParam(t, 5), 80.0f); // chorus on (CHOR, or RBO)
+                rig.setParam(ParamIds::machineParam(t, 6), 80.0f);
+            }
+            juce::MidiBuffer midi;
+            for (int ch = 1; ch <= kNumTracks; ++ch)
+                midi.addEvent(juce::MidiMessage::noteOn(ch, 48 + ch, 1.0f), 0);
+            int allocations = 0;
+            {
+                test::AllocTrap trap;
+                rig.block(midi);
+                for (int b = 0; b < 8; ++b)
+                    rig.block();
+                allocations = trap.count();
+            }
+            EXPECT_EQ(allocations, 0) << name;
+            EXPECT_TRUE(test::allFinite(rig.buffer)) << name;
+            for (int t = 0; t < kNumTracks; ++t)
+                p.getKit().tracks[(size_t)t].noteOff(48 + t + 1, false);
+        }
+}
