@@ -158,76 +158,64 @@ TEST(Realtime, HostTorture)
     }
 }
 
+namespace
+{
+// Track 1 plays a saw into tracks 2..6, which hold `machine` with `knobs` set (slot, value):
+// a note on every track, then nine blocks under the trap. Returns the allocations counted.
+int allocationsWhilePlaying(test::Rig& rig, int machine, std::initializer_list<std::pair<int, float>> knobs)
+{
+    auto& p = *rig.processor;
+    rig.setParam(ParamIds::machine(0), 0.0f);
+    for (int t = 1; t < kNumTracks; ++t)
+        rig.setParam(ParamIds::machine(t), (float)machine);
+    p.serviceMachineChanges();
+    rig.block();
+    p.serviceMachineChanges();
+    for (int t = 1; t < kNumTracks; ++t)
+        for (const auto& [slot, value] : knobs)
+            rig.setParam(ParamIds::machineParam(t, slot), value);
+    juce::MidiBuffer midi;
+    for (int ch = 1; ch <= kNumTracks; ++ch)
+        midi.addEvent(juce::MidiMessage::noteOn(ch, 50 + ch, 1.0f), 0);
+    int allocations = 0;
+    {
+        test::AllocTrap trap;
+        rig.block(midi);
+        for (int b = 0; b < 8; ++b)
+            rig.block();
+        allocations = trap.count();
+    }
+    for (int t = 0; t < kNumTracks; ++t)
+        p.getKit().tracks[(size_t)t].noteOff(50 + t + 1, false);
+    return allocations;
+}
+} // namespace
+
 TEST(Realtime, EveryMachineRendersWithoutAllocating)
 {
     test::Rig rig;
-    auto& p = *rig.processor;
     for (int m = 0; m < MachineRegistry::count(); ++m)
     {
-        // Track 1 plays a saw into tracks 2..6, which hold the machine under test.
-        rig.setParam(ParamIds::machine(0), 0.0f);
-        for (int t = 1; t < kNumTracks; ++t)
-        {
-            rig.setParam(ParamIds::machine(t), (float)m);
-            rig.setParam(ParamIds::machineParam(t, 2), 100.0f); // wakes the insert stages of some machines
-        }
-        p.serviceMachineChanges();
-        rig.block();
-        p.serviceMachineChanges();
-        juce::MidiBuffer midi;
-        for (int ch = 1; ch <= kNumTracks; ++ch)
-            midi.addEvent(juce::MidiMessage::noteOn(ch, 50 + ch, 1.0f), 0);
-        int allocations = 0;
-        {
-            test::AllocTrap trap;
-            rig.block(midi);
-            for (int b = 0; b < 8; ++b)
-                rig.block();
-            allocations = trap.count();
-        }
-        EXPECT_EQ(allocations, 0) << MachineRegistry::get(m).name;
+        // Knob 3 at 100 wakes the insert stages of some machines.
+        EXPECT_EQ(allocationsWhilePlaying(rig, m, {{2, 100.0f}}), 0) << MachineRegistry::get(m).name;
         EXPECT_TRUE(test::allFinite(rig.buffer)) << MachineRegistry::get(m).name;
-        for (int t = 0; t < kNumTracks; ++t)
-            p.getKit().tracks[(size_t)t].noteOff(50 + t + 1, false);
     }
 }
 
-// Every mode of the vowel engines, the vocoder included, under the trap: the machines on
-// tracks 2..6 hear track 1's saw.
+// Every mode of the vowel engines, the vocoder included.
 TEST(Realtime, VocalModesRenderWithoutAllocating)
 {
     test::Rig rig;
-    auto& p = *rig.processor;
     for (const char* id : {"vo_rom", "vo_robo", "vo_chord"})
         for (int mode = 0; mode < 6; ++mode)
         {
             const auto name = juce::String(id) + " mode " + juce::String(mode);
-            rig.setParam(ParamIds::machine(0), 0.0f);
-            for (int t = 1; t < kNumTracks; ++t)
-                rig.setParam(ParamIds::machine(t), (float)MachineRegistry::indexOfId(id));
-            p.serviceMachineChanges();
-            rig.block();
-            p.serviceMachineChanges();
-            for (int t = 1; t < kNumTracks; ++t)
-            {
-                rig.setParam(ParamIds::machineParam(t, 1), ((float)mode + 0.5f) / 6.0f * 127.0f);
-                rig.setParam(ParamIds::machineParam(t, 5), 80.0f); // chorus on (CHOR, or RBO)
-                rig.setParam(ParamIds::machineParam(t, 6), 80.0f);
-            }
-            juce::MidiBuffer midi;
-            for (int ch = 1; ch <= kNumTracks; ++ch)
-                midi.addEvent(juce::MidiMessage::noteOn(ch, 48 + ch, 1.0f), 0);
-            int allocations = 0;
-            {
-                test::AllocTrap trap;
-                rig.block(midi);
-                for (int b = 0; b < 8; ++b)
-                    rig.block();
-                allocations = trap.count();
-            }
-            EXPECT_EQ(allocations, 0) << name;
+            const float modeValue = ((float)mode + 0.5f) / 6.0f * 127.0f;
+            // knobs 6 and 7 at 80: the chorus (CHOR, or RBO) and its neighbour on
+            EXPECT_EQ(allocationsWhilePlaying(rig, MachineRegistry::indexOfId(id),
+                                              {{1, modeValue}, {5, 80.0f}, {6, 80.0f}}),
+                      0)
+                << name;
             EXPECT_TRUE(test::allFinite(rig.buffer)) << name;
-            for (int t = 0; t < kNumTracks; ++t)
-                p.getKit().tracks[(size_t)t].noteOff(48 + t + 1, false);
         }
 }
