@@ -12,8 +12,6 @@ namespace ulvex
 namespace
 {
 constexpr float kLowNote = 207.6f;
-// Outside the knob's range, so the first vocoder block always designs its bands.
-constexpr float kUndesigned = -100.0f;
 
 // sin(phi + theta) for the chorus taps' three phase offsets, from one rotating phasor.
 constexpr std::array<float, 3> kTapCos{1.0f, -0.5f, -0.5f};
@@ -88,7 +86,7 @@ void VoRom::resetState()
     position = 0.0f;
     jumpPosition = true;
     sequencePosition = -1;
-    crushLowpass = lowpass6k = 0.0f;
+    lowpass6k = 0.0f;
     bands.clear();
     weights.fill(0.0f);
     for (auto& voice : grains)

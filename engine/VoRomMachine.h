@@ -83,7 +83,7 @@ private:
     int sequencePosition = -1;
 
     // TABL's crushed path
-    float crushLowpass = 0.0f, lowpass6k = 0.0f;
+    float lowpass6k = 0.0f;
     // CHOR / ROBO
     vorom::BandPassBank<16> bands;
     std::array<float, 16> weights{}, bandOut{};
@@ -95,7 +95,9 @@ private:
     // VOCO
     vorom::BandPassBank<kVocoderBands> analysis, synthesis;
     std::array<float, kVocoderBands> envelopes{}, analysisOut{}, synthesisOut{};
-    float vocoderShift = -100.0f, followCoef = 0.0f;
+    // Outside the knob's range, so the first vocoder block always designs its bands.
+    static constexpr float kUndesigned = -100.0f;
+    float vocoderShift = kUndesigned, followCoef = 0.0f;
     // crusher and chorus
     double holdPhase = 0.0;
     float held = 0.0f;

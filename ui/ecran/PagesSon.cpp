@@ -15,7 +15,7 @@ void pageEchantillon(Ecran& e, const Contexte& c)
     const auto& m = c.modes;
     const int t = c.track;
     juce::String titre = "SAMPLE T" + juce::String(t + 1);
-    const int selected = (int)__builtin_popcountll(m.selectedSteps);
+    const int selected = juce::countNumberOfBits((juce::uint64)m.selectedSteps);
     if (m.heldStep >= 0 && selected <= 1)
         titre << " S" << (m.heldStep + 1);
     else if (selected > 1)

@@ -28,7 +28,7 @@ juce::String statutPas(const Contexte& c)
     const auto& track = c.motif.tracks[(size_t)c.track];
     const int step = juce::jlimit(0, seq::kMaxSteps - 1, c.modes.heldStep);
     const auto& s = track.steps[(size_t)step];
-    const int selected = juce::jmax(1, (int)__builtin_popcountll(c.modes.selectedSteps));
+    const int selected = juce::jmax(1, juce::countNumberOfBits((juce::uint64)c.modes.selectedSteps));
     const auto n = noteLabel(c.p, c.track, s.note);
     const juce::String prefix =
         selected > 1 ? juce::String(selected) + "S " : "S" + juce::String(step + 1) + " ";

@@ -103,8 +103,7 @@ void PlaqueEditor::timerCallback()
     }
     rafraichirBarre();
     std::swap(previous, current);
-    *current = *previous;
-    calculeVivant();
+    calculeVivant(); // sets every field of the new state
     lastDirty = rectDuChangement(*previous, *current);
     if (!lastDirty.isEmpty()) repaint(lastDirty);
 }
