@@ -1,7 +1,7 @@
 #include "FmMachines.h"
 
 #include "DspCommon.h"
-#include "MachineRegistry.h"
+#include "Rapports.h"
 
 namespace ulvex
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Machine.h"
+#include "Rapports.h"
 
 #include <juce_core/juce_core.h>
 
@@ -53,15 +54,9 @@ struct MachineRecord
     std::unique_ptr<Machine> (*factory)() = nullptr;
 };
 
-// The 32 ratios of frequency law 1, shared with the FM machines.
-extern const std::array<float, 32> kRatios;
-extern const std::array<const char*, 32> kRatioLabels;
-
-int ratioIndex(float value);
 juce::String freqText(int law, float value);
 // The value text of a SYNTH knob as the host and the screen show it.
 juce::String slotValueText(const SlotDescriptor& slot, float value);
-int choiceIndexOf(float value, int count);
 
 struct MachineRegistry
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AmpEnv.h"
-#include "AtomicSlot.h"
+#include "../pelmar/concurrence/AtomicSlot.h"
 #include "Delay.h"
 #include "Eq.h"
 #include "Filter.h"

@@ -1,5 +1,5 @@
 #include "DspCommon.h"
-#include "MachineRegistry.h"
+#include "Rapports.h"
 #include "Track.h"
 
 #include <cmath>

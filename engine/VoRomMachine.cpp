@@ -1,7 +1,7 @@
 #include "VoRomMachine.h"
 
 #include "DspCommon.h"
-#include "MachineRegistry.h"
+#include "Rapports.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "VoxMachine.h"
 
-#include "MachineRegistry.h"
+#include "Rapports.h"
 
 #include <algorithm>
 #include <cmath>

@@ -31,22 +31,52 @@ void UlvexAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
 {
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
-    const int numSamples = buffer.getNumSamples();
-    if (numSamples <= 0 || buffer.getNumChannels() < 2) return;
+    BlocAudio bloc;
+    bloc.numSamples = buffer.getNumSamples();
+    if (bloc.numSamples <= 0 || buffer.getNumChannels() < 2) return;
 
-    auto* head = getPlayHead();
-    sequencer.linkDrives = false;
-    if (head != nullptr)
-        if (const auto position = head->getPosition())
-            if (const auto bpm = position->getBpm()) hostTempo.store((float)*bpm, std::memory_order_relaxed);
-
+    const auto tete = choisisTeteLecture();
     for (auto& t : kit.tracks)
         t.beginBlock();
+    lanceSequenceur(bloc, tete);
+    reagitAuSequenceur();
+    donneTempoAuxPistes(bloc);
+    appliqueBasculeDuBloc();
+    const auto sorties = routeSorties(buffer);
+    serviceArpsEteints();
+    videFileClavier();
+    rendBloc(bloc, buffer, midi, sorties);
+}
 
-    const bool seqOn = seqOnRaw->load(std::memory_order_relaxed) >= 0.5f;
-    const float bpm = seqBpmRaw->load(std::memory_order_relaxed);
-    const int numEvents = sequencer.process(head, numSamples, seqOn, bpm);
+std::optional<seq::TeteLecture> UlvexAudioProcessor::choisisTeteLecture()
+{
+    sequencer.linkDrives = false;
+    auto* head = getPlayHead();
+    if (head == nullptr) return std::nullopt;
+    const auto position = head->getPosition();
+    if (!position.hasValue()) return std::nullopt;
 
+    seq::TeteLecture tete;
+    tete.joue = position->getIsPlaying();
+    if (const auto bpm = position->getBpm())
+    {
+        tete.bpm = *bpm;
+        hostTempo.store((float)*bpm, std::memory_order_relaxed);
+    }
+    if (const auto ppq = position->getPpqPosition()) tete.ppq = *ppq;
+    if (const auto ns = position->getHostTimeNs()) tete.hostTimeNs = (int64_t)*ns;
+    return tete;
+}
+
+void UlvexAudioProcessor::lanceSequenceur(BlocAudio& bloc, const std::optional<seq::TeteLecture>& tete)
+{
+    bloc.seqOn = seqOnRaw->load(std::memory_order_relaxed) >= 0.5f;
+    bloc.bpm = seqBpmRaw->load(std::memory_order_relaxed);
+    bloc.numEvents = sequencer.process(tete ? &*tete : nullptr, bloc.numSamples, bloc.seqOn, bloc.bpm);
+}
+
+void UlvexAudioProcessor::reagitAuSequenceur()
+{
     if (sequencer.holdsCleared) coupeToutLeSon();
     const bool playing = sequencer.running.load(std::memory_order_relaxed);
     if (!playing || sequencer.switchedThisBlock) transposeLock.fill(0);
@@ -67,28 +97,35 @@ void UlvexAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
             arp.restart();
         }
     ranPreviousBlock = sequencer.ranThisBlock;
+}
 
+void UlvexAudioProcessor::donneTempoAuxPistes(const BlocAudio& bloc)
+{
     const float host = hostTempo.load(std::memory_order_relaxed);
     const float songTempo = sequencer.songTempo.load(std::memory_order_relaxed);
-    const float tempo = host > 1.0f ? host : (songTempo > 0.0f ? songTempo : bpm);
+    const float tempo = host > 1.0f ? host : (songTempo > 0.0f ? songTempo : bloc.bpm);
     for (auto& t : kit.tracks)
         t.setTempo(tempo);
     kit.muteMask.store(sequencer.songMutes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
 
+void UlvexAudioProcessor::appliqueBasculeDuBloc()
+{
     // A pattern change in this block brings its scene, its deferred machines and its mutes.
-    if (sequencer.switchedThisBlock)
-        if (const auto* p = sequencer.playing())
-        {
-            appliqueSceneAudio(*p);
-            for (auto& t : kit.tracks)
-                t.promoteDeferred();
-            for (int t = 0; t < kNumTracks; ++t)
-                kit.muted[(size_t)t].store((p->mutes >> t) & 1u);
-        }
+    if (!sequencer.switchedThisBlock) return;
+    const auto* p = sequencer.playing();
+    if (p == nullptr) return;
+    appliqueSceneAudio(*p);
+    for (auto& t : kit.tracks)
+        t.promoteDeferred();
+    for (int t = 0; t < kNumTracks; ++t)
+        kit.muted[(size_t)t].store((p->mutes >> t) & 1u);
+}
 
-    // Separate outputs: a track goes to its own bus only when the host gave that bus two channels.
-    std::array<float*, kNumTracks> sepL{}, sepR{};
-    bool anySeparate = false;
+UlvexAudioProcessor::SortiesSeparees UlvexAudioProcessor::routeSorties(juce::AudioBuffer<float>& buffer)
+{
+    // A track goes to its own bus only when the host gave that bus two channels.
+    SortiesSeparees sorties;
     const int busCount = getBusCount(false);
     for (int t = 0; t < kNumTracks; ++t)
     {
@@ -102,17 +139,19 @@ void UlvexAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
             trackBusActive[(size_t)t].store(active, std::memory_order_relaxed);
             if (active && juce::roundToInt(outputChoiceRaw[(size_t)t]->load(std::memory_order_relaxed)) == 1)
             {
-                sepL[(size_t)t] = buffer.getWritePointer(first);
-                sepR[(size_t)t] = buffer.getWritePointer(first + 1);
-                anySeparate = true;
+                sorties.gauche[(size_t)t] = buffer.getWritePointer(first);
+                sorties.droite[(size_t)t] = buffer.getWritePointer(first + 1);
+                sorties.uneAuMoins = true;
             }
         }
         else
             trackBusActive[(size_t)t].store(false, std::memory_order_relaxed);
     }
+    return sorties;
+}
 
-    serviceArpsEteints();
-
+void UlvexAudioProcessor::videFileClavier()
+{
     keyboardQueue.drain(
         [this](const KeyboardEvent& e)
         {
@@ -120,7 +159,12 @@ void UlvexAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
                                           : juce::MidiMessage::noteOff(e.channel, e.note, e.velocity);
             handleMidi(message, true);
         });
+}
 
+void UlvexAudioProcessor::rendBloc(const BlocAudio& bloc, juce::AudioBuffer<float>& buffer,
+                                   const juce::MidiBuffer& midi, SortiesSeparees sorties)
+{
+    const int numSamples = bloc.numSamples;
     float* mainL = buffer.getWritePointer(0);
     float* mainR = buffer.getWritePointer(1);
     const int maxChunk = std::max(1, kit.getMaxBlock());
@@ -130,14 +174,15 @@ void UlvexAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
         while (from < to)
         {
             const int n = std::min(to - from, maxChunk);
-            if (anySeparate)
-                kit.render(mainL + from, mainR + from, n, sepL.data(), sepR.data(), from);
+            if (sorties.uneAuMoins)
+                kit.render(mainL + from, mainR + from, n, sorties.gauche.data(), sorties.droite.data(), from);
             else
                 kit.render(mainL + from, mainR + from, n);
             from += n;
         }
     };
 
+    // MIDI and sequencer events at one position alternate, MIDI first.
     const auto* events = sequencer.events();
     int nextEvent = 0;
     auto midiIt = midi.cbegin();
@@ -148,7 +193,7 @@ void UlvexAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
         const int midiPos =
             midiIt != midiEnd ? juce::jlimit(0, numSamples, (*midiIt).samplePosition) : numSamples;
         const int seqPos =
-            nextEvent < numEvents ? juce::jlimit(0, numSamples, events[nextEvent].offset) : numSamples;
+            nextEvent < bloc.numEvents ? juce::jlimit(0, numSamples, events[nextEvent].offset) : numSamples;
         const int until = std::max(cursor, std::min(midiPos, seqPos));
         renderTo(cursor, until);
         cursor = until;
@@ -159,7 +204,7 @@ void UlvexAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
             if (meta.numBytes <= 3) handleMidi(juce::MidiMessage(meta.data, meta.numBytes), false);
             ++midiIt;
         }
-        if (nextEvent < numEvents && seqPos <= cursor) handleSeqEvent(events[nextEvent++]);
+        if (nextEvent < bloc.numEvents && seqPos <= cursor) handleSeqEvent(events[nextEvent++]);
     }
 }
 

@@ -6,7 +6,7 @@
 #include "../sequencer/Sequencer.h"
 #include "../sequencer/SongPlayer.h"
 #include "KeyboardQueue.h"
-#include "NoteSet.h"
+#include "../pelmar/concurrence/NoteSet.h"
 #include "ParamLayout.h"
 #include "SonCommun.h"
 #include "StateXml.h"
@@ -17,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <map>
+#include <optional>
 
 namespace ulvex
 {
@@ -297,6 +298,28 @@ public:
     std::atomic<int> currentPattern{0};
 
 private:
+    // The steps of the audio callback, in their order.
+    struct BlocAudio
+    {
+        int numSamples = 0, numEvents = 0;
+        bool seqOn = false;
+        float bpm = 120.0f;
+    };
+    struct SortiesSeparees
+    {
+        std::array<float*, kNumTracks> gauche{}, droite{};
+        bool uneAuMoins = false;
+    };
+    std::optional<seq::TeteLecture> choisisTeteLecture();
+    void lanceSequenceur(BlocAudio& bloc, const std::optional<seq::TeteLecture>& tete);
+    void reagitAuSequenceur();
+    void donneTempoAuxPistes(const BlocAudio& bloc);
+    void appliqueBasculeDuBloc();
+    SortiesSeparees routeSorties(juce::AudioBuffer<float>& buffer);
+    void videFileClavier();
+    void rendBloc(const BlocAudio& bloc, juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                  SortiesSeparees sorties);
+
     static BusesProperties busLayout();
     void fillSlotTable();
     void remplisSonCommun();

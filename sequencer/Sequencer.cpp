@@ -1,5 +1,6 @@
 #include "Sequencer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -420,7 +421,7 @@ uint64_t Sequencer::packRow(int row, int depart, int length, int bpm, int mutes)
            ((uint64_t)(mutes & 0x3f) << 31) | (uint64_t{1} << 63);
 }
 
-int Sequencer::process(juce::AudioPlayHead* playHead, int numSamples, bool seqOn, float fallbackBpm)
+int Sequencer::process(const TeteLecture* tete, int numSamples, bool seqOn, float fallbackBpm)
 {
     count = 0;
     ranThisBlock = switchedThisBlock = holdsCleared = false;
@@ -488,12 +489,10 @@ int Sequencer::process(juce::AudioPlayHead* playHead, int numSamples, bool seqOn
     double pos = position.load(std::memory_order_relaxed);
     bool clock = false, fromHost = false, headGavePosition = false, jumpedBack = false;
     std::optional<int64_t> blockTime;
-    juce::Optional<juce::AudioPlayHead::PositionInfo> info;
-    if (playHead != nullptr) info = playHead->getPosition();
-    if (info.hasValue() && info->getIsPlaying())
+    if (tete != nullptr && tete->joue)
     {
-        if (const auto b = info->getBpm(); b.hasValue() && *b > 0.0) bpm = *b;
-        if (const auto ppq = info->getPpqPosition(); ppq.hasValue())
+        if (const auto b = tete->bpm; b.has_value() && *b > 0.0) bpm = *b;
+        if (const auto ppq = tete->ppq; ppq.has_value())
         {
             const double hostPos = *ppq * 4.0;
             headGavePosition = true;
@@ -506,7 +505,7 @@ int Sequencer::process(juce::AudioPlayHead* playHead, int numSamples, bool seqOn
         }
         clock = true;
         fromHost = true;
-        if (const auto t = info->getHostTimeNs(); t.hasValue())
+        if (const auto t = tete->hostTimeNs; t.has_value())
         {
             hostTimeNs.store((int64_t)*t);
             blockTime = (int64_t)*t;
@@ -514,12 +513,12 @@ int Sequencer::process(juce::AudioPlayHead* playHead, int numSamples, bool seqOn
         if (!hostWasPlaying && !linkDrives) localPlay.store(false);
         hostWasPlaying = true;
     }
-    else if (info.hasValue())
+    else if (tete != nullptr)
     {
         if (hostWasPlaying) localPlay.store(false);
         hostWasPlaying = false;
         clock = linkDrives ? false : localPlay.load();
-        if (const auto t = info->getHostTimeNs(); t.hasValue()) blockTime = (int64_t)*t;
+        if (const auto t = tete->hostTimeNs; t.has_value()) blockTime = (int64_t)*t;
     }
     else
     {

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "../engine/AtomicSlot.h"
+#include "../pelmar/concurrence/AtomicSlot.h"
 #include "Pattern.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "TeteLecture.h"
 
 #include <array>
 #include <atomic>
@@ -62,7 +61,8 @@ public:
     void placeSegmentNext(std::unique_ptr<Pattern> pattern);
     std::unique_ptr<Pattern> withdrawSegmentNext();
 
-    int process(juce::AudioPlayHead* playHead, int numSamples, bool seqOn, float fallbackBpm);
+    // tete: the clock of this block, null when there is none.
+    int process(const TeteLecture* tete, int numSamples, bool seqOn, float fallbackBpm);
     const Event* events() const { return eventArray.data(); }
     int eventCount() const { return count; }
     int capacity() const { return (int)eventArray.size(); }

@@ -19,19 +19,19 @@ struct Played
 };
 
 // A host transport the tests move by hand.
-struct FakeHead : juce::AudioPlayHead
+struct FakeHead
 {
     bool playing = true;
     double ppq = 0.0, bpm = 120.0;
-    juce::uint64 hostTime = 0; // 0: none given
-    juce::Optional<PositionInfo> getPosition() const override
+    uint64_t hostTime = 0; // 0: none given
+    TeteLecture tete() const
     {
-        PositionInfo info;
-        info.setIsPlaying(playing);
-        if (playing) info.setPpqPosition(ppq);
-        info.setBpm(bpm);
-        if (hostTime != 0) info.setHostTimeNs(hostTime);
-        return info;
+        TeteLecture t;
+        t.joue = playing;
+        if (playing) t.ppq = ppq;
+        t.bpm = bpm;
+        if (hostTime != 0) t.hostTimeNs = (int64_t)hostTime;
+        return t;
     }
 };
 
@@ -48,9 +48,10 @@ struct SeqRig
         seq.installPattern(std::make_unique<Pattern>(p), false, false);
         seq.localPlay = true;
     }
-    void block(int n, float bpm = 120.0f, juce::AudioPlayHead* head = nullptr, bool seqOn = true)
+    void block(int n, float bpm = 120.0f, const FakeHead* head = nullptr, bool seqOn = true)
     {
-        const int count = seq.process(head, n, seqOn, bpm);
+        const TeteLecture tete = head != nullptr ? head->tete() : TeteLecture{};
+        const int count = seq.process(head != nullptr ? &tete : nullptr, n, seqOn, bpm);
         for (int i = 0; i < count; ++i)
         {
             const auto& e = seq.events()[i];
@@ -312,7 +313,7 @@ TEST(Sequencer, ScheduledStartLandsOnItsSample)
         for (int b = 0; b < 40; ++b)
         {
             rig.block(512, 120.0f, &head);
-            head.hostTime += (juce::uint64)(512.0 / 48000.0 * 1e9);
+            head.hostTime += (uint64_t)(512.0 / 48000.0 * 1e9);
         }
         const auto trigs = rig.trigs();
         ASSERT_FALSE(trigs.empty()) << c.aheadMs;

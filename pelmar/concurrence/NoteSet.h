@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace ulvex
+namespace pelmar
 {
 
 // 128 note flags written by the audio thread and read by the message thread without locks.
@@ -33,4 +33,9 @@ private:
     std::array<std::atomic<uint64_t>, 2> bits{};
 };
 
+} // namespace pelmar
+
+namespace ulvex
+{
+using pelmar::NoteSet;
 } // namespace ulvex

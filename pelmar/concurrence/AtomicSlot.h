@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 
-namespace ulvex
+namespace pelmar
 {
 
 // A single-pointer hand-off between the message thread (which creates and deletes)
@@ -36,4 +36,9 @@ private:
     std::atomic<T*> ptr{nullptr};
 };
 
+} // namespace pelmar
+
+namespace ulvex
+{
+using pelmar::AtomicSlot;
 } // namespace ulvex

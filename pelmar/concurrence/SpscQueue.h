@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace ulvex
+namespace pelmar
 {
 
 // A fixed ring between one producer thread and one consumer thread. One entry always
@@ -41,4 +41,9 @@ private:
     std::array<T, Capacity> ring{};
 };
 
+} // namespace pelmar
+
+namespace ulvex
+{
+using pelmar::SpscQueue;
 } // namespace ulvex
