@@ -1,5 +1,5 @@
 #include "engine/MachineRegistry.h"
-#include "tests/TrackRig.h"
+#include "tests/commun/TrackRig.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -1,7 +1,6 @@
 #include "PluginProcessor.h"
 
 #include "../engine/MachineRegistry.h"
-#include "../ui/plaque/PlaqueEditor.h"
 
 namespace ulvex
 {
@@ -115,11 +114,6 @@ bool UlvexAudioProcessor::isBusesLayoutSupported(const BusesLayout& layout) cons
     return true;
 }
 
-juce::AudioProcessorEditor* UlvexAudioProcessor::createEditor()
-{
-    return new ui::plaque::PlaqueEditor(*this);
-}
-
 void UlvexAudioProcessor::setAutoService(bool on)
 {
     autoService = on;
@@ -145,8 +139,3 @@ bool UlvexAudioProcessor::pousseClavier(bool noteOn, int channel, int note, floa
 }
 
 } // namespace ulvex
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new ulvex::UlvexAudioProcessor();
-}

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/packages.sh
 
 bash scripts/build.sh build-asan -DULVEX_PLUGINS=OFF -DULVEX_SANITIZE=address,undefined \
-    -DCMAKE_BUILD_TYPE=Debug --target ulvex_tests
+    -DCMAKE_BUILD_TYPE=Debug --target ulvex_tests --target ulvex_engine_tests
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest -L sanitize --output-on-failure)
 

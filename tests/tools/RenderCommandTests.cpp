@@ -1,4 +1,4 @@
-#include "Measure.h"
+#include "ProcessorRig.h"
 
 #include "tools/ulvex/Commands.h"
 

@@ -1,4 +1,4 @@
-#include "Measure.h"
+#include "ProcessorRig.h"
 
 #include "engine/MachineRegistry.h"
 #include "processor/ParamLayout.h"

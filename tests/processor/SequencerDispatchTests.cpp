@@ -1,5 +1,5 @@
 #include "AllocTrap.h"
-#include "Measure.h"
+#include "ProcessorRig.h"
 
 #include "engine/MachineRegistry.h"
 

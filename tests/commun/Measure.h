@@ -1,6 +1,10 @@
 #pragma once
 
-#include "processor/PluginProcessor.h"
+#include "engine/Machine.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
 
 #include <memory>
 #include <vector>
@@ -26,23 +30,5 @@ std::vector<float> playMachine(Machine& m, std::initializer_list<std::pair<int, 
 // Renders a bare machine after noteOn, the way the track asks it block by block.
 std::vector<float> renderMachine(Machine& m, float freqHz, int numSamples, double rate = 48000.0,
                                  int block = 512);
-
-// A processor driven as a host would, without its service timer.
-struct Rig
-{
-    explicit Rig(double rate = 48000.0, int block = 512);
-
-    void setParam(const juce::String& id, float plainValue);
-    // Runs one block; the output stays in `buffer`.
-    void block(juce::MidiBuffer& midi);
-    void block();
-    // Runs enough blocks to cover `seconds` and returns the main left channel.
-    std::vector<float> renderLeft(double seconds, juce::MidiBuffer* firstBlockMidi = nullptr);
-
-    std::unique_ptr<UlvexAudioProcessor> processor;
-    juce::AudioBuffer<float> buffer;
-    double rate;
-    int blockSize;
-};
 
 } // namespace ulvex::test

@@ -1,4 +1,4 @@
-#include "Measure.h"
+#include "ProcessorRig.h"
 
 #include "PanelData.h"
 #include "processor/ParamLayout.h"
@@ -150,7 +150,7 @@ TEST(Faceplate, KnobIndicatorsAndMarks)
         juce::Image image(juce::Image::RGB, 80, 70, true);
         juce::Graphics g(image);
         ui::marques::dessiner(g, {0.0f, 0.0f, 74.0f, 66.0f}, ui::marques::unpack(mark), juce::Colours::red,
-                          juce::Colours::white);
+                              juce::Colours::white);
         int lit = 0, dots = 0;
         for (int x = 0; x < 80; ++x)
             for (int y = 0; y < 70; ++y)

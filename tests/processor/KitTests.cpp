@@ -1,4 +1,4 @@
-#include "Measure.h"
+#include "ProcessorRig.h"
 #include "TestMachines.h"
 
 #include "engine/VoRomMachine.h"

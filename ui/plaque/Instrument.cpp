@@ -1,0 +1,22 @@
+#include "PlaqueEditor.h"
+#include "processor/PluginProcessor.h"
+
+// Where the processor meets its editor. Compiled into each program that holds the whole
+// instrument (the plug-in formats, the command line, the tests), so that the processor's library
+// never depends on the faceplate's.
+
+namespace ulvex
+{
+
+juce::AudioProcessorEditor* UlvexAudioProcessor::createEditor()
+{
+    return new ui::plaque::PlaqueEditor(*this);
+}
+
+} // namespace ulvex
+
+// The plug-in formats' entry point; kept beside createEditor so that a format pulls both in.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ulvex::UlvexAudioProcessor();
+}
