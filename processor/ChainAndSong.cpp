@@ -12,8 +12,8 @@ int UlvexAudioProcessor::nextSegmentLength() const
 void UlvexAudioProcessor::annuleAttenteDure()
 {
     annuleAttente();
-    sequencer.withdrawSegmentNext();
-    if (auto old = sequencer.takeSecondRetired())
+    sequencer.retireDemande(seq::Sequencer::Moment::Segment);
+    if (auto old = sequencer.reprendMotifSortant())
         storeLeavingPattern(songSwitch.pending ? songSwitch.from : currentPattern.load(), *old);
     songSwitch = {};
 }
@@ -101,7 +101,8 @@ void UlvexAudioProcessor::serviceSong()
         pattern = next;
         row = ahead.row;
     }
-    if (pattern != currentSongPattern && sequencer.segmentSlotsFree() && basculeVersMotif(pattern, running))
+    if (pattern != currentSongPattern && sequencer.peutBasculerAuSegment() &&
+        basculeVersMotif(pattern, running))
         currentSongPattern = pattern;
     if (pattern == currentSongPattern)
     {
@@ -167,7 +168,7 @@ void UlvexAudioProcessor::serviceChain()
         chainAtTarget = true;
         return;
     }
-    if (!sequencer.segmentSlotsFree()) return;
+    if (!sequencer.peutBasculerAuSegment()) return;
     if (basculeVersMotif(next, true))
     {
         chainPending = k;

@@ -66,7 +66,7 @@ bool UlvexAudioProcessor::basculeVersMotif(int index, bool atEnd)
     prepareScene(*copy);
     copy->isPatternChange = true;
     songSwitch = {true, current, index, seq::largestTrackLength(*copy), sequencer.segmentCounter.load()};
-    sequencer.placeSegmentNext(std::move(copy));
+    sequencer.demandeBascule(std::move(copy), seq::Sequencer::Moment::Segment);
     return true;
 }
 
@@ -74,7 +74,7 @@ bool UlvexAudioProcessor::finaliseBasculeChanson(bool force)
 {
     if (!songSwitch.pending) return true;
     if (!force && sequencer.segmentCounter.load() == songSwitch.segmentAtRequest) return false;
-    auto old = sequencer.takeSecondRetired();
+    auto old = sequencer.reprendMotifSortant();
     if (old == nullptr && !force) return false;
     if (old != nullptr) storeLeavingPattern(songSwitch.from, *old);
     becomeCurrent(songSwitch.to);
@@ -86,7 +86,7 @@ bool UlvexAudioProcessor::soldeBasculeChanson()
 {
     if (!songSwitch.pending) return true;
     if (sequencer.segmentCounter.load() == songSwitch.segmentAtRequest &&
-        sequencer.withdrawSegmentNext() != nullptr)
+        sequencer.retireDemande(seq::Sequencer::Moment::Segment) != nullptr)
     {
         cancelDeferredMachines();
         songSwitch = {};
@@ -105,7 +105,7 @@ void UlvexAudioProcessor::cancelDeferredMachines()
 void UlvexAudioProcessor::finaliseBasculeSeq()
 {
     if (songSwitch.pending || waitingIndex < 0) return;
-    auto old = sequencer.takeSecondRetired();
+    auto old = sequencer.reprendMotifSortant();
     if (old == nullptr) return;
     storeLeavingPattern(currentPattern.load(), *old);
     const int next = waitingIndex;
@@ -116,7 +116,7 @@ void UlvexAudioProcessor::finaliseBasculeSeq()
 
 void UlvexAudioProcessor::annuleAttente()
 {
-    sequencer.withdrawQueuedAtEnd();
+    sequencer.retireDemande(seq::Sequencer::Moment::FinDeMotif);
     cancelDeferredMachines();
     waitingIndex = -1;
     waitingShared.store(-1);
@@ -128,7 +128,9 @@ void UlvexAudioProcessor::servicePatternChanges()
     finaliseBasculeSeq();
     const int wanted = juce::jlimit(0, seq::kNumPatterns - 1, juce::roundToInt(patternSelectRaw->load()));
     // Still waiting for the pattern end; a different choice meanwhile replaces or cancels the wait.
-    if (waitingIndex >= 0 && sequencer.queuedAtEndWaiting() && wanted == waitingIndex) return;
+    if (waitingIndex >= 0 && sequencer.demandeEnAttente(seq::Sequencer::Moment::FinDeMotif) &&
+        wanted == waitingIndex)
+        return;
     const int current = currentPattern.load();
     const int target = songSwitch.pending ? songSwitch.to : current;
     if (wanted != target && !soldeBasculeChanson()) return;
@@ -148,7 +150,7 @@ void UlvexAudioProcessor::servicePatternChanges()
     auto copy = std::make_unique<seq::Pattern>(bank[(size_t)wanted]);
     prepareScene(*copy);
     copy->isPatternChange = true;
-    sequencer.queueAtEnd(std::move(copy));
+    sequencer.demandeBascule(std::move(copy), seq::Sequencer::Moment::FinDeMotif);
     waitingIndex = wanted;
     waitingShared.store(wanted);
 }

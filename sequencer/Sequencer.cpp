@@ -75,8 +75,9 @@ int64_t Sequencer::nowNs()
 
 Sequencer::~Sequencer()
 {
+    collectRetired();
+    delete differe.motif;
     delete playingPattern;
-    delete previous;
 }
 
 void Sequencer::prepare(double rate, int maxBlock)
@@ -125,11 +126,16 @@ void Sequencer::installPattern(std::unique_ptr<Pattern> pattern, bool cutHolds, 
     collectRetired();
 }
 
-void Sequencer::queueAtEnd(std::unique_ptr<Pattern> pattern)
+void Sequencer::demandeBascule(std::unique_ptr<Pattern> pattern, Moment moment)
 {
     if (!pattern) return;
     clampPattern(*pattern);
-    queuedAtEnd.replace(std::move(pattern)); // a waiting pattern that never played is dropped here
+    slotDe(moment).replace(std::move(pattern)); // a waiting request that never played is dropped here
+}
+
+std::unique_ptr<Pattern> Sequencer::retireDemande(Moment moment)
+{
+    return slotDe(moment).release();
 }
 
 std::unique_ptr<Pattern> Sequencer::snapshot() const
@@ -145,34 +151,39 @@ std::unique_ptr<Pattern> Sequencer::snapshot() const
 
 void Sequencer::collectRetired()
 {
-    retired.release();
+    retraits.drain(
+        [this](const Retrait& r)
+        {
+            if (!r.sortant)
+            {
+                delete r.motif;
+                return;
+            }
+            sortants.emplace_back(r.motif);
+            // Leaving patterns nobody asked for are not kept forever.
+            if ((int)sortants.size() > kSortantsGardes) sortants.pop_front();
+        });
 }
 
-std::unique_ptr<Pattern> Sequencer::takeSecondRetired()
+std::unique_ptr<Pattern> Sequencer::reprendMotifSortant()
 {
-    return secondRetired.release();
+    collectRetired();
+    if (sortants.empty()) return nullptr;
+    auto p = std::move(sortants.front());
+    sortants.pop_front();
+    return p;
 }
 
-bool Sequencer::segmentSlotsFree() const
+bool Sequencer::peutBasculerAuSegment()
 {
-    return segmentNext.isEmpty() && secondRetired.isEmpty();
+    collectRetired();
+    return slotDe(Moment::Segment).isEmpty() && sortants.empty();
 }
 
-void Sequencer::placeSegmentNext(std::unique_ptr<Pattern> pattern)
+void Sequencer::retire(Pattern* p, bool sortant)
 {
-    if (!pattern) return;
-    clampPattern(*pattern);
-    segmentNext.replace(std::move(pattern));
-}
-
-std::unique_ptr<Pattern> Sequencer::withdrawSegmentNext()
-{
-    return segmentNext.release();
-}
-
-std::unique_ptr<Pattern> Sequencer::withdrawQueuedAtEnd()
-{
-    return queuedAtEnd.release();
+    // Room was checked before the pattern was displaced; the queue only drains meanwhile.
+    if (p != nullptr) retraits.push(Retrait{p, sortant});
 }
 
 const Step* Sequencer::stepAt(int track, int step) const
@@ -257,10 +268,10 @@ void Sequencer::renderTrack(const Pattern& p, int track, double a, double b, dou
     const auto& tr = p.tracks[(size_t)track];
     const int len = std::clamp(tr.longueur, 1, kMaxSteps);
     const double m = speedMultiplier(tr.vitesse);
-    const double lo = a - kEps, hi = b - kEps;
-    const double e = (a + s) * m, w = (b + s) * m;
-    const double swingDelay = (std::clamp(p.swing, 50, 80) - 50) / 50.0;
-    auto inWindow = [lo, hi](double t) { return t >= lo && t < hi; };
+    const Fenetre f{
+        a - kEps, b - kEps, (a + s) * m, (b + s) * m, s, m, (std::clamp(p.swing, 50, 80) - 50) / 50.0, len};
+    const double e = f.e, w = f.w, swingDelay = f.swingDelay;
+    auto inWindow = [&f](double t) { return f.contient(t); };
     auto& hold = holds[(size_t)track];
 
     for (auto j = (int64_t)std::floor(e) - 1; j <= (int64_t)std::ceil(w) + 1; ++j)
@@ -276,25 +287,8 @@ void Sequencer::renderTrack(const Pattern& p, int track, double a, double b, dou
             any = inWindow(t0 + k / (r * m));
         if (!any) continue;
 
-        bool passes = true;
         const int cond = st.cond;
-        if (cond >= 1 && cond <= 9)
-        {
-            const int64_t q = floorDiv(j, len);
-            passes = positiveMod(q, conditionM(cond)) == conditionN(cond) - 1;
-        }
-        else if (cond == 10)
-            passes = fill.load(std::memory_order_relaxed);
-        else if (cond == 11)
-            passes = !fill.load(std::memory_order_relaxed);
-        else if (cond == 12)
-            passes = previousCondition[(size_t)track];
-        else if (cond == 13)
-            passes = !previousCondition[(size_t)track];
-        else if (cond == 14)
-            passes = j >= 0 && j < len;
-        else if (cond == 15)
-            passes = !(j >= 0 && j < len);
+        const bool passes = conditionPasses(track, cond, j, len);
         if (cond != 0 && cond != 12 && cond != 13 && cond < 16 && inWindow(t0))
             previousCondition[(size_t)track] = passes;
         if (!passes || !probabilityPasses(j, track, st.prob)) continue;
@@ -325,28 +319,44 @@ void Sequencer::renderTrack(const Pattern& p, int track, double a, double b, dou
         }
     }
 
-    if (tr.arp.mode != 0)
+    if (tr.arp.mode != 0) renderArpTicks(tr, track, f);
+}
+
+bool Sequencer::conditionPasses(int track, int cond, int64_t j, int len) const
+{
+    if (cond >= 1 && cond <= 9)
+        return positiveMod(floorDiv(j, len), conditionM(cond)) == conditionN(cond) - 1;
+    if (cond == 10) return fill.load(std::memory_order_relaxed);
+    if (cond == 11) return !fill.load(std::memory_order_relaxed);
+    if (cond == 12) return previousCondition[(size_t)track];
+    if (cond == 13) return !previousCondition[(size_t)track];
+    if (cond == 14) return j >= 0 && j < len;
+    if (cond == 15) return !(j >= 0 && j < len);
+    return true;
+}
+
+void Sequencer::renderArpTicks(const Track& tr, int track, const Fenetre& f)
+{
+    // Ticks every SPD/6 steps; a tick on a whole step swings with that step.
+    const double interval = std::clamp<int>(tr.arp.spd, 1, 127) / 6.0;
+    for (auto n = (int64_t)std::floor((f.e - 1.0) / interval);
+         n <= (int64_t)std::ceil((f.w + 1.0) / interval); ++n)
     {
-        const double interval = std::clamp<int>(tr.arp.spd, 1, 127) / 6.0;
-        for (auto n = (int64_t)std::floor((e - 1.0) / interval);
-             n <= (int64_t)std::ceil((w + 1.0) / interval); ++n)
-        {
-            const double jt = (double)n * interval;
-            double delay = 0.0;
-            const double whole = std::round(jt);
-            if (std::abs(jt - whole) < 1e-9 &&
-                tr.swingpas[(size_t)stepIndexFor(tr.sens, (int64_t)whole, len, track)])
-                delay = swingDelay;
-            const double t = (jt + delay) / m - s;
-            if (!inWindow(t)) continue;
-            Event tick;
-            tick.offset = offsetOf(t);
-            tick.track = track;
-            tick.kind = 0;
-            tick.note = 60;
-            tick.arpTick = true;
-            emit(tick);
-        }
+        const double jt = (double)n * interval;
+        double delay = 0.0;
+        const double whole = std::round(jt);
+        if (std::abs(jt - whole) < 1e-9 &&
+            tr.swingpas[(size_t)stepIndexFor(tr.sens, (int64_t)whole, f.len, track)])
+            delay = f.swingDelay;
+        const double t = (jt + delay) / f.m - f.s;
+        if (!f.contient(t)) continue;
+        Event tick;
+        tick.offset = offsetOf(t);
+        tick.track = track;
+        tick.kind = 0;
+        tick.note = 60;
+        tick.arpTick = true;
+        emit(tick);
     }
 }
 
@@ -423,92 +433,104 @@ uint64_t Sequencer::packRow(int row, int depart, int length, int bpm, int mutes)
 
 int Sequencer::process(const TeteLecture* tete, int numSamples, bool seqOn, float fallbackBpm)
 {
+    commenceBloc();
+    const int segment = segmentLength.load(std::memory_order_relaxed);
+    const bool crossing = segment >= 1 && segmentBookkeeping(segment, numSamples);
+    prendInstallation();
+    if (segment < 1 || crossing) prendBasculeSegment(crossing);
+    if (playingPattern == nullptr || numSamples <= 0) return 0;
+    blockLength = numSamples;
+
+    auto h = lisHorloge(tete, fallbackBpm);
+    attendDepartProgramme(h, seqOn, numSamples);
+    if (seqOn && h.clock)
+        joueFenetre(h, numSamples, segment);
+    else
+        arreteHorloge(h.headGavePosition, segment);
+
+    wasRunning = seqOn && h.clock;
+    running.store(wasRunning, std::memory_order_relaxed);
+    return count;
+}
+
+void Sequencer::commenceBloc()
+{
     count = 0;
     ranThisBlock = switchedThisBlock = holdsCleared = false;
     for (auto& c : cuts)
         c.immediate = true; // a cut left from an earlier block is released at once
-    if (previous != nullptr && secondRetired.isEmpty())
+    // No event points into last block's leaving pattern any more.
+    if (differe.motif != nullptr)
     {
-        secondRetired.exchange(previous);
-        previous = nullptr;
+        retire(differe.motif, differe.sortant);
+        differe = {};
     }
+}
 
-    const int segment = segmentLength.load(std::memory_order_relaxed);
-    const bool crossing = segment >= 1 && segmentBookkeeping(segment, numSamples);
-
-    if (!pending.isEmpty() && retired.isEmpty())
+void Sequencer::prendInstallation()
+{
+    if (pending.isEmpty() || !placePourRetrait()) return;
+    Pattern* next = pending.take();
+    retire(playingPattern, false);
+    setPlaying(next);
+    if (next->clearHolds)
     {
-        Pattern* next = pending.take();
-        retired.exchange(playingPattern);
-        setPlaying(next);
-        if (next->clearHolds)
-        {
-            holds = {};
-            cuts = {};
-            holdsCleared = true;
-        }
-        else if (next->cutHolds)
-            coupeLesHold(true, 0.0);
+        holds = {};
+        cuts = {};
+        holdsCleared = true;
     }
+    else if (next->cutHolds)
+        coupeLesHold(true, 0.0);
+}
 
-    if ((segment < 1 || crossing) && !segmentNext.isEmpty())
+void Sequencer::prendBasculeSegment(bool crossing)
+{
+    auto& slot = slotDe(Moment::Segment);
+    if (slot.isEmpty() || !placePourRetrait()) return;
+    Pattern* next = slot.take();
+    if (next == nullptr) return; // withdrawn meanwhile
+    retire(playingPattern, true);
+    setPlaying(next);
+    if (crossing)
+        coupeLesHold(false, segmentStart);
+    else
+        coupeLesHold(true, 0.0);
+    if (next->isPatternChange)
     {
-        Pattern* next = segmentNext.take();
-        Pattern* old = playingPattern;
-        setPlaying(next);
-        if (old != nullptr)
-        {
-            if (secondRetired.isEmpty())
-                secondRetired.exchange(old);
-            else if (previous == nullptr)
-                previous = old;
-            else if (retired.isEmpty())
-                retired.exchange(old);
-            else
-                delete old; // every retire slot is full: the one case the audio thread frees
-        }
-        if (crossing)
-            coupeLesHold(false, segmentStart);
-        else
-            coupeLesHold(true, 0.0);
-        if (next->isPatternChange)
-        {
-            switchedThisBlock = true;
-            switchCounter.fetch_add(1);
-        }
+        switchedThisBlock = true;
+        switchCounter.fetch_add(1);
     }
+}
 
-    if (playingPattern == nullptr || numSamples <= 0) return 0;
-    blockLength = numSamples;
-
-    // Clock: the host's play head when it plays, else the local transport.
+Sequencer::Horloge Sequencer::lisHorloge(const TeteLecture* tete, float fallbackBpm)
+{
+    // The host's play head when it plays, else the local transport.
+    Horloge h;
     double fallback = fallbackBpm;
     const float override = songTempo.load(std::memory_order_relaxed);
     if (override > 0.0f) fallback = override;
-    double bpm = std::clamp(fallback, 20.0, 300.0);
-    double pos = position.load(std::memory_order_relaxed);
-    bool clock = false, fromHost = false, headGavePosition = false, jumpedBack = false;
-    std::optional<int64_t> blockTime;
+    h.bpm = std::clamp(fallback, 20.0, 300.0);
+    h.pos = position.load(std::memory_order_relaxed);
     if (tete != nullptr && tete->joue)
     {
-        if (const auto b = tete->bpm; b.has_value() && *b > 0.0) bpm = *b;
+        if (const auto b = tete->bpm; b.has_value() && *b > 0.0) h.bpm = *b;
         if (const auto ppq = tete->ppq; ppq.has_value())
         {
             const double hostPos = *ppq * 4.0;
-            headGavePosition = true;
-            const bool localCatchUp = wasRunning && ranLocally && hostPos < pos && pos - hostPos <= 1.0;
+            h.headGavePosition = true;
+            const bool localCatchUp = wasRunning && ranLocally && hostPos < h.pos && h.pos - hostPos <= 1.0;
             if (!localCatchUp)
             {
-                jumpedBack = wasRunning && hostWasPlaying && pos - hostPos > 0.25;
-                pos = hostPos;
+                h.jumpedBack = wasRunning && hostWasPlaying && h.pos - hostPos > 0.25;
+                h.pos = hostPos;
             }
         }
-        clock = true;
-        fromHost = true;
+        h.clock = true;
+        h.fromHost = true;
         if (const auto t = tete->hostTimeNs; t.has_value())
         {
             hostTimeNs.store((int64_t)*t);
-            blockTime = (int64_t)*t;
+            h.blockTime = (int64_t)*t;
         }
         if (!hostWasPlaying && !linkDrives) localPlay.store(false);
         hostWasPlaying = true;
@@ -517,129 +539,142 @@ int Sequencer::process(const TeteLecture* tete, int numSamples, bool seqOn, floa
     {
         if (hostWasPlaying) localPlay.store(false);
         hostWasPlaying = false;
-        clock = linkDrives ? false : localPlay.load();
-        if (const auto t = tete->hostTimeNs; t.has_value()) blockTime = (int64_t)*t;
+        h.clock = linkDrives ? false : localPlay.load();
+        if (const auto t = tete->hostTimeNs; t.has_value()) h.blockTime = (int64_t)*t;
     }
     else
     {
         hostWasPlaying = false;
-        clock = localPlay.load();
+        h.clock = localPlay.load();
     }
-    tempo.store(bpm, std::memory_order_relaxed);
+    tempo.store(h.bpm, std::memory_order_relaxed);
+    return h;
+}
 
+void Sequencer::attendDepartProgramme(Horloge& h, bool seqOn, int numSamples)
+{
     // A scheduled local start lands on its sample.
     const int64_t scheduled = scheduledStart.load();
-    if (seqOn && clock && !fromHost && !wasRunning && scheduled != 0)
+    if (!seqOn || !h.clock || h.fromHost || wasRunning || scheduled == 0) return;
+    const int64_t now = h.blockTime.value_or(nowNs());
+    double f = (double)(scheduled - now) * sampleRate * 1e-9;
+    if (f < -sampleRate || f > 2.0 * sampleRate) f = 0.0;
+    if (f < numSamples)
     {
-        const int64_t now = blockTime.value_or(nowNs());
-        double f = (double)(scheduled - now) * sampleRate * 1e-9;
-        if (f < -sampleRate || f > 2.0 * sampleRate) f = 0.0;
-        if (f < numSamples)
-        {
-            scheduledStart.store(0);
-            pos = -(bpm / 60.0 * 4.0 / sampleRate) * f;
-        }
-        else
-            clock = false; // waiting for the start
-    }
-
-    if (seqOn && clock)
-    {
-        ranThisBlock = true;
-        ranLocally = !fromHost;
-        stepsPerSample = bpm / 60.0 * 4.0 / sampleRate;
-        blockStart = pos;
-        const double end = pos + numSamples * stepsPerSample;
-        position.store(end, std::memory_order_relaxed);
-
-        if (jumpedBack)
-            for (int t = 0; t < kNumSeqTracks; ++t)
-            {
-                auto& h = holds[(size_t)t];
-                if (!h.active || !std::isfinite(h.offTime)) continue;
-                emitOff(0, t, h.note, false);
-                h.active = false;
-            }
-
-        double origin = patternOrigin.load(std::memory_order_relaxed);
-        if (pos < origin - kEps) origin = 0.0;
-        double from = pos;
-        if (segment < 1 && !queuedAtEnd.isEmpty() && previous == nullptr)
-        {
-            const int longest = largestTrackLength(*playingPattern);
-            const double boundary = std::ceil((pos - kEps - origin) / longest) * longest + origin;
-            if (boundary < end - kEps)
-            {
-                Pattern* old = playingPattern;
-                setPlaying(queuedAtEnd.take());
-                previous = old;
-                renderWindow(*old, pos, boundary, -origin);
-                origin = boundary;
-                switchedThisBlock = true;
-                coupeLesHold(false, boundary);
-                from = boundary;
-            }
-        }
-        patternOrigin.store(origin, std::memory_order_relaxed);
-        renderWindow(*playingPattern, from, end, segment >= 1 ? rowStartOffset - segmentStart : -origin);
-
-        for (int t = 0; t < kNumSeqTracks; ++t)
-        {
-            auto& c = cuts[(size_t)t];
-            if (!c.active) continue;
-            const int at = c.immediate ? 0 : offsetOf(c.time);
-            bool takenOver = false;
-            for (int i = 0; i < count && !takenOver; ++i)
-            {
-                const auto& ev = eventArray[(size_t)i];
-                takenOver = ev.track == t && ev.kind == 0 && !ev.arpTick && ev.offset <= at &&
-                            ev.step != nullptr && ev.step->amp && !ev.step->mute;
-            }
-            if (!takenOver)
-            {
-                emitOff(at, t, c.note, false);
-            }
-            c.active = false;
-        }
-
-        for (int t = 0; t < kNumSeqTracks; ++t)
-        {
-            auto& h = holds[(size_t)t];
-            if (!h.active || !std::isfinite(h.offTime) || h.offTime >= end - kEps) continue;
-            emitOff(offsetOf(h.offTime), t, h.note, true);
-            h.active = false;
-        }
-        sortEvents();
+        scheduledStart.store(0);
+        h.pos = -(h.bpm / 60.0 * 4.0 / sampleRate) * f;
     }
     else
-    {
-        if (!headGavePosition)
-        {
-            position.store(0.0, std::memory_order_relaxed);
-            patternOrigin.store(0.0, std::memory_order_relaxed);
-            anchorSet = false;
-            anchorShared.store(false);
-            segmentEnd = std::max(1, segment);
-        }
-        if (wasRunning)
-        {
-            for (int t = 0; t < kNumSeqTracks; ++t)
-            {
-                for (const bool isCut : {false, true})
-                {
-                    const bool active = isCut ? cuts[(size_t)t].active : holds[(size_t)t].active;
-                    if (!active) continue;
-                    emitOff(0, t, isCut ? cuts[(size_t)t].note : holds[(size_t)t].note, false);
-                }
-                holds[(size_t)t].active = false;
-                cuts[(size_t)t].active = false;
-            }
-        }
-    }
+        h.clock = false; // waiting for the start
+}
 
-    wasRunning = seqOn && clock;
-    running.store(wasRunning, std::memory_order_relaxed);
-    return count;
+void Sequencer::joueFenetre(const Horloge& h, int numSamples, int segment)
+{
+    ranThisBlock = true;
+    ranLocally = !h.fromHost;
+    stepsPerSample = h.bpm / 60.0 * 4.0 / sampleRate;
+    blockStart = h.pos;
+    const double end = h.pos + numSamples * stepsPerSample;
+    position.store(end, std::memory_order_relaxed);
+
+    if (h.jumpedBack) relacheNotesSautees();
+
+    double origin = patternOrigin.load(std::memory_order_relaxed);
+    if (h.pos < origin - kEps) origin = 0.0;
+    const double from = segment < 1 ? prendBasculeFinDeMotif(h.pos, end, origin) : h.pos;
+    patternOrigin.store(origin, std::memory_order_relaxed);
+    renderWindow(*playingPattern, from, end, segment >= 1 ? rowStartOffset - segmentStart : -origin);
+
+    emetCoupes();
+    emetFinsDeGate(end);
+    sortEvents();
+}
+
+double Sequencer::prendBasculeFinDeMotif(double pos, double end, double& origin)
+{
+    // The leaving pattern plays up to the boundary; the waiting one from there on.
+    auto& slot = slotDe(Moment::FinDeMotif);
+    if (slot.isEmpty() || !placePourRetrait()) return pos;
+    const int longest = largestTrackLength(*playingPattern);
+    const double boundary = std::ceil((pos - kEps - origin) / longest) * longest + origin;
+    if (boundary >= end - kEps) return pos;
+    Pattern* next = slot.take();
+    if (next == nullptr) return pos; // withdrawn meanwhile
+    Pattern* old = playingPattern;
+    setPlaying(next);
+    differe = Retrait{old, true};
+    renderWindow(*old, pos, boundary, -origin);
+    origin = boundary;
+    switchedThisBlock = true;
+    coupeLesHold(false, boundary);
+    return boundary;
+}
+
+void Sequencer::relacheNotesSautees()
+{
+    // The host jumped back: notes held to a gate end are released at once.
+    for (int t = 0; t < kNumSeqTracks; ++t)
+    {
+        auto& h = holds[(size_t)t];
+        if (!h.active || !std::isfinite(h.offTime)) continue;
+        emitOff(0, t, h.note, false);
+        h.active = false;
+    }
+}
+
+void Sequencer::emetCoupes()
+{
+    for (int t = 0; t < kNumSeqTracks; ++t)
+    {
+        auto& c = cuts[(size_t)t];
+        if (!c.active) continue;
+        const int at = c.immediate ? 0 : offsetOf(c.time);
+        bool takenOver = false;
+        for (int i = 0; i < count && !takenOver; ++i)
+        {
+            const auto& ev = eventArray[(size_t)i];
+            takenOver = ev.track == t && ev.kind == 0 && !ev.arpTick && ev.offset <= at &&
+                        ev.step != nullptr && ev.step->amp && !ev.step->mute;
+        }
+        if (!takenOver) emitOff(at, t, c.note, false);
+        c.active = false;
+    }
+}
+
+void Sequencer::emetFinsDeGate(double end)
+{
+    for (int t = 0; t < kNumSeqTracks; ++t)
+    {
+        auto& h = holds[(size_t)t];
+        if (!h.active || !std::isfinite(h.offTime) || h.offTime >= end - kEps) continue;
+        emitOff(offsetOf(h.offTime), t, h.note, true);
+        h.active = false;
+    }
+}
+
+void Sequencer::arreteHorloge(bool headGavePosition, int segment)
+{
+    if (!headGavePosition)
+    {
+        position.store(0.0, std::memory_order_relaxed);
+        patternOrigin.store(0.0, std::memory_order_relaxed);
+        anchorSet = false;
+        anchorShared.store(false);
+        segmentEnd = std::max(1, segment);
+    }
+    if (!wasRunning) return;
+    // The clock stopped: every held or cut note ends now.
+    for (int t = 0; t < kNumSeqTracks; ++t)
+    {
+        for (const bool isCut : {false, true})
+        {
+            const bool active = isCut ? cuts[(size_t)t].active : holds[(size_t)t].active;
+            if (!active) continue;
+            emitOff(0, t, isCut ? cuts[(size_t)t].note : holds[(size_t)t].note, false);
+        }
+        holds[(size_t)t].active = false;
+        cuts[(size_t)t].active = false;
+    }
 }
 
 } // namespace ulvex::seq

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "../pelmar/concurrence/AtomicSlot.h"
+#include "../pelmar/concurrence/SpscQueue.h"
 #include "Pattern.h"
 #include "TeteLecture.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,11 +36,35 @@ int stepIndexFor(int direction, int64_t j, int len, int track);
 bool probabilityPasses(int64_t j, int track, int prob);
 
 // Turns the playing pattern into sorted, sample-stamped events block by block.
-// Message thread: installPattern, snapshot, collectRetired and the atomics.
-// Audio thread: process and everything it touches.
+// Message thread: installPattern, demandeBascule and the rest of the hand-off, snapshot and the
+// atomics. Audio thread: process and everything it touches.
+//
+// Pattern hand-off. The message thread creates and deletes every Pattern; the audio thread only
+// moves pointers. A pattern travels one way round:
+//
+//   installPattern ──────────► [pending] ─────► at the next block's start ──┐
+//   demandeBascule(FinDeMotif) ► [finDeMotif] ─► at the playing one's end ───┼─► playing
+//   demandeBascule(Segment) ──► [segment] ────► at a segment crossing ──────┘      │ displaced
+//                                                                                    ▼
+//   collectRetired (service tick) ◄───────────────── [retraits]: one queue ◄─────────┘
+//     deletes the copies an installation displaced; keeps a switch's leaving pattern,
+//     with its edits, for reprendMotifSortant (the bank stores it)
+//
+// Rules. The audio thread takes a request only when the retire queue has room for the pattern it
+// displaces, so it never frees. A pattern displaced before this block's events were rendered
+// enters the queue at once; one that rendered part of this block (an end-of-pattern switch) enters
+// it at the start of the next block, after every event pointing into it has been handled. A request
+// withdrawn by the message thread before the audio thread takes it never plays. Message-thread
+// readers of playing() are safe because only that thread deletes, never while it holds the pointer.
 class Sequencer
 {
 public:
+    enum class Moment : int
+    {
+        FinDeMotif = 0, // at the end of the playing pattern (its longest track)
+        Segment = 1     // at the next song or chain segment crossing
+    };
+
     Sequencer() = default;
     ~Sequencer();
     Sequencer(const Sequencer&) = delete;
@@ -47,19 +73,21 @@ public:
     void prepare(double rate, int maxBlock);
     void reset();
 
+    // Replaces the playing copy at the next block (edits, jumps).
     void installPattern(std::unique_ptr<Pattern> pattern, bool cutHolds, bool clearHolds);
     std::unique_ptr<Pattern> snapshot() const;
+    // Asks for a pattern switch at a moment; a request still waiting for that moment is replaced
+    // and deleted.
+    void demandeBascule(std::unique_ptr<Pattern> pattern, Moment moment);
+    // Takes back a request the audio thread has not taken yet, or null.
+    std::unique_ptr<Pattern> retireDemande(Moment moment);
+    bool demandeEnAttente(Moment moment) const { return !slotDe(moment).isEmpty(); }
+    // Empties the retire queue (service tick, and before each installation).
     void collectRetired();
-    // Queues a pattern to take over at the end of the playing one (chain and pattern changes).
-    void queueAtEnd(std::unique_ptr<Pattern> pattern);
-    bool queuedAtEndWaiting() const { return !queuedAtEnd.isEmpty(); }
-    std::unique_ptr<Pattern> withdrawQueuedAtEnd();
-    // The pattern the audio thread handed back after a switch, for the bank.
-    std::unique_ptr<Pattern> takeSecondRetired();
-    // Song and chain switches at segment crossings.
-    bool segmentSlotsFree() const;
-    void placeSegmentNext(std::unique_ptr<Pattern> pattern);
-    std::unique_ptr<Pattern> withdrawSegmentNext();
+    // The oldest pattern a switch handed back, for the bank, or null.
+    std::unique_ptr<Pattern> reprendMotifSortant();
+    // A segment switch may be asked for: none waits and no leaving pattern waits for the bank.
+    bool peutBasculerAuSegment();
 
     // tete: the clock of this block, null when there is none.
     int process(const TeteLecture* tete, int numSamples, bool seqOn, float fallbackBpm);
@@ -127,27 +155,72 @@ private:
         double time = 0.0;
         uint8_t note = 60;
     };
+    struct Retrait
+    {
+        Pattern* motif = nullptr;
+        bool sortant = false; // a switch's leaving pattern, kept for the bank
+    };
+    // What the clock says for one block.
+    struct Horloge
+    {
+        double bpm = 120.0, pos = 0.0;
+        bool clock = false, fromHost = false, headGavePosition = false, jumpedBack = false;
+        std::optional<int64_t> blockTime;
+    };
+
+    // The steps of process, in their order.
+    void commenceBloc();
+    void prendInstallation();
+    void prendBasculeSegment(bool crossing);
+    Horloge lisHorloge(const TeteLecture* tete, float fallbackBpm);
+    void attendDepartProgramme(Horloge& h, bool seqOn, int numSamples);
+    void joueFenetre(const Horloge& h, int numSamples, int segment);
+    double prendBasculeFinDeMotif(double pos, double end, double& origin);
+    void relacheNotesSautees();
+    void emetCoupes();
+    void emetFinsDeGate(double end);
+    void arreteHorloge(bool headGavePosition, int segment);
 
     void emit(const Event& e);
     void emitOff(int offset, int track, int note, bool gateEnd);
     void renderWindow(const Pattern& p, double a, double b, double shift);
     void renderTrack(const Pattern& p, int track, double a, double b, double shift);
+    // One track's window in its own steps: [lo, hi) in pattern steps, e..w in track steps.
+    struct Fenetre
+    {
+        double lo, hi, e, w, s, m, swingDelay;
+        int len;
+        bool contient(double t) const { return t >= lo && t < hi; }
+    };
+    bool conditionPasses(int track, int cond, int64_t j, int len) const;
+    void renderArpTicks(const Track& tr, int track, const Fenetre& f);
     int offsetOf(double t) const;
     void sortEvents();
     void setPlaying(Pattern* p);
     bool segmentBookkeeping(int length, int numSamples);
+
+    // The hand-off (see the diagram above the class).
+    AtomicSlot<Pattern>& slotDe(Moment m) { return demandes[(size_t)m]; }
+    const AtomicSlot<Pattern>& slotDe(Moment m) const { return demandes[(size_t)m]; }
+    bool placePourRetrait() const { return retraits.freeSpace() >= 1; }
+    void retire(Pattern* p, bool sortant);
+
+    static constexpr int kRetraits = 16;
+    static constexpr int kSortantsGardes = 8;
+    AtomicSlot<Pattern> pending;
+    std::array<AtomicSlot<Pattern>, 2> demandes;
+    SpscQueue<Retrait, kRetraits> retraits;
+    Retrait differe; // audio thread: displaced in this block, queued at the next one's start
+    std::deque<std::unique_ptr<Pattern>> sortants; // message thread
+    Pattern* playingPattern = nullptr;             // owned by the audio thread while it plays
+    std::atomic<Pattern*> playingShared{nullptr};
+    std::atomic<double> patternOrigin{0.0};
 
     double sampleRate = 48000.0;
     std::vector<Event> eventArray;
     int count = 0;
     int blockLength = 0;
     double blockStart = 0.0, stepsPerSample = 0.0;
-
-    AtomicSlot<Pattern> pending, retired, queuedAtEnd, secondRetired, segmentNext;
-    Pattern* playingPattern = nullptr; // owned by the audio thread while it plays
-    std::atomic<Pattern*> playingShared{nullptr};
-    Pattern* previous = nullptr;
-    std::atomic<double> patternOrigin{0.0};
 
     std::array<Hold, kNumSeqTracks> holds{};
     std::array<Cut, kNumSeqTracks> cuts{};

@@ -35,6 +35,8 @@ public:
 
     void clear() { fifo.reset(); }
     int size() const { return fifo.getNumReady(); }
+    // Records a push would take now; only grows while the producer waits.
+    int freeSpace() const { return fifo.getFreeSpace(); }
 
 private:
     juce::AbstractFifo fifo{Capacity};

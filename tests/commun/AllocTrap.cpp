@@ -12,11 +12,17 @@
 namespace
 {
 thread_local bool armed = false;
-thread_local int allocations = 0;
+thread_local int allocationsSeen = 0;
+thread_local int releasesSeen = 0;
 
 inline void note()
 {
-    if (armed) ++allocations;
+    if (armed) ++allocationsSeen;
+}
+
+inline void noteRelease(void* p)
+{
+    if (armed && p != nullptr) ++releasesSeen;
 }
 } // namespace
 
@@ -24,7 +30,8 @@ namespace ulvex::test
 {
 AllocTrap::AllocTrap()
 {
-    allocations = 0;
+    allocationsSeen = 0;
+    releasesSeen = 0;
     armed = true;
 }
 AllocTrap::~AllocTrap()
@@ -33,7 +40,15 @@ AllocTrap::~AllocTrap()
 }
 int AllocTrap::count() const
 {
-    return allocations;
+    return allocationsSeen + releasesSeen;
+}
+int AllocTrap::allocations() const
+{
+    return allocationsSeen;
+}
+int AllocTrap::releases() const
+{
+    return releasesSeen;
 }
 bool trapsMalloc()
 {
@@ -66,10 +81,25 @@ extern "C"
     }
     void free(void* p)
     {
+        noteRelease(p);
         __libc_free(p);
     }
 }
 #endif
+
+namespace
+{
+// operator delete counts here once and skips the counting free above.
+inline void release(void* p)
+{
+    noteRelease(p);
+#if ULVEX_TRAP_MALLOC
+    __libc_free(p);
+#else
+    std::free(p);
+#endif
+}
+} // namespace
 
 void* operator new(size_t n)
 {
@@ -113,33 +143,33 @@ void* operator new[](size_t n, std::align_val_t a)
 }
 void operator delete(void* p) noexcept
 {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p) noexcept
 {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, size_t) noexcept
 {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, size_t) noexcept
 {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept
 {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept
 {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, size_t, std::align_val_t) noexcept
 {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, size_t, std::align_val_t) noexcept
 {
-    std::free(p);
+    release(p);
 }

@@ -14,22 +14,25 @@ using namespace ulvex;
 TEST(Realtime, TheTrapSeesAllocations)
 {
     static int* volatile sink = nullptr; // keeps the compiler from eliding the pair
-    int counted = 0;
+    int counted = 0, released = 0;
     {
         test::AllocTrap trap;
         sink = new int(3);
         delete sink;
-        counted = trap.count();
+        counted = trap.allocations();
+        released = trap.releases();
     }
     EXPECT_EQ(counted, 1);
+    EXPECT_EQ(released, 1) << "a release on the audio thread is caught too";
     if (test::trapsMalloc())
     {
         static void* volatile raw = nullptr;
         test::AllocTrap trap;
         raw = std::malloc(16);
         std::free(raw);
-        counted = trap.count();
+        counted = trap.allocations();
         EXPECT_EQ(counted, 1);
+        EXPECT_EQ(trap.releases(), 1);
     }
 }
 
