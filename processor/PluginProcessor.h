@@ -320,6 +320,14 @@ private:
     void rendBloc(const BlocAudio& bloc, juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
                   SortiesSeparees sorties);
 
+    // The steps of MIDI input, in their order.
+    void routeControleur(const juce::MidiMessage& message);
+    bool captureNote(int channel, int note, bool noteOn);
+    void noteNoteTenue(int track, int note, bool noteOn);
+    void enregistreNote(int track, int note, bool noteOn, float velocity);
+    bool confieALArpege(int track, int note, bool noteOn);
+    void joueNote(int track, int note, bool noteOn, float velocity);
+
     static BusesProperties busLayout();
     void fillSlotTable();
     void remplisSonCommun();
