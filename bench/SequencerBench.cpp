@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace ulvex;
 using namespace ulvex::seq;
 
 namespace
@@ -10,7 +11,7 @@ namespace
 void sequencerDense(benchmark::State& state)
 {
     auto p = std::make_unique<Pattern>();
-    for (int t = 0; t < kNumSeqTracks; ++t)
+    for (int t = 0; t < kNumTracks; ++t)
     {
         auto& track = p->tracks[(size_t)t];
         track.longueur = 64;

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "../sequencer/Emplacements.h"
+
 #include <algorithm>
 #include <array>
 
 namespace ulvex
 {
-
-constexpr int kNumTracks = 6;
-constexpr int kNumPages = 7;
-constexpr int kCellsPerPage = 8;
-constexpr int kNumCells = kNumPages * kCellsPerPage; // 56 knob cells per track
 
 enum CellIndex : int
 {

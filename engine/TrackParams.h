@@ -8,8 +8,6 @@
 namespace ulvex
 {
 
-constexpr int kNumAssigns = 14;
-
 // One track's raw parameter values, bound once by the processor and read by the
 // track once per block. A null entry means the parameter is absent.
 struct TrackParams

@@ -11,10 +11,6 @@
 namespace ulvex
 {
 
-constexpr int kNumParamSlots = 427;
-constexpr int kSlotLev = 336;
-constexpr int kSlotKitLev = 342;
-constexpr int kSlotAssign = 343;
 constexpr int kNumParameters = 449;
 
 using TrackMachines = std::array<std::atomic<int>, kNumTracks>;

@@ -1,6 +1,9 @@
 #include "StateXml.h"
 
+#include "../sequencer/Champs.h"
+
 #include <cmath>
+#include <type_traits>
 
 namespace ulvex
 {
@@ -39,6 +42,63 @@ juce::String joinInts(const std::vector<int>& values, const char* separator)
         parts.add(juce::String(v));
     return parts.joinIntoString(separator);
 }
+
+template <typename T> constexpr bool isFlag = std::is_same_v<T, bool>;
+template <typename T> constexpr bool isReal = std::is_same_v<T, float>;
+
+// A visitor for the field lists of Champs.h that writes each field as its list says.
+auto ecrivain(juce::XmlElement& e, bool avecRythme = false)
+{
+    return [&e, avecRythme](const auto& c, const auto& valeur, const auto*... drapeau)
+    {
+        using T = std::decay_t<decltype(c.defaut)>;
+        bool ecrit = true;
+        if (c.ecriture == seq::Ecriture::SiDifferent)
+        {
+            if constexpr (isFlag<T> || isReal<T>)
+                ecrit = valeur != c.defaut;
+            else
+                ecrit = (int)valeur != c.defaut;
+        }
+        else if (c.ecriture == seq::Ecriture::AvecDrapeau)
+            ecrit = (true && ... && *drapeau);
+        else if (c.ecriture == seq::Ecriture::AvecRythme)
+            ecrit = avecRythme;
+        if (!ecrit) return;
+        if constexpr (isFlag<T>)
+            e.setAttribute(c.nom, valeur ? 1 : 0);
+        else if constexpr (isReal<T>)
+            e.setAttribute(c.nom, (double)valeur);
+        else
+            e.setAttribute(c.nom, (int)valeur);
+    };
+}
+
+// A visitor for the field lists of Champs.h that reads each field, clamps it and reports.
+auto lecteur(const juce::XmlElement& e, const StateReport& report)
+{
+    return [&e, &report](const auto& c, auto& valeur, auto*... drapeau)
+    {
+        using T = std::decay_t<decltype(c.defaut)>;
+        using M = std::decay_t<decltype(valeur)>;
+        if constexpr (sizeof...(drapeau) > 0)
+        {
+            if (!e.hasAttribute(c.nom)) return;
+            ((*drapeau = true), ...);
+        }
+        if constexpr (isFlag<T>)
+            valeur = readBool(e, c.nom, c.defaut);
+        else if constexpr (isReal<T>)
+            valeur = readFloat(e, c.nom, c.defaut, c.min, c.max, report);
+        else if (c.borne == seq::Borne::ZeroOuPlage)
+        {
+            const int v = e.getIntAttribute(c.nom, c.defaut);
+            valeur = (M)(v <= 0 ? 0 : juce::jlimit(c.min, c.max, v));
+        }
+        else
+            valeur = (M)readInt(e, c.nom, c.defaut, c.min, c.max, report);
+    };
+}
 } // namespace
 
 int readInt(const juce::XmlElement& e, const char* name, int def, int lo, int hi, const StateReport& report)
@@ -58,9 +118,7 @@ std::unique_ptr<juce::XmlElement> writeMotif(const seq::Pattern& p, int index)
     if (p.empty()) return nullptr;
     auto motif = std::make_unique<juce::XmlElement>("MOTIF");
     motif->setAttribute("banque", index);
-    if (p.swing != 50) motif->setAttribute("swing", p.swing);
-    if (p.mutes != 0) motif->setAttribute("mutes", p.mutes);
-    if (p.transp != 0) motif->setAttribute("transp", p.transp);
+    seq::champsDuMotif(p, ecrivain(*motif));
 
     if (!p.lockMask.none() || p.machineMask != 0)
     {
@@ -80,10 +138,7 @@ std::unique_ptr<juce::XmlElement> writeMotif(const seq::Pattern& p, int index)
         const auto& tr = p.tracks[(size_t)t];
         auto* piste = motif->createNewChildElement("PISTE");
         piste->setAttribute("i", t);
-        piste->setAttribute("longueur", tr.longueur);
-        piste->setAttribute("vitesse", tr.vitesse);
-        if (tr.sens != 0) piste->setAttribute("sens", tr.sens);
-        if (tr.transp != 0) piste->setAttribute("transp", tr.transp);
+        seq::champsDeLaPiste(tr, ecrivain(*piste));
         if (tr.swingpas != seq::Track::defaultSwing())
         {
             juce::String layout;
@@ -95,18 +150,9 @@ std::unique_ptr<juce::XmlElement> writeMotif(const seq::Pattern& p, int index)
         if (!a.isDefault())
         {
             auto* arp = piste->createNewChildElement("ARP");
-            if (a.arme != 1) arp->setAttribute("arme", a.arme);
-            arp->setAttribute("spd", a.spd);
-            arp->setAttribute("mode", a.mode);
-            arp->setAttribute("sens", a.sens);
-            arp->setAttribute("octaves", a.octaves);
-            arp->setAttribute("saut", a.saut);
-            arp->setAttribute("tamp", a.tamp ? 1 : 0);
-            arp->setAttribute("tflt", a.tflt ? 1 : 0);
-            arp->setAttribute("tlfo", a.tlfo ? 1 : 0);
+            seq::champsDeLArpege(a, ecrivain(*arp, !a.rhythmIsDefault()));
             if (!a.rhythmIsDefault())
             {
-                arp->setAttribute("rlen", a.rlen);
                 std::vector<int> cut, decal;
                 for (int i = 0; i < 16; ++i)
                 {
@@ -114,7 +160,7 @@ std::unique_ptr<juce::XmlElement> writeMotif(const seq::Pattern& p, int index)
                     decal.push_back(a.decal[(size_t)i]);
                 }
                 if (!cut.empty()) arp->setAttribute("coupes", joinInts(cut, ","));
-                arp->setAttribute("decal", joinInts(decal, ","));
+                arp->setAttribute(seq::kChampDecal.nom, joinInts(decal, ","));
             }
         }
         for (int i = 0; i < seq::kMaxSteps; ++i)
@@ -123,28 +169,9 @@ std::unique_ptr<juce::XmlElement> writeMotif(const seq::Pattern& p, int index)
             if (!st.on) continue;
             auto* pas = piste->createNewChildElement("PAS");
             pas->setAttribute("i", i);
-            pas->setAttribute("note", st.note);
-            pas->setAttribute("longueur", st.longueur);
-            pas->setAttribute("vel", st.vel);
-            pas->setAttribute("micro", st.micro);
-            pas->setAttribute("amp", st.amp ? 1 : 0);
-            pas->setAttribute("filtre", st.filtre ? 1 : 0);
-            pas->setAttribute("lfo", st.lfo ? 1 : 0);
-            pas->setAttribute("prob", st.prob);
-            if (st.mute) pas->setAttribute("mute", 1);
-            if (st.accent) pas->setAttribute("accent", 1);
-            if (st.slide) pas->setAttribute("slide", 1);
-            if (st.ratch > 1) pas->setAttribute("ratch", st.ratch);
-            if (st.cond != 0) pas->setAttribute("cond", st.cond);
-            if (st.trnOn) pas->setAttribute("trn", st.trn);
+            seq::champsDuPas(st, ecrivain(*pas));
             for (int l = 0; l < std::min<int>(st.lockCount, seq::kMaxLocks); ++l)
-            {
-                const auto& lock = st.locks[(size_t)l];
-                auto* verrou = pas->createNewChildElement("VERROU");
-                verrou->setAttribute("cible", lock.cible);
-                verrou->setAttribute("valeur", lock.valeur);
-                if (lock.ref != 255) verrou->setAttribute("ref", lock.ref);
-            }
+                seq::champsDuVerrou(st.locks[(size_t)l], ecrivain(*pas->createNewChildElement("VERROU")));
         }
     }
     return motif;
@@ -214,54 +241,30 @@ void readArp(const juce::XmlElement* e, seq::ArpSettings& a, const StateReport& 
 {
     a = seq::ArpSettings{};
     if (e == nullptr) return;
-    a.spd = (uint8_t)readInt(*e, "spd", 6, 1, 127, report);
-    a.mode = (uint8_t)readInt(*e, "mode", 0, 0, 3, report);
-    a.sens = (uint8_t)readInt(*e, "sens", 1, 0, 4, report);
-    a.octaves = (uint8_t)readInt(*e, "octaves", 64, 0, 127, report);
-    a.saut = (uint8_t)readInt(*e, "saut", 0, 0, 127, report);
-    a.tamp = readBool(*e, "tamp", true);
-    a.tflt = readBool(*e, "tflt", true);
-    a.tlfo = readBool(*e, "tlfo", true);
-    a.arme = (uint8_t)readInt(*e, "arme", a.mode != 0 ? a.mode : 1, 1, 3, report);
-    a.rlen = (uint8_t)readInt(*e, "rlen", 8, 1, 16, report);
+    seq::champsDeLArpege(a, lecteur(*e, report));
+    if (!e->hasAttribute("arme")) a.arme = (uint8_t)(a.mode != 0 ? a.mode : 1); // armed for its own mode
     for (const auto& token : juce::StringArray::fromTokens(e->getStringAttribute("coupes"), ",", ""))
     {
         const int i = token.trim().getIntValue();
         if (token.trim().isNotEmpty() && i >= 0 && i < 16) a.coupes[(size_t)i] = false;
     }
-    const auto decal = juce::StringArray::fromTokens(e->getStringAttribute("decal"), ",", "");
+    const auto& champ = seq::kChampDecal;
+    const auto decal = juce::StringArray::fromTokens(e->getStringAttribute(champ.nom), ",", "");
     for (int i = 0; i < std::min(decal.size(), 16); ++i)
-        a.decal[(size_t)i] = (int8_t)juce::jlimit(-24, 24, decal[i].trim().getIntValue());
+        a.decal[(size_t)i] = (int8_t)juce::jlimit(champ.min, champ.max, decal[i].trim().getIntValue());
 }
 
 void readStep(const juce::XmlElement& e, seq::Step& s, const StateReport& report)
 {
     s = seq::Step{};
     s.on = true;
-    s.note = (uint8_t)readInt(e, "note", 60, 0, 127, report);
-    s.longueur = (uint8_t)readInt(e, "longueur", 1, 0, 64, report);
-    s.vel = readFloat(e, "vel", 0.8f, 0.0f, 1.0f, report);
-    s.micro = (int8_t)readInt(e, "micro", 0, -23, 23, report);
-    s.amp = readBool(e, "amp", true);
-    s.filtre = readBool(e, "filtre", true);
-    s.lfo = readBool(e, "lfo", true);
-    s.prob = (uint8_t)readInt(e, "prob", 100, 0, 100, report);
-    s.mute = readBool(e, "mute", false);
-    s.accent = readBool(e, "accent", false);
-    s.slide = readBool(e, "slide", false);
-    s.ratch = (uint8_t)readInt(e, "ratch", 1, 1, 8, report);
-    s.cond = (uint8_t)readInt(e, "cond", 0, 0, 15, report);
-    if (e.hasAttribute("trn"))
-    {
-        s.trnOn = true;
-        s.trn = (int8_t)readInt(e, "trn", 0, -36, 36, report);
-    }
+    seq::champsDuPas(s, lecteur(e, report));
     for (const auto* v : e.getChildWithTagNameIterator("VERROU"))
     {
-        const int target = readInt(*v, "cible", 0, 0, 55, report);
-        const float value = readFloat(*v, "valeur", 0.0f, 0.0f, 1.0f, report);
-        const int ref = readInt(*v, "ref", 255, 0, 255, report);
-        if (!s.setLock(target, value, (uint8_t)ref)) note(report, *v, "a 33rd lock on one step is dropped");
+        seq::Lock lock;
+        seq::champsDuVerrou(lock, lecteur(*v, report));
+        if (!s.setLock(lock.cible, lock.valeur, lock.ref))
+            note(report, *v, "a 33rd lock on one step is dropped");
     }
 }
 } // namespace
@@ -269,9 +272,7 @@ void readStep(const juce::XmlElement& e, seq::Step& s, const StateReport& report
 void readMotif(const juce::XmlElement& motif, seq::Pattern& p, AncienSon& ancien, const StateReport& report)
 {
     p = seq::Pattern{};
-    p.swing = readInt(motif, "swing", 50, 50, 80, report);
-    p.mutes = (uint8_t)readInt(motif, "mutes", 0, 0, 63, report);
-    p.transp = (int8_t)readInt(motif, "transp", 0, -36, 36, report);
+    seq::champsDuMotif(p, lecteur(motif, report));
     if (const auto* v = motif.getChildByName("VERROUS")) readVerrous(*v, p, report);
     if (const auto* kit = motif.getChildByName("KIT")) readKit(*kit, ancien);
 
@@ -284,10 +285,7 @@ void readMotif(const juce::XmlElement& motif, seq::Pattern& p, AncienSon& ancien
             continue;
         }
         auto& tr = p.tracks[(size_t)t];
-        tr.longueur = readInt(*piste, "longueur", 16, 1, 64, report);
-        tr.sens = (uint8_t)readInt(*piste, "sens", 0, 0, 3, report);
-        tr.vitesse = (uint8_t)readInt(*piste, "vitesse", 2, 0, 6, report);
-        tr.transp = (int8_t)readInt(*piste, "transp", 0, -36, 36, report);
+        seq::champsDeLaPiste(tr, lecteur(*piste, report));
         if (piste->hasAttribute("swingpas"))
         {
             const auto layout = piste->getStringAttribute("swingpas");
@@ -319,14 +317,7 @@ std::unique_ptr<juce::XmlElement> writeSong(const seq::Song& song)
         const auto& r = song.rows[(size_t)i];
         auto* l = e->createNewChildElement("LIGNE");
         l->setAttribute("i", i);
-        l->setAttribute("motif", r.motif);
-        l->setAttribute("tours", r.tours);
-        l->setAttribute("transp", r.transp);
-        l->setAttribute("cible", r.cible);
-        if (r.depart != 0) l->setAttribute("depart", r.depart);
-        if (r.longueur != 0) l->setAttribute("longueur", r.longueur);
-        if (r.bpm != 0) l->setAttribute("bpm", r.bpm);
-        if (r.mutes != 0) l->setAttribute("mutes", r.mutes);
+        seq::champsDeLaLigne(r, ecrivain(*l));
     }
     return e;
 }
@@ -344,17 +335,7 @@ void readSong(const juce::XmlElement* e, seq::Song& song, const StateReport& rep
             note(report, *l, "row " + l->getStringAttribute("i") + " ignored");
             continue;
         }
-        auto& r = song.rows[(size_t)i];
-        const int motif = l->getIntAttribute("motif", -2);
-        r.motif = (int16_t)(motif < -1 ? -2 : std::min(motif, 127));
-        r.tours = (uint8_t)readInt(*l, "tours", 1, 0, 99, report);
-        r.transp = (int8_t)readInt(*l, "transp", 0, -64, 63, report);
-        r.cible = (uint8_t)readInt(*l, "cible", 0, 0, seq::kSongRows - 1, report);
-        r.depart = (uint8_t)readInt(*l, "depart", 0, 0, 63, report);
-        r.longueur = (uint8_t)readInt(*l, "longueur", 0, 0, 64, report);
-        const int bpm = l->getIntAttribute("bpm", 0);
-        r.bpm = (int16_t)(bpm <= 0 ? 0 : juce::jlimit(30, 300, bpm));
-        r.mutes = (uint8_t)readInt(*l, "mutes", 0, 0, 63, report);
+        seq::champsDeLaLigne(song.rows[(size_t)i], lecteur(*l, report));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "Pattern.h"
 
+#include "Champs.h"
+
 #include <algorithm>
 
 namespace ulvex::seq
@@ -102,71 +104,41 @@ int conditionN(int cond)
 
 namespace
 {
-template <typename T, typename V> void clampField(T& field, V lo, V hi)
+auto borne()
 {
-    field = (T)std::clamp<V>((V)field, lo, hi);
+    return [](const auto& champ, auto& valeur, auto*...) { borneChamp(champ, valeur); };
 }
 } // namespace
 
 void clampStep(Step& s)
 {
-    clampField(s.note, 0, 127);
-    clampField(s.longueur, 0, 64);
-    s.vel = std::clamp(s.vel, 0.0f, 1.0f);
-    clampField(s.micro, -23, 23);
-    clampField(s.prob, 0, 100);
-    clampField(s.lockCount, 0, kMaxLocks);
+    champsDuPas(s, borne());
+    s.lockCount = (uint8_t)std::clamp<int>(s.lockCount, 0, kMaxLocks);
     for (auto& l : s.locks)
-    {
-        clampField(l.cible, 0, 55);
-        l.valeur = std::clamp(l.valeur, 0.0f, 1.0f);
-    }
-    if (s.ratch < 1) s.ratch = 1;
-    clampField(s.ratch, 1, 8);
-    clampField(s.cond, 0, 15);
-    clampField(s.trn, -36, 36);
+        champsDuVerrou(l, borne());
 }
 
 void clampPattern(Pattern& p)
 {
     for (auto& t : p.tracks)
     {
-        clampField(t.longueur, 1, kMaxSteps);
-        clampField(t.vitesse, 0, 6);
-        clampField(t.transp, -36, 36);
-        clampField(t.sens, 0, 3);
-        auto& a = t.arp;
-        clampField(a.spd, 1, 127);
-        clampField(a.mode, 0, 3);
-        clampField(a.sens, 0, 4);
-        clampField(a.octaves, 0, 127);
-        clampField(a.saut, 0, 127);
-        clampField(a.arme, 1, 3);
-        clampField(a.rlen, 1, 16);
-        for (auto& d : a.decal)
-            clampField(d, -24, 24);
+        champsDeLaPiste(t, borne());
+        champsDeLArpege(t.arp, borne());
+        for (auto& d : t.arp.decal)
+            borneChamp(kChampDecal, d);
         for (auto& s : t.steps)
             clampStep(s);
     }
-    clampField(p.swing, 50, 80);
-    clampField(p.transp, -36, 36);
-    p.lockMask.set(kSlotKitLevel, false); // the kit level can never be locked
+    champsDuMotif(p, borne());
+    p.lockMask.set(kSlotKitLev, false); // the kit level can never be locked
     for (auto& v : p.lockValues)
         v = std::clamp(v, 0.0f, 1.0f);
     p.machineMask &= 0x3f;
-    p.mutes &= 0x3f;
 }
 
 void clampSongRow(SongRow& r)
 {
-    clampField(r.motif, -2, 127);
-    clampField(r.tours, 0, 99);
-    clampField(r.transp, -64, 63);
-    clampField(r.cible, 0, kSongRows - 1);
-    clampField(r.depart, 0, 63);
-    clampField(r.longueur, 0, 64);
-    if (r.bpm != 0) clampField(r.bpm, 30, 300);
-    r.mutes &= 0x3f;
+    champsDeLaLigne(r, borne());
 }
 
 } // namespace ulvex::seq

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Emplacements.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,10 +13,7 @@ namespace ulvex::seq
 
 constexpr int kMaxLocks = 32;
 constexpr int kMaxSteps = 64;
-constexpr int kNumSeqTracks = 6;
 constexpr int kNumPatterns = 128;
-constexpr int kNumSlots = 427; // the processor's parameter slots
-constexpr int kSlotKitLevel = 342;
 constexpr int kSongRows = 200;
 
 // One parameter lock of a step.
@@ -99,11 +98,11 @@ struct SlotSet
     std::array<uint64_t, 7> bits{};
     bool test(int slot) const
     {
-        return slot >= 0 && slot < kNumSlots && (bits[(size_t)(slot >> 6)] >> (slot & 63) & 1u) != 0;
+        return slot >= 0 && slot < kNumParamSlots && (bits[(size_t)(slot >> 6)] >> (slot & 63) & 1u) != 0;
     }
     void set(int slot, bool on = true)
     {
-        if (slot < 0 || slot >= kNumSlots) return;
+        if (slot < 0 || slot >= kNumParamSlots) return;
         const uint64_t b = uint64_t{1} << (slot & 63);
         bits[(size_t)(slot >> 6)] = on ? (bits[(size_t)(slot >> 6)] | b) : (bits[(size_t)(slot >> 6)] & ~b);
     }
@@ -117,18 +116,18 @@ struct SlotSet
 
 struct Pattern
 {
-    std::array<Track, kNumSeqTracks> tracks{};
+    std::array<Track, kNumTracks> tracks{};
     int32_t swing = 50;
     int8_t transp = 0;
     SlotSet lockMask;
-    std::array<float, kNumSlots> lockValues{};
+    std::array<float, kNumParamSlots> lockValues{};
     uint8_t machineMask = 0;
-    std::array<uint8_t, kNumSeqTracks> machines{};
+    std::array<uint8_t, kNumTracks> machines{};
     uint8_t mutes = 0;
     // Runtime fields, never stored.
     bool isPatternChange = false;
     SlotSet sceneMask;
-    std::array<float, kNumSlots> sceneValues{};
+    std::array<float, kNumParamSlots> sceneValues{};
     bool cutHolds = false, clearHolds = false;
 
     bool empty() const;

@@ -189,14 +189,14 @@ void Sequencer::retire(Pattern* p, bool sortant)
 const Step* Sequencer::stepAt(int track, int step) const
 {
     const Pattern* p = playing();
-    if (p == nullptr || track < 0 || track >= kNumSeqTracks || step < 0 || step >= kMaxSteps) return nullptr;
+    if (p == nullptr || track < 0 || track >= kNumTracks || step < 0 || step >= kMaxSteps) return nullptr;
     return &p->tracks[(size_t)track].steps[(size_t)step];
 }
 
 int Sequencer::arpMode(int track) const
 {
     const Pattern* p = playing();
-    if (p == nullptr || track < 0 || track >= kNumSeqTracks) return 0;
+    if (p == nullptr || track < 0 || track >= kNumTracks) return 0;
     return p->tracks[(size_t)track].arp.mode;
 }
 
@@ -204,14 +204,14 @@ double Sequencer::samplesPerStep(int track) const
 {
     const Pattern* p = playing();
     const double t = tempo.load();
-    if (p == nullptr || t <= 0.0 || sampleRate <= 0.0 || track < 0 || track >= kNumSeqTracks) return 0.0;
+    if (p == nullptr || t <= 0.0 || sampleRate <= 0.0 || track < 0 || track >= kNumTracks) return 0.0;
     return sampleRate * 60.0 / t * 0.25 / speedMultiplier(p->tracks[(size_t)track].vitesse);
 }
 
 int Sequencer::displayStep(int track) const
 {
     const Pattern* p = playing();
-    if (!running.load() || p == nullptr || track < 0 || track >= kNumSeqTracks) return -1;
+    if (!running.load() || p == nullptr || track < 0 || track >= kNumTracks) return -1;
     const auto& t = p->tracks[(size_t)track];
     const double m = speedMultiplier(t.vitesse);
     const auto j = (int64_t)std::llround((position.load() - patternOrigin.load()) * m);
@@ -220,13 +220,13 @@ int Sequencer::displayStep(int track) const
 
 int Sequencer::pendingOffNote(int track) const
 {
-    if (track < 0 || track >= kNumSeqTracks || !holds[(size_t)track].active) return -1;
+    if (track < 0 || track >= kNumTracks || !holds[(size_t)track].active) return -1;
     return holds[(size_t)track].note;
 }
 
 void Sequencer::coupeLesHold(bool immediate, double time)
 {
-    for (int t = 0; t < kNumSeqTracks; ++t)
+    for (int t = 0; t < kNumTracks; ++t)
     {
         auto& h = holds[(size_t)t];
         if (!h.active || std::isfinite(h.offTime)) continue;
@@ -259,7 +259,7 @@ int Sequencer::offsetOf(double t) const
 
 void Sequencer::renderWindow(const Pattern& p, double a, double b, double shift)
 {
-    for (int t = 0; t < kNumSeqTracks; ++t)
+    for (int t = 0; t < kNumTracks; ++t)
         renderTrack(p, t, a, b, shift);
 }
 
@@ -613,7 +613,7 @@ double Sequencer::prendBasculeFinDeMotif(double pos, double end, double& origin)
 void Sequencer::relacheNotesSautees()
 {
     // The host jumped back: notes held to a gate end are released at once.
-    for (int t = 0; t < kNumSeqTracks; ++t)
+    for (int t = 0; t < kNumTracks; ++t)
     {
         auto& h = holds[(size_t)t];
         if (!h.active || !std::isfinite(h.offTime)) continue;
@@ -624,7 +624,7 @@ void Sequencer::relacheNotesSautees()
 
 void Sequencer::emetCoupes()
 {
-    for (int t = 0; t < kNumSeqTracks; ++t)
+    for (int t = 0; t < kNumTracks; ++t)
     {
         auto& c = cuts[(size_t)t];
         if (!c.active) continue;
@@ -643,7 +643,7 @@ void Sequencer::emetCoupes()
 
 void Sequencer::emetFinsDeGate(double end)
 {
-    for (int t = 0; t < kNumSeqTracks; ++t)
+    for (int t = 0; t < kNumTracks; ++t)
     {
         auto& h = holds[(size_t)t];
         if (!h.active || !std::isfinite(h.offTime) || h.offTime >= end - kEps) continue;
@@ -664,7 +664,7 @@ void Sequencer::arreteHorloge(bool headGavePosition, int segment)
     }
     if (!wasRunning) return;
     // The clock stopped: every held or cut note ends now.
-    for (int t = 0; t < kNumSeqTracks; ++t)
+    for (int t = 0; t < kNumTracks; ++t)
     {
         for (const bool isCut : {false, true})
         {

@@ -222,9 +222,9 @@ private:
     int blockLength = 0;
     double blockStart = 0.0, stepsPerSample = 0.0;
 
-    std::array<Hold, kNumSeqTracks> holds{};
-    std::array<Cut, kNumSeqTracks> cuts{};
-    std::array<bool, kNumSeqTracks> previousCondition{};
+    std::array<Hold, kNumTracks> holds{};
+    std::array<Cut, kNumTracks> cuts{};
+    std::array<bool, kNumTracks> previousCondition{};
     // Song segments (audio thread).
     bool anchorSet = false;
     double segmentStart = 0.0, segmentEnd = 0.0;

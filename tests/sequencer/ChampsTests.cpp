@@ -1,0 +1,91 @@
+#include "sequencer/Champs.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace ulvex;
+using namespace ulvex::seq;
+
+namespace
+{
+// Collects, for one record, the fields whose default-constructed value differs from the
+// default its list gives, and the fields whose default lies outside their own range.
+struct Verifie
+{
+    std::vector<std::string> defautsDifferents, horsPlage;
+
+    auto visiteur()
+    {
+        return [this](const auto& c, const auto& valeur, const auto*... drapeau)
+        {
+            using T = std::decay_t<decltype(c.defaut)>;
+            if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, float>)
+            {
+                if (valeur != c.defaut) defautsDifferents.push_back(c.nom);
+            }
+            else if ((int)valeur != c.defaut)
+                defautsDifferents.push_back(c.nom);
+            const bool zeroLibre = c.borne == Borne::ZeroOuPlage && c.defaut == T{};
+            if (!zeroLibre && (c.defaut < c.min || c.max < c.defaut)) horsPlage.push_back(c.nom);
+            ((void)drapeau, ...);
+        };
+    }
+};
+} // namespace
+
+TEST(StoredFields, ListsAgreeWithTheRecordsDefaults)
+{
+    Verifie pas, verrou, arpege, piste, motif, ligne;
+    const Step step;
+    const Lock lock;
+    const ArpSettings arp;
+    const Track track;
+    const auto pattern = std::make_unique<Pattern>();
+    const SongRow row;
+    champsDuPas(step, pas.visiteur());
+    champsDuVerrou(lock, verrou.visiteur());
+    champsDeLArpege(arp, arpege.visiteur());
+    champsDeLaPiste(track, piste.visiteur());
+    champsDuMotif(std::as_const(*pattern), motif.visiteur());
+    champsDeLaLigne(row, ligne.visiteur());
+    for (auto* v : {&pas, &verrou, &arpege, &piste, &motif, &ligne})
+    {
+        EXPECT_TRUE(v->defautsDifferents.empty()) << v->defautsDifferents.front();
+        EXPECT_TRUE(v->horsPlage.empty()) << v->horsPlage.front();
+    }
+    EXPECT_EQ(ArpSettings{}.decal[0], kChampDecal.defaut);
+}
+
+TEST(StoredFields, ClampUsesEachFieldsOwnRule)
+{
+    Step s;
+    s.note = 200;
+    s.micro = -100;
+    s.ratch = 0;
+    s.trn = 90;
+    s.vel = 3.0f;
+    s.locks[5].cible = 99;
+    clampStep(s);
+    EXPECT_EQ(s.note, 127);
+    EXPECT_EQ(s.micro, -23);
+    EXPECT_EQ(s.ratch, 1);
+    EXPECT_EQ(s.trn, 36);
+    EXPECT_EQ(s.vel, 1.0f);
+    EXPECT_EQ(s.locks[5].cible, kNumCells - 1) << "every lock slot, used or not";
+
+    SongRow r;
+    r.bpm = 0;
+    r.mutes = 0x47;
+    r.motif = -9;
+    clampSongRow(r);
+    EXPECT_EQ(r.bpm, 0) << "0 stays: no tempo of its own";
+    EXPECT_EQ(r.mutes, 0x07) << "mutes are six bits";
+    EXPECT_EQ(r.motif, -2);
+    r.bpm = 900;
+    clampSongRow(r);
+    EXPECT_EQ(r.bpm, 300);
+}
