@@ -16,7 +16,7 @@ void UlvexAudioProcessor::prepareToPlay(double rate, int hostBlockSize)
     transposeLock.fill(0);
     for (auto& a : arps)
         a.clear();
-    for (auto& a : auditionNote)
+    for (auto& a : vue.auditionNote)
         a.store(-1);
     for (auto& h : heldNotes)
         h.clear();
@@ -61,7 +61,7 @@ std::optional<seq::TeteLecture> UlvexAudioProcessor::choisisTeteLecture()
     if (const auto bpm = position->getBpm())
     {
         tete.bpm = *bpm;
-        hostTempo.store((float)*bpm, std::memory_order_relaxed);
+        vue.hostTempo.store((float)*bpm, std::memory_order_relaxed);
     }
     if (const auto ppq = position->getPpqPosition()) tete.ppq = *ppq;
     if (const auto ns = position->getHostTimeNs()) tete.hostTimeNs = (int64_t)*ns;
@@ -101,7 +101,7 @@ void UlvexAudioProcessor::reagitAuSequenceur()
 
 void UlvexAudioProcessor::donneTempoAuxPistes(const BlocAudio& bloc)
 {
-    const float host = hostTempo.load(std::memory_order_relaxed);
+    const float host = vue.hostTempo.load(std::memory_order_relaxed);
     const float songTempo = sequencer.songTempo.load(std::memory_order_relaxed);
     const float tempo = host > 1.0f ? host : (songTempo > 0.0f ? songTempo : bloc.bpm);
     for (auto& t : kit.tracks)
@@ -136,7 +136,7 @@ UlvexAudioProcessor::SortiesSeparees UlvexAudioProcessor::routeSorties(juce::Aud
             const int channels = getBus(false, bus)->getNumberOfChannels();
             const int first = outputBusChannel(bus);
             active = channels >= 2 && first >= 0 && first + 1 < buffer.getNumChannels();
-            trackBusActive[(size_t)t].store(active, std::memory_order_relaxed);
+            vue.trackBusActive[(size_t)t].store(active, std::memory_order_relaxed);
             if (active && juce::roundToInt(outputChoiceRaw[(size_t)t]->load(std::memory_order_relaxed)) == 1)
             {
                 sorties.gauche[(size_t)t] = buffer.getWritePointer(first);
@@ -145,7 +145,7 @@ UlvexAudioProcessor::SortiesSeparees UlvexAudioProcessor::routeSorties(juce::Aud
             }
         }
         else
-            trackBusActive[(size_t)t].store(false, std::memory_order_relaxed);
+            vue.trackBusActive[(size_t)t].store(false, std::memory_order_relaxed);
     }
     return sorties;
 }

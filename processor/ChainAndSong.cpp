@@ -5,7 +5,7 @@ namespace ulvex
 
 int UlvexAudioProcessor::nextSegmentLength() const
 {
-    const int index = songSwitch.pending ? songSwitch.to : currentPattern.load();
+    const int index = songSwitch.pending ? songSwitch.to : vue.currentPattern.load();
     return seq::largestTrackLength(bank[(size_t)juce::jlimit(0, seq::kNumPatterns - 1, index)]);
 }
 
@@ -14,7 +14,7 @@ void UlvexAudioProcessor::annuleAttenteDure()
     annuleAttente();
     sequencer.retireDemande(seq::Sequencer::Moment::Segment);
     if (auto old = sequencer.reprendMotifSortant())
-        storeLeavingPattern(songSwitch.pending ? songSwitch.from : currentPattern.load(), *old);
+        storeLeavingPattern(songSwitch.pending ? songSwitch.from : vue.currentPattern.load(), *old);
     songSwitch = {};
 }
 
@@ -23,22 +23,22 @@ void UlvexAudioProcessor::setSongMode(bool on)
     if (on)
     {
         annuleAttenteDure();
-        songMode.store(true);
+        vue.songMode.store(true);
         return;
     }
     soldeBasculeChanson();
     if (auto* p = tree->getParameter(ParamIds::patternSelect))
-        p->setValueNotifyingHost(p->convertTo0to1((float)currentPattern.load()));
-    songMode.store(false);
+        p->setValueNotifyingHost(p->convertTo0to1((float)vue.currentPattern.load()));
+    vue.songMode.store(false);
     sequencer.segmentLength.store(0);
-    songTransp.store(0);
+    vue.songTransp.store(0);
     currentSongPattern = -1;
     sequencer.stagedRow.store(0);
 }
 
 void UlvexAudioProcessor::setSongPlaying(bool on)
 {
-    songPlaying.store(on);
+    vue.songPlaying.store(on);
     if (!on)
     {
         // A stop while already stopped rewinds the song; a first stop only pauses.
@@ -55,7 +55,7 @@ void UlvexAudioProcessor::setSongPlaying(bool on)
 
 void UlvexAudioProcessor::transportLocal(bool play)
 {
-    if (songMode.load())
+    if (vue.songMode.load())
     {
         setSongPlaying(play);
         if (play) serviceSong();
@@ -67,24 +67,24 @@ void UlvexAudioProcessor::transportLocal(bool play)
 
 void UlvexAudioProcessor::serviceSong()
 {
-    if (!songMode.load()) return;
+    if (!vue.songMode.load()) return;
     finaliseBasculeChanson(false);
     sequencer.segmentLength.store(nextSegmentLength());
 
     const int counter = sequencer.segmentCounter.load();
-    if (songPlaying.load())
+    if (vue.songPlaying.load())
         for (int crossed = counter - songLastSegment; crossed > 0; --crossed)
             player.advance();
     songLastSegment = counter;
 
     int pattern = player.patternForRow(song);
     int row = player.row;
-    songTransp.store(pattern >= 0 ? song.rows[(size_t)row].transp : 0);
+    vue.songTransp.store(pattern >= 0 ? song.rows[(size_t)row].transp : 0);
     if (player.ended || player.halted)
     {
-        if (songPlaying.load())
+        if (vue.songPlaying.load())
         {
-            songPlaying.store(false);
+            vue.songPlaying.store(false);
             sequencer.scheduledStart.store(0);
             sequencer.localPlay.store(false);
         }
@@ -116,7 +116,7 @@ void UlvexAudioProcessor::chainAdd(int index)
     index = juce::jlimit(0, seq::kNumPatterns - 1, index);
     if (chain.empty())
     {
-        chain.push_back(currentPattern.load());
+        chain.push_back(vue.currentPattern.load());
         chainPosition = 0;
         chainPending = -1;
         chainLastSegment = sequencer.segmentCounter.load();
@@ -128,7 +128,7 @@ void UlvexAudioProcessor::chainClear()
 {
     soldeBasculeChanson();
     if (auto* p = tree->getParameter(ParamIds::patternSelect))
-        p->setValueNotifyingHost(p->convertTo0to1((float)currentPattern.load()));
+        p->setValueNotifyingHost(p->convertTo0to1((float)vue.currentPattern.load()));
     chain.clear();
     chainPosition = 0;
     chainPending = -1;
@@ -137,7 +137,7 @@ void UlvexAudioProcessor::chainClear()
 
 void UlvexAudioProcessor::serviceChain()
 {
-    if (songMode.load() || chain.size() < 2) return;
+    if (vue.songMode.load() || chain.size() < 2) return;
     finaliseBasculeChanson(false);
     sequencer.segmentLength.store(nextSegmentLength());
     const int previousCounter = chainLastSegment;
@@ -150,7 +150,7 @@ void UlvexAudioProcessor::serviceChain()
         if (!chainAtTarget)
         {
             if (songSwitch.pending) return;
-            if (currentPattern.load() != chain[(size_t)i]) chainPending = -1;
+            if (vue.currentPattern.load() != chain[(size_t)i]) chainPending = -1;
         }
         else if (chainLastSegment == previousCounter)
         {
@@ -162,7 +162,7 @@ void UlvexAudioProcessor::serviceChain()
     }
     const int k = (i + 1) % (int)chain.size();
     const int next = chain[(size_t)k];
-    if (next == currentPattern.load())
+    if (next == vue.currentPattern.load())
     {
         chainPending = k;
         chainAtTarget = true;

@@ -19,7 +19,7 @@ juce::String upper(juce::RangedAudioParameter* p, float normalised)
 
 float UlvexAudioProcessor::tempoAffiche() const
 {
-    const float host = hostTempo.load();
+    const float host = vue.hostTempo.load();
     if (host > 0.0f) return host;
     const float row = sequencer.songTempo.load();
     if (row > 0.0f) return row;
@@ -29,49 +29,49 @@ float UlvexAudioProcessor::tempoAffiche() const
 
 int UlvexAudioProcessor::vueMachine() const
 {
-    return kit.tracks[(size_t)juce::jlimit(0, kNumTracks - 1, uiTrack.load())].machineIndex();
+    return kit.tracks[(size_t)juce::jlimit(0, kNumTracks - 1, vue.uiTrack.load())].machineIndex();
 }
 
 juce::String UlvexAudioProcessor::knobParamId(int knob) const
 {
-    if (knob < 0 || knob > 7 || transpKnobs.load() || arpKnobs.load()) return {};
-    const int track = juce::jlimit(0, kNumTracks - 1, uiTrack.load());
-    const int mode = uiMode.load();
+    if (knob < 0 || knob > 7 || vue.transpKnobs.load() || vue.arpKnobs.load()) return {};
+    const int track = juce::jlimit(0, kNumTracks - 1, vue.uiTrack.load());
+    const int mode = vue.uiMode.load();
     if (mode == 2) return knob <= 5 ? ParamIds::trackOut(knob) : juce::String();
     if (mode == 0 || mode == 1)
     {
         const int slot = ParamIds::assignSlotForKnob(mode, knob);
         return slot < 0 ? juce::String() : ParamIds::assignParam(track, slot);
     }
-    return ParamIds::pageParamId(track, juce::jlimit(0, 6, uiPage.load()), knob);
+    return ParamIds::pageParamId(track, juce::jlimit(0, 6, vue.uiPage.load()), knob);
 }
 
 juce::String UlvexAudioProcessor::knobLabel(int knob) const
 {
     if (knob < 0 || knob > 7) return {};
-    if (transpKnobs.load()) return knob == 0 ? "TRCK" : knob == 1 ? "PAT" : "";
-    if (arpKnobs.load()) return kArpLabels[knob];
-    const int mode = uiMode.load();
+    if (vue.transpKnobs.load()) return knob == 0 ? "TRCK" : knob == 1 ? "PAT" : "";
+    if (vue.arpKnobs.load()) return kArpLabels[knob];
+    const int mode = vue.uiMode.load();
     if (mode == 2) return knob <= 5 ? "T" + juce::String(knob + 1) : juce::String();
     if (mode == 0 || mode == 1) return ParamIds::assignKnobLabel(mode, knob);
-    return ParamIds::pageLabel(juce::jlimit(0, 6, uiPage.load()), knob, vueMachine());
+    return ParamIds::pageLabel(juce::jlimit(0, 6, vue.uiPage.load()), knob, vueMachine());
 }
 
 bool UlvexAudioProcessor::knobEmpty(int knob) const
 {
-    if (transpKnobs.load()) return knob > 1;
-    if (arpKnobs.load()) return knob > 7;
-    const int mode = uiMode.load();
+    if (vue.transpKnobs.load()) return knob > 1;
+    if (vue.arpKnobs.load()) return knob > 7;
+    const int mode = vue.uiMode.load();
     if (mode == 2) return knob > 5;
     if (mode == 0 || mode == 1) return ParamIds::assignSlotForKnob(mode, knob) < 0;
-    return ParamIds::pageCellEmpty(juce::jlimit(0, 6, uiPage.load()), knob, vueMachine());
+    return ParamIds::pageCellEmpty(juce::jlimit(0, 6, vue.uiPage.load()), knob, vueMachine());
 }
 
 bool UlvexAudioProcessor::knobIsSelector(int knob) const
 {
-    if (transpKnobs.load()) return knob >= 0 && knob < 2;
-    if (arpKnobs.load()) return knob >= 0 && knob < 8;
-    const int mode = uiMode.load();
+    if (vue.transpKnobs.load()) return knob >= 0 && knob < 2;
+    if (vue.arpKnobs.load()) return knob >= 0 && knob < 8;
+    const int mode = vue.uiMode.load();
     if (mode == 2) return knob >= 0 && knob < 6;
     if (mode == 0 || mode == 1)
     {
@@ -79,27 +79,28 @@ bool UlvexAudioProcessor::knobIsSelector(int knob) const
         if (slot < 0) return false;
         return slot >= 12 || slot % 3 != 2;
     }
-    return ParamIds::pageCellIsSelector(juce::jlimit(0, 6, uiPage.load()), knob, vueMachine());
+    return ParamIds::pageCellIsSelector(juce::jlimit(0, 6, vue.uiPage.load()), knob, vueMachine());
 }
 
 int UlvexAudioProcessor::knobFreqLaw(int knob) const
 {
-    if (transpKnobs.load() || arpKnobs.load() || uiMode.load() != -1 || uiPage.load() != 0) return 0;
+    if (vue.transpKnobs.load() || vue.arpKnobs.load() || vue.uiMode.load() != -1 || vue.uiPage.load() != 0)
+        return 0;
     return ParamIds::synthCellFreqLaw(vueMachine(), knob);
 }
 
 juce::String UlvexAudioProcessor::knobValueText(int knob, float value) const
 {
     if (knob < 0 || knob > 7) return {};
-    if (transpKnobs.load()) return knob <= 1 ? motifKnobText(knob) : juce::String();
-    if (arpKnobs.load()) return arpKnobText(knob);
+    if (vue.transpKnobs.load()) return knob <= 1 ? motifKnobText(knob) : juce::String();
+    if (vue.arpKnobs.load()) return arpKnobText(knob);
     const auto id = knobParamId(knob);
     auto* p = id.isEmpty() ? nullptr : tree->getParameter(id);
     if (p == nullptr) return {};
     const float norm = value < 0.0f ? p->getValue() : juce::jmin(value, 1.0f);
     const float real = p->convertFrom0to1(norm);
-    const int track = juce::jlimit(0, kNumTracks - 1, uiTrack.load());
-    const int mode = uiMode.load();
+    const int track = juce::jlimit(0, kNumTracks - 1, vue.uiTrack.load());
+    const int mode = vue.uiMode.load();
     const int machine = vueMachine();
     auto rawOf = [this](const juce::String& param)
     {
@@ -114,7 +115,7 @@ juce::String UlvexAudioProcessor::knobValueText(int knob, float value) const
             return ParamIds::nomDeDestination(rawOf(ParamIds::assignParam(track, slot - 1)), real, machine);
         return upper(p, norm);
     }
-    const int page = juce::jlimit(0, 6, uiPage.load());
+    const int page = juce::jlimit(0, 6, vue.uiPage.load());
     if (page == 0)
     {
         const auto choice = ParamIds::synthCellChoice(machine, knob, real);
@@ -142,7 +143,7 @@ void UlvexAudioProcessor::setArpKnob(int knob, float x)
 {
     if (knob < 0 || knob > 7) return;
     const int k = (int)std::lround(juce::jlimit(0.0f, 1.0f, x) * (float)kArpScales[knob]);
-    const int track = juce::jlimit(0, kNumTracks - 1, uiTrack.load());
+    const int track = juce::jlimit(0, kNumTracks - 1, vue.uiTrack.load());
     editeMotif(
         [&](seq::Pattern& p)
         {
@@ -186,7 +187,7 @@ float UlvexAudioProcessor::arpKnobValue(int knob) const
 {
     const auto* p = sequencer.latest();
     if (p == nullptr || knob < 0 || knob > 7) return 0.0f;
-    const auto& a = p->tracks[(size_t)juce::jlimit(0, kNumTracks - 1, uiTrack.load())].arp;
+    const auto& a = p->tracks[(size_t)juce::jlimit(0, kNumTracks - 1, vue.uiTrack.load())].arp;
     int k = 0;
     switch (knob)
     {
@@ -222,7 +223,7 @@ juce::String UlvexAudioProcessor::arpKnobText(int knob) const
 {
     const auto* p = sequencer.latest();
     if (p == nullptr || knob < 0 || knob > 7) return {};
-    const auto& a = p->tracks[(size_t)juce::jlimit(0, kNumTracks - 1, uiTrack.load())].arp;
+    const auto& a = p->tracks[(size_t)juce::jlimit(0, kNumTracks - 1, vue.uiTrack.load())].arp;
     static const char* const modes[3] = {"KEY", "SID", "ADD"};
     static const char* const directions[5] = {"TRUE", "UP", "DOWN", "CYCL", "RND"};
     switch (knob)
@@ -249,8 +250,8 @@ juce::String UlvexAudioProcessor::arpKnobText(int knob) const
 void UlvexAudioProcessor::regleToutesPistes(int knob, float delta)
 {
     if (knob < 0 || knob > 7 || delta == 0.0f) return;
-    const int view = juce::jlimit(0, kNumTracks - 1, uiTrack.load());
-    const int page = juce::jlimit(0, 6, uiPage.load());
+    const int view = juce::jlimit(0, kNumTracks - 1, vue.uiTrack.load());
+    const int page = juce::jlimit(0, 6, vue.uiPage.load());
     const int viewMachine = MachineRegistry::effective(machineChoice(view));
     int changed = 0;
     for (int t = 0; t < kNumTracks; ++t)
@@ -268,9 +269,9 @@ void UlvexAudioProcessor::regleToutesPistes(int knob, float delta)
 
 void UlvexAudioProcessor::markParameterTouched(int track, int cell)
 {
-    if (!liveRecording.load() || track < 0 || track >= kNumTracks || cell < 0 || cell > 55) return;
-    touchedMask[(size_t)track].fetch_or(uint64_t{1} << cell);
-    touchTime[(size_t)track][(size_t)cell].store(juce::Time::getMillisecondCounter());
+    if (!vue.liveRecording.load() || track < 0 || track >= kNumTracks || cell < 0 || cell > 55) return;
+    vue.touchedMask[(size_t)track].fetch_or(uint64_t{1} << cell);
+    vue.touchTime[(size_t)track][(size_t)cell].store(juce::Time::getMillisecondCounter());
 }
 
 } // namespace ulvex

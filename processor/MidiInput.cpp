@@ -30,17 +30,17 @@ void UlvexAudioProcessor::routeControleur(const juce::MidiMessage& message)
     if (cc == 120 || cc == 123)
         for (auto& h : heldNotes)
             h.clear();
-    const int armed = learnArm.load(std::memory_order_relaxed);
+    const int armed = vue.learnArm.load(std::memory_order_relaxed);
     if (armed >= 0 && armed < kNumLearnSlots)
     {
-        learnControllers[(size_t)armed].store(cc, std::memory_order_relaxed);
-        learnArm.store(-1, std::memory_order_relaxed);
+        vue.learnControllers[(size_t)armed].store(cc, std::memory_order_relaxed);
+        vue.learnArm.store(-1, std::memory_order_relaxed);
         return;
     }
     const float value = (float)message.getControllerValue() / 127.0f;
     for (int slot = 0; slot < kNumLearnSlots; ++slot)
     {
-        if (learnControllers[(size_t)slot].load(std::memory_order_relaxed) != cc) continue;
+        if (vue.learnControllers[(size_t)slot].load(std::memory_order_relaxed) != cc) continue;
         learnValues[(size_t)slot].store(value, std::memory_order_relaxed);
         if (slot < kFirstSwitchSlot) continue;
         const bool on = value >= 0.5f;
@@ -77,7 +77,7 @@ void UlvexAudioProcessor::noteNoteTenue(int track, int note, bool noteOn)
     if (noteOn)
     {
         lastNote[(size_t)track].store(note + 1, std::memory_order_relaxed);
-        if (note != auditionNote[(size_t)track].load(std::memory_order_relaxed))
+        if (note != vue.auditionNote[(size_t)track].load(std::memory_order_relaxed))
             heldNotes[(size_t)track].add(note);
     }
     else
@@ -128,8 +128,8 @@ void UlvexAudioProcessor::joueNote(int track, int note, bool noteOn, float veloc
         return;
     }
     // Playing a note while a step is selected previews that step's locks.
-    const int selTrack = selectedStepTrack.load(std::memory_order_relaxed);
-    const int selStep = selectedStep.load(std::memory_order_relaxed);
+    const int selTrack = vue.selectedStepTrack.load(std::memory_order_relaxed);
+    const int selStep = vue.selectedStep.load(std::memory_order_relaxed);
     if (selTrack == track && selStep >= 0)
     {
         if (const auto* step = sequencer.stepAt(track, selStep)) voice.applyStepLocks(step);

@@ -196,7 +196,7 @@ void UlvexAudioProcessor::poseVerrouMachine(int track, bool on)
 int UlvexAudioProcessor::nbVerrousMotif(int index) const
 {
     index = juce::jlimit(0, seq::kNumPatterns - 1, index);
-    const bool current = index == currentPattern.load();
+    const bool current = index == vue.currentPattern.load();
     auto p = current ? sequencer.snapshot() : std::make_unique<seq::Pattern>(bank[(size_t)index]);
     int count = 0;
     for (int s = 0; s < kNumParamSlots; ++s)
@@ -218,7 +218,7 @@ void UlvexAudioProcessor::effaceVerrousMotif(int index)
         p.machines.fill(0);
         return true;
     };
-    if (index != currentPattern.load())
+    if (index != vue.currentPattern.load())
     {
         clear(bank[(size_t)index]);
         return;
@@ -259,7 +259,7 @@ juce::String UlvexAudioProcessor::transposeTousMotifs(int track, int semitones)
     track = juce::jlimit(0, kNumTracks - 1, track);
     const juce::String amount = (semitones > 0 ? "+" : "") + juce::String(semitones);
     const bool drums = kit.tracks[(size_t)track].machineIndex() == drumMachineIndex;
-    const int current = currentPattern.load();
+    const int current = vue.currentPattern.load();
     if (drums)
     {
         // The drum machine's pitch knob moves instead of the notes: 24 semitones span 64 steps.

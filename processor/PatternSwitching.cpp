@@ -14,7 +14,7 @@ void UlvexAudioProcessor::storeLeavingPattern(int index, seq::Pattern pattern)
 
 void UlvexAudioProcessor::becomeCurrent(int index)
 {
-    currentPattern.store(index);
+    vue.currentPattern.store(index);
     const auto& p = bank[(size_t)index];
     poseSon(p);
     for (int t = 0; t < kNumTracks; ++t)
@@ -53,7 +53,7 @@ bool UlvexAudioProcessor::basculeVersMotif(int index, bool atEnd)
 {
     index = juce::jlimit(0, seq::kNumPatterns - 1, index);
     if (!soldeBasculeChanson()) return false;
-    const int current = currentPattern.load();
+    const int current = vue.currentPattern.load();
     if (!atEnd)
     {
         storeLeavingPattern(current, *sequencer.snapshot());
@@ -107,7 +107,7 @@ void UlvexAudioProcessor::finaliseBasculeSeq()
     if (songSwitch.pending || waitingIndex < 0) return;
     auto old = sequencer.reprendMotifSortant();
     if (old == nullptr) return;
-    storeLeavingPattern(currentPattern.load(), *old);
+    storeLeavingPattern(vue.currentPattern.load(), *old);
     const int next = waitingIndex;
     waitingIndex = -1;
     waitingShared.store(-1);
@@ -124,14 +124,14 @@ void UlvexAudioProcessor::annuleAttente()
 
 void UlvexAudioProcessor::servicePatternChanges()
 {
-    if (songMode.load()) return;
+    if (vue.songMode.load()) return;
     finaliseBasculeSeq();
     const int wanted = juce::jlimit(0, seq::kNumPatterns - 1, juce::roundToInt(patternSelectRaw->load()));
     // Still waiting for the pattern end; a different choice meanwhile replaces or cancels the wait.
     if (waitingIndex >= 0 && sequencer.demandeEnAttente(seq::Sequencer::Moment::FinDeMotif) &&
         wanted == waitingIndex)
         return;
-    const int current = currentPattern.load();
+    const int current = vue.currentPattern.load();
     const int target = songSwitch.pending ? songSwitch.to : current;
     if (wanted != target && !soldeBasculeChanson()) return;
 
@@ -140,13 +140,13 @@ void UlvexAudioProcessor::servicePatternChanges()
     {
         if (waitingIndex >= 0) annuleAttente();
         // A chain or song switch already heading for this pattern is left to land on its boundary.
-        const int heading = songSwitch.pending ? songSwitch.to : currentPattern.load();
+        const int heading = songSwitch.pending ? songSwitch.to : vue.currentPattern.load();
         if (wanted != heading) basculeVersMotif(wanted, false);
         return;
     }
     if (wanted == waitingIndex) return;
     if (waitingIndex >= 0) annuleAttente();
-    if (wanted == currentPattern.load()) return;
+    if (wanted == vue.currentPattern.load()) return;
     auto copy = std::make_unique<seq::Pattern>(bank[(size_t)wanted]);
     prepareScene(*copy);
     copy->isPatternChange = true;

@@ -17,9 +17,9 @@ UlvexAudioProcessor::UlvexAudioProcessor() : AudioProcessor(busLayout())
 {
     for (auto& m : trackMachines)
         m.store(0);
-    for (auto& c : learnControllers)
+    for (auto& c : vue.learnControllers)
         c.store(kNoCc);
-    for (auto& a : auditionNote)
+    for (auto& a : vue.auditionNote)
         a.store(-1);
 
     tree = std::make_unique<juce::AudioProcessorValueTreeState>(*this, nullptr, "ULVEX",
@@ -54,11 +54,11 @@ UlvexAudioProcessor::UlvexAudioProcessor() : AudioProcessor(busLayout())
     patternSelectRaw = tree->getRawParameterValue(ParamIds::patternSelect);
     patternChangeRaw = tree->getRawParameterValue(ParamIds::patternChange);
     kit.bindKitLevel(kitLevRaw);
-    currentPattern.store(juce::roundToInt(patternSelectRaw->load()));
+    vue.currentPattern.store(juce::roundToInt(patternSelectRaw->load()));
 
     fillSlotTable();
     remplisSonCommun();
-    sequencer.installPattern(std::make_unique<seq::Pattern>(bank[(size_t)currentPattern.load()]), false,
+    sequencer.installPattern(std::make_unique<seq::Pattern>(bank[(size_t)vue.currentPattern.load()]), false,
                              false);
 
     setAutoService(true);

@@ -5,6 +5,7 @@
 #include "../sequencer/Arp.h"
 #include "../sequencer/Sequencer.h"
 #include "../sequencer/SongPlayer.h"
+#include "InterfacePlaque.h"
 #include "KeyboardQueue.h"
 #include "../pelmar/concurrence/NoteSet.h"
 #include "ParamLayout.h"
@@ -26,9 +27,13 @@ namespace ulvex
 // message thread to the audio thread.
 class UlvexAudioProcessor : public juce::AudioProcessor,
                             public juce::Timer,
-                            public juce::MidiKeyboardState::Listener
+                            public juce::MidiKeyboardState::Listener,
+                            public InterfacePlaque
 {
 public:
+    static constexpr int kNumLearnSlots = EtatPublie::kNumLearnSlots;
+    static constexpr int kFirstSwitchSlot = EtatPublie::kFirstSwitchSlot;
+
     UlvexAudioProcessor();
     ~UlvexAudioProcessor() override;
 
@@ -107,40 +112,28 @@ public:
     void convertitHoldEnPas(bool fromTime);
     void poseReferencesAnciennes();
 
-    // The knob view (track and page) and whether a faceplate was ever opened.
-    std::atomic<int> uiTrack{0}, uiPage{0};
-    // -1 a knob page, 0 and 1 the assignment tabs, 2 the output page.
-    std::atomic<int> uiMode{-1};
-    std::atomic<bool> arpKnobs{false}, transpKnobs{false};
-    // Faceplate flags the audio side reads: "all tracks", and FUNCTION held.
-    std::atomic<bool> toutesPistes{false}, fonctionTenue{false};
-
     // What each of the eight knobs moves and shows in the current view.
-    juce::String knobParamId(int knob) const;
-    juce::String knobLabel(int knob) const;
-    bool knobEmpty(int knob) const;
-    bool knobIsSelector(int knob) const;
-    int knobFreqLaw(int knob) const;
+    juce::String knobParamId(int knob) const override;
+    juce::String knobLabel(int knob) const override;
+    bool knobEmpty(int knob) const override;
+    bool knobIsSelector(int knob) const override;
+    int knobFreqLaw(int knob) const override;
     // value: normalised 0..1 to show, below 0 for the parameter's current value.
-    juce::String knobValueText(int knob, float value = -1.0f) const;
+    juce::String knobValueText(int knob, float value = -1.0f) const override;
     void setArpKnob(int knob, float x);
-    float arpKnobValue(int knob) const;
+    float arpKnobValue(int knob) const override;
     juce::String arpKnobText(int knob) const;
     // Turns the view page's knob by delta on every other track (page 0: same machine only).
     void regleToutesPistes(int knob, float delta);
     void markParameterTouched(int track, int cell);
-    std::atomic<bool> liveRecording{false};
-    std::array<std::atomic<uint64_t>, kNumTracks> touchedMask{};
-    std::array<std::array<std::atomic<uint32_t>, 56>, kNumTracks> touchTime{};
-    std::atomic<bool> facadeCreee{false};
     // Sample banks: "ROM" first, then the user banks found on disk.
     dp::BanquePtr banque(int index) const;
-    dp::BanquePtr banqueDe(int track) const;
-    int indexBanque(const juce::String& name) const;
-    bool banqueManquante(int track) const;
+    dp::BanquePtr banqueDe(int track) const override;
+    int indexBanque(const juce::String& name) const override;
+    bool banqueManquante(int track) const override;
     void relisBanques();
-    const std::vector<dp::BanquePtr>& banques() const { return bankList; }
-    const juce::String& requestedBankName(int track) const
+    const std::vector<dp::BanquePtr>& banques() const override { return bankList; }
+    const juce::String& requestedBankName(int track) const override
     {
         return requestedBank[(size_t)juce::jlimit(0, kNumTracks - 1, track)];
     }
@@ -151,7 +144,7 @@ public:
     }
 
     // Whether a pattern holds anything; the current one is judged by the copy that plays.
-    bool patternHasContent(int index) const;
+    bool patternHasContent(int index) const override;
 
     // Pattern switching (message thread, from the service tick).
     bool basculeVersMotif(int index, bool atEnd);
@@ -161,10 +154,7 @@ public:
     void annuleAttente();
     void servicePatternChanges();
     void prepareScene(seq::Pattern& next);
-    int waitingPattern() const { return waitingShared.load(); }
-    std::atomic<bool> songMode{false};
-    std::atomic<bool> songPlaying{false};
-    std::atomic<int> songTransp{0};
+    int waitingPattern() const override { return waitingShared.load(); }
 
     // Chain and song (message thread).
     void setSongMode(bool on);
@@ -174,18 +164,18 @@ public:
     void chainAdd(int index);
     void chainClear();
     void annuleAttenteDure();
-    const seq::Chain& getChain() const { return chain; }
-    int positionChaine() const { return chainPosition; }
+    const seq::Chain& getChain() const override { return chain; }
+    int positionChaine() const override { return chainPosition; }
     // A track's output choice: 0 main, 1 its own output.
-    int outputChoice(int track) const
+    int outputChoice(int track) const override
     {
         const auto* raw = outputChoiceRaw[(size_t)juce::jlimit(0, kNumTracks - 1, track)];
         return raw != nullptr ? (int)std::lround(raw->load()) : 0;
     }
     // The tempo the faceplate shows: the host's or Link's, else the song row's, else seq_bpm.
-    float tempoAffiche() const;
+    float tempoAffiche() const override;
     // The last note played on a track, or -1.
-    int derniereNote(int track) const
+    int derniereNote(int track) const override
     {
         return lastNote[(size_t)juce::jlimit(0, kNumTracks - 1, track)].load(std::memory_order_relaxed) - 1;
     }
@@ -240,15 +230,15 @@ public:
     bool poseSwing(int swing);
     // The transposition page's two knobs: the view track's and the pattern's transposition.
     void setMotifKnob(int knob, float x);
-    float motifKnobValue(int knob) const;
-    juce::String motifKnobText(int knob) const;
-    void motifPas(int delta);
+    float motifKnobValue(int knob) const override;
+    juce::String motifKnobText(int knob) const override;
+    void motifPas(int delta) override;
     void quitteChaineOuChanson();
     // Song rows: insertion answers "SONG FULL" when it cannot; jump targets follow the rows.
     juce::String insereLigneChanson(int position);
     bool retireLigneChanson(int position);
     int songPattern() const { return currentSongPattern; }
-    seq::Song& getSong() { return song; }
+    seq::Song& getSong() override { return song; }
     void handleMidi(const juce::MidiMessage& message, bool fromKeyboard);
 
     // Parameter slots.
@@ -261,41 +251,31 @@ public:
     {
         return slots[(size_t)juce::jlimit(0, kNumParamSlots - 1, slot)];
     }
-    int slotDeParam(const juce::String& id) const;
+    int slotDeParam(const juce::String& id) const override;
 
-    juce::AudioProcessorValueTreeState& parameters() { return *tree; }
-    Kit& getKit() { return kit; }
-    seq::Sequencer& getSequencer() { return sequencer; }
-    juce::MidiKeyboardState& getKeyboardState() { return keyboardState; }
+    juce::AudioProcessor& processeur() override { return *this; }
+    juce::AudioProcessorValueTreeState& parameters() override { return *tree; }
+    Kit& getKit() override { return kit; }
+    seq::Sequencer& getSequencer() override { return sequencer; }
+    juce::MidiKeyboardState& getKeyboardState() override { return keyboardState; }
     const SonCommun& sonCommun() const { return shared; }
     double getPreparedSampleRate() const { return sampleRate; }
     int getPreparedBlockSize() const { return preparedBlockSize; }
-    int machineChoice(int track) const;
+    int machineChoice(int track) const override;
     // The machine installed on the view track.
     int vueMachine() const;
 
     // MIDI input state: learn slots, note capture, held notes (read by the editor).
-    static constexpr int kNumLearnSlots = 112;
-    static constexpr int kFirstSwitchSlot = 16; // slots from here count presses and releases
-    std::array<juce::String, kNumLearnSlots - kFirstSwitchSlot>
-        learnControlNames; // faceplate control per slot
-    std::atomic<int> learnArm{-1};
-    std::array<std::atomic<int>, kNumLearnSlots> learnControllers{};
     std::array<std::atomic<float>, kNumLearnSlots> learnValues{};
     std::array<std::atomic<int>, kNumLearnSlots> learnPresses{}, learnReleases{};
     std::atomic<bool> noteCaptureArmed{false};
     std::atomic<int> capturedNote{-1};
     std::array<NoteSet, 16> capturedNotes;
     std::array<NoteSet, kNumTracks> heldNotes;
-    std::array<std::atomic<int>, kNumTracks> auditionNote{};
     std::array<NoteSet, kNumTracks> arpKeys;
-    std::atomic<int> selectedStepTrack{-1}, selectedStep{-1};
     RecQueue recQueue;
 
     TrackMachines trackMachines{};
-    std::array<std::atomic<bool>, kNumTracks> trackBusActive{};
-    std::atomic<float> hostTempo{0.0f};
-    std::atomic<int> currentPattern{0};
 
 private:
     // The steps of the audio callback, in their order.

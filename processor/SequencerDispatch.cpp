@@ -70,7 +70,7 @@ void UlvexAudioProcessor::handleSeqEvent(const seq::Event& e)
     }
 
     int transposition = pattern->tracks[(size_t)t].transp;
-    if (voice.machineIndex() != drumMachineIndex) transposition += pattern->transp + songTransp.load();
+    if (voice.machineIndex() != drumMachineIndex) transposition += pattern->transp + vue.songTransp.load();
     if (step->trnOn) transposeLock[(size_t)t] = step->trn;
     const int played = juce::jlimit(0, 127, transposition + transposeLock[(size_t)t] + e.note);
 
@@ -100,7 +100,7 @@ void UlvexAudioProcessor::appliqueSceneAudio(const seq::Pattern& pattern)
 bool UlvexAudioProcessor::patternHasContent(int index) const
 {
     index = juce::jlimit(0, seq::kNumPatterns - 1, index);
-    if (index == currentPattern.load()) return !sequencer.snapshot()->empty();
+    if (index == vue.currentPattern.load()) return !sequencer.snapshot()->empty();
     return !bank[(size_t)index].empty();
 }
 
@@ -113,7 +113,7 @@ void UlvexAudioProcessor::setPatternAt(int index, const seq::Pattern& pattern)
     stored = pattern;
     stored.clearRuntime();
     seq::clampPattern(stored);
-    if (index != currentPattern.load()) return;
+    if (index != vue.currentPattern.load()) return;
     // The sound that was playing goes back to the shared sound before the new pattern takes over.
     auto leaving = sequencer.snapshot();
     rangeSonDans(*leaving, shared);

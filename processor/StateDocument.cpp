@@ -8,8 +8,8 @@ namespace ulvex
 std::unique_ptr<juce::XmlElement> UlvexAudioProcessor::buildStateXml()
 {
     auto state = tree->copyState();
-    state.setProperty("uiTrack", uiTrack.load(), nullptr);
-    state.setProperty("uiPage", uiPage.load(), nullptr);
+    state.setProperty("uiTrack", vue.uiTrack.load(), nullptr);
+    state.setProperty("uiPage", vue.uiPage.load(), nullptr);
     auto xml = state.createXml();
     if (xml == nullptr) return nullptr;
     for (const char* marker : {"bboxFx", "holdPas", "holdCrans", "learnSain", "refVerrous"})
@@ -35,14 +35,14 @@ std::unique_ptr<juce::XmlElement> UlvexAudioProcessor::buildStateXml()
     if (auto s = writeSong(song)) xml->addChildElement(s.release());
     for (int slot = 0; slot < kNumLearnSlots; ++slot)
     {
-        const int cc = learnControllers[(size_t)slot].load();
+        const int cc = vue.learnControllers[(size_t)slot].load();
         if (cc == kNoCc) continue;
         const bool named = slot >= kFirstSwitchSlot;
-        if (named && learnControlNames[(size_t)(slot - kFirstSwitchSlot)].isEmpty()) continue;
+        if (named && vue.learnControlNames[(size_t)(slot - kFirstSwitchSlot)].isEmpty()) continue;
         auto* e = xml->createNewChildElement("MIDILEARN");
         e->setAttribute("encodeur", slot);
         e->setAttribute("cc", cc);
-        if (named) e->setAttribute("controle", learnControlNames[(size_t)(slot - kFirstSwitchSlot)]);
+        if (named) e->setAttribute("controle", vue.learnControlNames[(size_t)(slot - kFirstSwitchSlot)]);
     }
     bool customBanks = false;
     for (const auto& name : requestedBank)
@@ -53,7 +53,7 @@ std::unique_ptr<juce::XmlElement> UlvexAudioProcessor::buildStateXml()
         for (int t = 0; t < kNumTracks; ++t)
             banks->setAttribute("t" + juce::String(t + 1), requestedBank[(size_t)t]);
     }
-    const int currentIndex = currentPattern.load();
+    const int currentIndex = vue.currentPattern.load();
     for (int i = 0; i < seq::kNumPatterns; ++i)
         if (auto motif = writeMotif(i == currentIndex ? *current : bank[(size_t)i], i))
             xml->addChildElement(motif.release());
@@ -98,8 +98,8 @@ void UlvexAudioProcessor::applyStateXml(const juce::XmlElement& xml, bool clearH
 
     for (int t = 0; t < kNumTracks; ++t)
         machineDejaVue(t, machineChoice(t));
-    uiTrack = readInt(xml, "uiTrack", 0, 0, kNumTracks - 1, report);
-    uiPage = readInt(xml, "uiPage", 0, 0, kNumPages - 1, report);
+    vue.uiTrack = readInt(xml, "uiTrack", 0, 0, kNumTracks - 1, report);
+    vue.uiPage = readInt(xml, "uiPage", 0, 0, kNumPages - 1, report);
     remplisSonCommun();
 
     auto anciens = std::make_unique<std::array<AncienSon, seq::kNumPatterns>>();
@@ -116,14 +116,15 @@ void UlvexAudioProcessor::applyStateXml(const juce::XmlElement& xml, bool clearH
         readMotif(*motif, bank[(size_t)index], (*anciens)[(size_t)index], report);
     }
 
-    currentPattern.store(juce::jlimit(0, seq::kNumPatterns - 1, juce::roundToInt(patternSelectRaw->load())));
+    vue.currentPattern.store(
+        juce::jlimit(0, seq::kNumPatterns - 1, juce::roundToInt(patternSelectRaw->load())));
 
     migreScenesCompletes(*anciens);
     if (!xml.hasAttribute("bboxFx")) neutraliseInsertBbox();
     if (!xml.hasAttribute("holdCrans")) convertitHoldEnPas(!xml.hasAttribute("holdPas"));
     if (!xml.hasAttribute("refVerrous")) poseReferencesAnciennes();
 
-    const auto& current = bank[(size_t)currentPattern.load()];
+    const auto& current = bank[(size_t)vue.currentPattern.load()];
     poseSon(current);
     for (int t = 0; t < kNumTracks; ++t)
         kit.muted[(size_t)t].store((current.mutes >> t) & 1u);
@@ -136,9 +137,9 @@ void UlvexAudioProcessor::applyStateXml(const juce::XmlElement& xml, bool clearH
     chainPending = -1;
     sequencer.stagedRow.store(0);
 
-    for (auto& c : learnControllers)
+    for (auto& c : vue.learnControllers)
         c.store(kNoCc);
-    for (auto& n : learnControlNames)
+    for (auto& n : vue.learnControlNames)
         n.clear();
     const bool learnSain = xml.hasAttribute("learnSain");
     for (const auto* e : xml.getChildWithTagNameIterator("MIDILEARN"))
@@ -154,13 +155,13 @@ void UlvexAudioProcessor::applyStateXml(const juce::XmlElement& xml, bool clearH
         {
             const auto name = e->getStringAttribute("controle");
             if (name.isEmpty()) continue;
-            learnControlNames[(size_t)(slot - kFirstSwitchSlot)] = name;
+            vue.learnControlNames[(size_t)(slot - kFirstSwitchSlot)] = name;
         }
         // Older documents wrote controller 0 for the eight top knobs that had none.
         if (cc == 0 && slot >= 8 && slot < 16 && !learnSain) continue;
-        learnControllers[(size_t)slot].store(cc);
+        vue.learnControllers[(size_t)slot].store(cc);
     }
-    learnArm.store(-1);
+    vue.learnArm.store(-1);
 
     const auto* banks = xml.getChildByName("BANQUES");
     for (int t = 0; t < kNumTracks; ++t)
@@ -172,7 +173,7 @@ void UlvexAudioProcessor::getStateInformation(juce::MemoryBlock& dest)
 {
     if (auto xml = buildStateXml())
     {
-        if (facadeCreee.load()) xml->setAttribute("facade", 1);
+        if (vue.facadeCreee.load()) xml->setAttribute("facade", 1);
         copyXmlToBinary(*xml, dest);
     }
 }
@@ -183,7 +184,7 @@ void UlvexAudioProcessor::setStateInformation(const void* data, int size)
     if (auto xml = xmlDepuisBinaire(data, size))
     {
         applyStateXml(*xml, false);
-        facadeCreee.store(xml->getIntAttribute("facade", 0) != 0);
+        vue.facadeCreee.store(xml->getIntAttribute("facade", 0) != 0);
     }
 }
 

@@ -20,7 +20,7 @@ float rawPourHold(int steps)
 
 void UlvexAudioProcessor::migreScenesCompletes(const std::array<AncienSon, seq::kNumPatterns>& anciens)
 {
-    const auto& mine = anciens[(size_t)currentPattern.load()];
+    const auto& mine = anciens[(size_t)vue.currentPattern.load()];
     if (mine.present)
     {
         for (int s = 0; s < kNumParamSlots; ++s)

@@ -158,7 +158,7 @@ void UlvexAudioProcessor::setMotifKnob(int knob, float x)
 {
     if (knob < 0 || knob > 1) return;
     const int value = (int)std::lround(juce::jlimit(0.0f, 1.0f, x) * 72.0f) - 36;
-    const int track = uiTrack.load();
+    const int track = vue.uiTrack.load();
     editeMotif(
         [&](seq::Pattern& p)
         {
@@ -175,7 +175,7 @@ float UlvexAudioProcessor::motifKnobValue(int knob) const
     const auto* p = sequencer.latest();
     if (p == nullptr || knob < 0 || knob > 1) return 0.5f;
     const int t =
-        knob == 0 ? p->tracks[(size_t)juce::jlimit(0, kNumTracks - 1, uiTrack.load())].transp : p->transp;
+        knob == 0 ? p->tracks[(size_t)juce::jlimit(0, kNumTracks - 1, vue.uiTrack.load())].transp : p->transp;
     return (float)(t + 36) / 72.0f;
 }
 
@@ -189,8 +189,8 @@ void UlvexAudioProcessor::motifPas(int delta)
 {
     if (auto* p = tree->getParameter(ParamIds::patternSelect))
     {
-        const int next =
-            (((currentPattern.load() + delta) % seq::kNumPatterns) + seq::kNumPatterns) % seq::kNumPatterns;
+        const int next = (((vue.currentPattern.load() + delta) % seq::kNumPatterns) + seq::kNumPatterns) %
+                         seq::kNumPatterns;
         p->setValueNotifyingHost(p->convertTo0to1((float)next));
     }
 }
@@ -199,7 +199,7 @@ void UlvexAudioProcessor::quitteChaineOuChanson()
 {
     soldeBasculeChanson();
     if (auto* p = tree->getParameter(ParamIds::patternSelect))
-        p->setValueNotifyingHost(p->convertTo0to1((float)currentPattern.load()));
+        p->setValueNotifyingHost(p->convertTo0to1((float)vue.currentPattern.load()));
 }
 
 juce::String UlvexAudioProcessor::insereLigneChanson(int position)

@@ -17,11 +17,11 @@ struct View
 
 void show(UlvexAudioProcessor& p, const View& v)
 {
-    p.uiTrack = 0;
-    p.uiPage = v.page;
-    p.uiMode = v.mode;
-    p.arpKnobs = v.arp;
-    p.transpKnobs = v.transp;
+    p.vue.uiTrack = 0;
+    p.vue.uiPage = v.page;
+    p.vue.uiMode = v.mode;
+    p.vue.arpKnobs = v.arp;
+    p.vue.transpKnobs = v.transp;
 }
 } // namespace
 

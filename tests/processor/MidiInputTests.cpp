@@ -55,16 +55,16 @@ TEST(MidiInput, LearnArmTakesTheNextControllerAndCountsSwitches)
 {
     MidiRig rig;
     auto& p = *rig.processor;
-    p.learnArm = 20;
+    p.vue.learnArm = 20;
     rig.send(juce::MidiMessage::controllerEvent(9, 74, 30));
-    EXPECT_EQ(p.learnControllers[20].load(), 74);
-    EXPECT_EQ(p.learnArm.load(), -1);
+    EXPECT_EQ(p.vue.learnControllers[20].load(), 74);
+    EXPECT_EQ(p.vue.learnArm.load(), -1);
     EXPECT_EQ(p.learnValues[20].load(), 0.0f) << "the assigning message has no other effect";
     rig.send(juce::MidiMessage::controllerEvent(3, 74, 127));
     EXPECT_FLOAT_EQ(p.learnValues[20].load(), 1.0f);
 
-    p.learnControllers[30] = 21;
-    p.learnControllers[5] = 21; // a controller may drive several slots; low slots count no presses
+    p.vue.learnControllers[30] = 21;
+    p.vue.learnControllers[5] = 21; // a controller may drive several slots; low slots count no presses
     for (int v : {0, 100, 100, 10})
         rig.send(juce::MidiMessage::controllerEvent(1, 21, v));
     EXPECT_EQ(p.learnPresses[30].load(), 1);
@@ -101,7 +101,7 @@ TEST(MidiInput, HeldNotesAndAllNotesOff)
     auto& p = *rig.processor;
     rig.send(juce::MidiMessage::noteOn(3, 60, 1.0f));
     EXPECT_TRUE(p.heldNotes[2].contains(60));
-    p.auditionNote[3] = 62;
+    p.vue.auditionNote[3] = 62;
     rig.send(juce::MidiMessage::noteOn(4, 62, 1.0f));
     EXPECT_FALSE(p.heldNotes[3].contains(62)) << "an audition is not a held note";
     rig.send(juce::MidiMessage::controllerEvent(3, 123, 0));

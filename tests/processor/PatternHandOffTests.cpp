@@ -64,7 +64,7 @@ TEST(RealtimePatternHandOff, MessageThreadHammersWhileAudioRuns)
         });
 
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    int round = 0, changes = 0, lastPattern = p.currentPattern.load();
+    int round = 0, changes = 0, lastPattern = p.vue.currentPattern.load();
     while (std::chrono::steady_clock::now() < until && round < 20000)
     {
         switch (round % 6)
@@ -109,8 +109,8 @@ TEST(RealtimePatternHandOff, MessageThreadHammersWhileAudioRuns)
             break;
         }
         ++round;
-        if (p.currentPattern.load() != lastPattern) ++changes;
-        lastPattern = p.currentPattern.load();
+        if (p.vue.currentPattern.load() != lastPattern) ++changes;
+        lastPattern = p.vue.currentPattern.load();
         std::this_thread::sleep_for(std::chrono::microseconds(50)); // lets the audio reach boundaries
     }
     stop.store(true);

@@ -71,7 +71,7 @@ TEST(PatternSwitch, AtPatternEndLandsOnTheLongestTrackBoundary)
     rig.runUntil(70 * 6000);
     EXPECT_EQ(rig.firstTrigOf(72), 64 * 6000)
         << "the first trig of the new pattern is on the boundary sample";
-    EXPECT_EQ(rig.processor->currentPattern.load(), 1);
+    EXPECT_EQ(rig.processor->vue.currentPattern.load(), 1);
     EXPECT_EQ(rig.processor->waitingPattern(), -1);
     for (const auto& [at, note] : rig.trigs)
         if (note == 48) EXPECT_LT(at, 64 * 6000);
@@ -104,7 +104,7 @@ TEST(PatternSwitch, JumpSwitchesAtOnceAndAStoppedTransportToo)
     rig.runUntil(2 * 6000);
     rig.setParam("pattern_select", 1);
     rig.processor->timerCallback();
-    EXPECT_EQ(rig.processor->currentPattern.load(), 1);
+    EXPECT_EQ(rig.processor->vue.currentPattern.load(), 1);
     const long asked = rig.now;
     rig.runUntil(6 * 6000);
     EXPECT_GE(rig.firstTrigOf(72), asked);
@@ -114,7 +114,7 @@ TEST(PatternSwitch, JumpSwitchesAtOnceAndAStoppedTransportToo)
     stopped.processor->setPatternAt(3, patternWithNote(60, 16));
     stopped.setParam("pattern_select", 3);
     stopped.processor->timerCallback();
-    EXPECT_EQ(stopped.processor->currentPattern.load(), 3)
+    EXPECT_EQ(stopped.processor->vue.currentPattern.load(), 3)
         << "SEQ with the transport stopped switches at once";
 }
 

@@ -204,7 +204,7 @@ TEST(Processor, SeparateOutputNeedsAnEnabledBus)
         rig.block(midi);
 
         const auto mainLevel = rig.buffer.getRMSLevel(0, 0, rig.blockSize);
-        EXPECT_EQ(p.trackBusActive[1].load(), busEnabled);
+        EXPECT_EQ(p.vue.trackBusActive[1].load(), busEnabled);
         if (busEnabled)
         {
             const int first = p.getChannelIndexInProcessBlockBuffer(false, 2, 0);

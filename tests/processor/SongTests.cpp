@@ -100,7 +100,7 @@ struct SongRig : test::Rig
             block();
             now += blockSize;
             if ((now / blockSize) % 3 == 0) processor->timerCallback();
-            const int current = processor->currentPattern.load();
+            const int current = processor->vue.currentPattern.load();
             if (current != last) switches.push_back({now, last = current});
         }
     }
@@ -133,7 +133,7 @@ TEST(SongPlayback, RowsPlayInOrderWithTheirLengthsAndTheSongStops)
     EXPECT_EQ(rig.switches[0].second, 1);
     EXPECT_EQ(rig.switches[1].second, 2);
     EXPECT_NEAR(rig.switches[1].first / 48000.0, 4.0, 0.1);
-    EXPECT_FALSE(p.songPlaying.load()) << "the END row stops the transport";
+    EXPECT_FALSE(p.vue.songPlaying.load()) << "the END row stops the transport";
     EXPECT_FALSE(p.getSequencer().running.load());
     EXPECT_FLOAT_EQ(p.getSequencer().songTempo.load(), 240.0f);
 }

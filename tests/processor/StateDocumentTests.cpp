@@ -175,13 +175,13 @@ TEST(StateDocument, LearnEntries)
     test::Rig rig;
     rig.processor->applyStateXml(*xml, false);
     auto& p = *rig.processor;
-    EXPECT_EQ(p.learnControllers[9].load(), UlvexAudioProcessor::kNoCc)
+    EXPECT_EQ(p.vue.learnControllers[9].load(), UlvexAudioProcessor::kNoCc)
         << "controller 0 was 'none' in older documents";
-    EXPECT_EQ(p.learnControllers[3].load(), 74);
-    EXPECT_EQ(p.learnControllers[20].load(), UlvexAudioProcessor::kNoCc)
+    EXPECT_EQ(p.vue.learnControllers[3].load(), 74);
+    EXPECT_EQ(p.vue.learnControllers[20].load(), UlvexAudioProcessor::kNoCc)
         << "a switch slot needs its control name";
-    EXPECT_EQ(p.learnControllers[21].load(), 31);
-    EXPECT_EQ(p.learnControlNames[21 - 16], "step5");
+    EXPECT_EQ(p.vue.learnControllers[21].load(), 31);
+    EXPECT_EQ(p.vue.learnControlNames[21 - 16], "step5");
 }
 
 namespace
@@ -266,9 +266,9 @@ TEST(StateDocument, AFullRandomStateRoundTripsExactly)
         row.bpm = (int16_t)(i % 3 == 0 ? 0 : 30 + i);
         row.mutes = (uint8_t)(i % 64);
     }
-    p.learnControllers[2] = 14;
-    p.learnControllers[40] = 99;
-    p.learnControlNames[40 - 16] = "data3";
+    p.vue.learnControllers[2] = 14;
+    p.vue.learnControllers[40] = 99;
+    p.vue.learnControlNames[40 - 16] = "data3";
     p.setBanquePiste(3, "My Kit");
     a.setParam("t2_atk", 33);
     a.setParam("kit_lev", 90);
@@ -279,17 +279,17 @@ TEST(StateDocument, AFullRandomStateRoundTripsExactly)
     b.processor->applyStateXml(*parse(first), false);
     const auto second = b.processor->buildStateXml()->toString();
     EXPECT_EQ(first, second);
-    EXPECT_EQ(b.processor->currentPattern.load(), 5);
+    EXPECT_EQ(b.processor->vue.currentPattern.load(), 5);
     EXPECT_EQ(b.processor->requestedBankName(3), "My Kit");
 
     // The host's state block carries the same document.
     juce::MemoryBlock block;
-    b.processor->facadeCreee = true;
+    b.processor->vue.facadeCreee = true;
     b.processor->getStateInformation(block);
     test::Rig c;
     c.processor->setStateInformation(block.getData(), (int)block.getSize());
     EXPECT_EQ(c.processor->buildStateXml()->toString(), second);
-    EXPECT_TRUE(c.processor->facadeCreee.load());
+    EXPECT_TRUE(c.processor->vue.facadeCreee.load());
 }
 
 TEST(StateDocument, BrokenBlocksChangeNothing)

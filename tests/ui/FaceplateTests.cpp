@@ -100,10 +100,10 @@ TEST(Faceplate, LedRules)
 
     p.getSequencer().recArme = 1;
     EXPECT_EQ(led(compute(0), "ledRec"), kLedRed);
-    p.liveRecording = true;
+    p.vue.liveRecording = true;
     EXPECT_EQ(led(compute(100), "ledRec"), kLedRed);
     EXPECT_EQ(led(compute(200), "ledRec"), 0u) << "live recording blinks every 180 ms";
-    p.liveRecording = false;
+    p.vue.liveRecording = false;
 
     // Steps: on, trig select, locks blinking, selection.
     auto& t = motif->tracks[0];

@@ -69,7 +69,7 @@ TEST(ScreenPages, StatusLinePrecedenceAndLength)
     s.modes.trigSelect = 2;
     s.build();
     EXPECT_TRUE(s.says("TRIG FILTER")) << "trig select comes before the solo list";
-    s.rig.processor->uiMode = 1;
+    s.rig.processor->vue.uiMode = 1;
     s.build();
     EXPECT_TRUE(s.says("ASG KEY T1"));
     s.modes.heldStep = 4;
@@ -89,7 +89,7 @@ TEST(ScreenPages, MainPageKnobCells)
     EXPECT_TRUE(s.says("BANK A"));
     EXPECT_TRUE(s.says(juce::String(juce::CharPointer_UTF8("SW \xe2\x80\xba RAMP"))));
     // A FLTR page shows its fixed labels.
-    s.rig.processor->uiPage = 2;
+    s.rig.processor->vue.uiPage = 2;
     s.build();
     EXPECT_TRUE(s.says("BASE"));
     EXPECT_TRUE(s.says("WOFS"));

@@ -262,8 +262,8 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     if (patternMode)
     {
         if (o.demo) chargeDemo(processor);
-        const int index = o.pattern >= 0 ? o.pattern : processor.currentPattern.load();
-        processor.currentPattern.store(index);
+        const int index = o.pattern >= 0 ? o.pattern : processor.vue.currentPattern.load();
+        processor.vue.currentPattern.store(index);
         processor.setPatternAt(index, processor.storedPattern(index));
         auto* bpm = processor.parameters().getParameter(ParamIds::seqBpm);
         bpm->setValueNotifyingHost(bpm->convertTo0to1((float)o.bpm));
@@ -350,7 +350,8 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
             processor.timerCallback();
             nextService += serviceEvery;
         }
-        if (o.song && !songEnded && !processor.songPlaying.load() && !processor.getSequencer().running.load())
+        if (o.song && !songEnded && !processor.vue.songPlaying.load() &&
+            !processor.getSequencer().running.load())
         {
             songEnded = true;
             total = std::min(total, pos + n + (juce::int64)std::ceil(o.tail * o.rate));

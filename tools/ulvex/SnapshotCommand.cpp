@@ -46,7 +46,7 @@ void ouvrePage(const juce::String& page, ui::plaque::PlaqueEditor& editor, Ulvex
             param->setValueNotifyingHost(param->convertTo0to1((float)drums));
             p.serviceMachineChanges();
         }
-        p.uiTrack = track;
+        p.vue.uiTrack = track;
         m.samplePage = true;
     }
     else if (page == "sound")
@@ -64,15 +64,15 @@ void ouvrePage(const juce::String& page, ui::plaque::PlaqueEditor& editor, Ulvex
     else if (page == "tempo")
         m.tempoPage = true;
     else if (page == "bank")
-        m.bankView = p.currentPattern.load() / 16;
+        m.bankView = p.vue.currentPattern.load() / 16;
     else if (page == "arp")
-        p.arpKnobs = true;
+        p.vue.arpKnobs = true;
     else if (page == "transp")
-        p.transpKnobs = true;
+        p.vue.transpKnobs = true;
     else if (page == "assign")
-        p.uiMode = 0;
+        p.vue.uiMode = 0;
     else if (page == "output")
-        p.uiMode = 2;
+        p.vue.uiMode = 2;
 }
 } // namespace
 

@@ -3,7 +3,7 @@
 
 #include "engine/MachineRegistry.h"
 #include "processor/ParamLayout.h"
-#include "processor/PluginProcessor.h"
+#include "processor/InterfacePlaque.h"
 
 namespace ulvex::ui
 {
@@ -47,7 +47,7 @@ void transport(Ecran& e, bool running)
 
 void blocMotif(Ecran& e, const Contexte& c)
 {
-    const int index = c.p.currentPattern.load();
+    const int index = c.p.vue.currentPattern.load();
     e.rect(1, 32, 46, 14, kPlein);
     e.texte(3, 34, "BANK " + juce::String::charToString((juce::juce_wchar)('A' + index / 16)), kFond);
     const bool locks = !c.motif.lockMask.none() || c.motif.machineMask != 0;
@@ -78,10 +78,11 @@ float valeurCellule(const Contexte& c, int k, float own, bool& lockedByStep)
 {
     lockedByStep = false;
     const auto& m = c.modes;
-    if (m.heldStep < 0 || c.p.uiMode.load() >= 0 || c.p.arpKnobs.load() || c.p.transpKnobs.load()) return own;
+    if (m.heldStep < 0 || c.p.vue.uiMode.load() >= 0 || c.p.vue.arpKnobs.load() || c.p.vue.transpKnobs.load())
+        return own;
     const auto& s =
         c.motif.tracks[(size_t)c.track].steps[(size_t)juce::jlimit(0, seq::kMaxSteps - 1, m.heldStep)];
-    const auto* lock = s.lockFor(juce::jlimit(0, 6, c.p.uiPage.load()) * 8 + k);
+    const auto* lock = s.lockFor(juce::jlimit(0, 6, c.p.vue.uiPage.load()) * 8 + k);
     if (lock == nullptr) return own;
     lockedByStep = true;
     if (c.p.knobIsSelector(k) || !lock->isRelative()) return lock->valeur;
@@ -128,7 +129,7 @@ void cellule(Ecran& e, const Contexte& c, int k)
     }
     const auto id = p.knobParamId(k);
     auto* param = id.isEmpty() ? nullptr : p.parameters().getParameter(id);
-    const bool transp = p.transpKnobs.load(), arp = p.arpKnobs.load();
+    const bool transp = p.vue.transpKnobs.load(), arp = p.vue.arpKnobs.load();
     const auto label = p.knobLabel(k).toUpperCase().substring(0, 4);
     bool inverse = false;
     if (transp)
@@ -191,7 +192,7 @@ void cellule(Ecran& e, const Contexte& c, int k)
             centre(e, text, x0, x0 + 20, ty, kPlein);
     }
     const int learnSlot = k; // the eight data knobs are the first learn slots
-    if (p.learnControllers[(size_t)learnSlot].load() >= 0) e.pose(x0 + 18, y0 + 11, kPale);
+    if (p.vue.learnControllers[(size_t)learnSlot].load() >= 0) e.pose(x0 + 18, y0 + 11, kPale);
 }
 } // namespace
 

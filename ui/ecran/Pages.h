@@ -7,7 +7,7 @@
 
 namespace ulvex
 {
-class UlvexAudioProcessor;
+class InterfacePlaque;
 }
 
 namespace ulvex::ui
@@ -17,7 +17,7 @@ namespace ulvex::ui
 // current pattern (one snapshot per tick).
 struct Contexte
 {
-    UlvexAudioProcessor& p;
+    InterfacePlaque& p;
     const ModesEditeur& modes;
     const seq::Pattern& motif;
     int track;

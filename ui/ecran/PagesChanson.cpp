@@ -1,7 +1,7 @@
 #include "Pages.h"
 #include "TexteEcran.h"
 
-#include "processor/PluginProcessor.h"
+#include "processor/InterfacePlaque.h"
 
 namespace ulvex::ui
 {
@@ -95,7 +95,7 @@ void pageChanson(Ecran& e, const Contexte& c)
         if (row < 0 || row >= song.count) break;
         const int y = 13 + 7 * line;
         const auto text = songRowText(song, row);
-        if (c.p.songMode.load() && row == playing)
+        if (c.p.vue.songMode.load() && row == playing)
         {
             e.rect(4, y - 1, 122, 7, kPlein);
             e.texte(6, y, text, kFond);

@@ -3,7 +3,7 @@
 
 #include "engine/MachineRegistry.h"
 #include "processor/ParamLayout.h"
-#include "processor/PluginProcessor.h"
+#include "processor/InterfacePlaque.h"
 
 namespace ulvex::ui
 {

@@ -2,7 +2,7 @@
 #include "TexteEcran.h"
 
 #include "engine/Banques.h"
-#include "processor/PluginProcessor.h"
+#include "processor/InterfacePlaque.h"
 
 namespace ulvex::ui
 {

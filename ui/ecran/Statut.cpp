@@ -3,7 +3,7 @@
 
 #include "engine/MachineRegistry.h"
 #include "processor/ParamLayout.h"
-#include "processor/PluginProcessor.h"
+#include "processor/InterfacePlaque.h"
 #include "ui/plaque/Controles.h"
 
 namespace ulvex::ui
@@ -66,7 +66,7 @@ Statut texteStatut(const Contexte& c)
     if (m.heldStep >= 0) return {statutPas(c)};
     if (m.messageTicks > 0 && m.message.isNotEmpty()) return {m.message};
     if (m.layerView == 4) return {"SWING " + juce::String(c.motif.swing) + "%"};
-    if (p.liveRecording.load()) return {"LIVE REC"};
+    if (p.vue.liveRecording.load()) return {"LIVE REC"};
     if (m.tempoPage) return {"BPM " + juce::String((int)std::lround(p.tempoAffiche()))};
     const auto& chain = p.getChain();
     if (chain.size() >= 2)
@@ -75,14 +75,14 @@ Statut texteStatut(const Contexte& c)
     if (m.bankView >= 0)
         return {"BANK " + juce::String::charToString((juce::juce_wchar)('A' + m.bankView % 8)) + " ?"};
     const juce::String piste = " T" + juce::String(t + 1);
-    if (p.transpKnobs.load()) return {"TRANSP" + piste};
-    if (p.arpKnobs.load())
+    if (p.vue.transpKnobs.load()) return {"TRANSP" + piste};
+    if (p.vue.arpKnobs.load())
     {
         if (m.arpPosition < 0) return {"ARP " + juce::String(track.arp.mode != 0 ? "ON" : "OFF") + piste};
         const int pos = juce::jlimit(0, 15, m.arpPosition);
         return {"S" + juce::String(pos + 1) + " OFS " + signe(track.arp.decal[(size_t)pos])};
     }
-    const int mode = p.uiMode.load();
+    const int mode = p.vue.uiMode.load();
     if (track.arp.mode != 0 && !m.globalMenu && mode < 0 && !m.machineSelect) return {"ARP ON" + piste};
     static const char* const menus[3] = {"<MACHINE>", "<ASSIGN>", "<OUTPUT>"};
     if (m.globalMenu) return {menus[juce::jlimit(0, 2, m.globalRow)]};
@@ -90,7 +90,7 @@ Statut texteStatut(const Contexte& c)
     {
         juce::String nc;
         for (int k = 0; k < kNumTracks; ++k)
-            if (p.outputChoice(k) == 1 && !p.trackBusActive[(size_t)k].load()) nc << juce::String(k + 1);
+            if (p.outputChoice(k) == 1 && !p.vue.trackBusActive[(size_t)k].load()) nc << juce::String(k + 1);
         return {nc.isEmpty() ? juce::String("OUTPUT") : "OUT NC " + nc};
     }
     if (mode >= 0) return {"ASG " + ParamIds::assignTabName(mode).substring(0, 3) + piste};
@@ -113,7 +113,7 @@ Statut texteStatut(const Contexte& c)
         return {"TRIG " + juce::String(trigs[juce::jlimit(0, 3, m.trigSelect)])};
     }
     if (m.learningKey.isNotEmpty()) return {"KEY " + nomAppris(m.learningKey) + " ?"};
-    const int learn = p.learnArm.load();
+    const int learn = p.vue.learnArm.load();
     if (learn >= 0)
     {
         if (learn <= 7)
@@ -121,9 +121,9 @@ Statut texteStatut(const Contexte& c)
         if (learn == 8) return {"LRN PREV"};
         if (learn == 9) return {"LRN NEXT"};
         if (learn <= 15) return {"LRN MUTE" + juce::String(learn - 9)};
-        const int slot = learn - UlvexAudioProcessor::kFirstSwitchSlot;
-        const auto name = slot >= 0 && slot < (int)p.learnControlNames.size()
-                              ? p.learnControlNames[(size_t)slot]
+        const int slot = learn - EtatPublie::kFirstSwitchSlot;
+        const auto name = slot >= 0 && slot < (int)p.vue.learnControlNames.size()
+                              ? p.vue.learnControlNames[(size_t)slot]
                               : juce::String();
         return {"LRN " + nomAppris(name)};
     }

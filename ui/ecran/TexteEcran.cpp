@@ -2,7 +2,7 @@
 
 #include "engine/DrumMachine.h"
 #include "engine/MachineRegistry.h"
-#include "processor/PluginProcessor.h"
+#include "processor/InterfacePlaque.h"
 
 namespace ulvex::ui
 {
@@ -26,7 +26,7 @@ juce::String noteName(int note)
     return juce::String(names[note % 12]) + juce::String(note / 12 - 1);
 }
 
-juce::String noteLabel(const UlvexAudioProcessor& p, int track, int note)
+juce::String noteLabel(const InterfacePlaque& p, int track, int note)
 {
     if (MachineRegistry::get(MachineRegistry::effective(p.machineChoice(track))).id == "dp_bbox")
     {

@@ -4,7 +4,7 @@
 
 namespace ulvex
 {
-class UlvexAudioProcessor;
+class InterfacePlaque;
 }
 
 namespace ulvex::ui
@@ -15,7 +15,7 @@ juce::String texteEcranSur(const juce::String& text);
 // "C4" for 60, "C-1" for 0.
 juce::String noteName(int note);
 // The sound name a note plays on a DP-DRUMS track (filtered), else the note name.
-juce::String noteLabel(const UlvexAudioProcessor& p, int track, int note);
+juce::String noteLabel(const InterfacePlaque& p, int track, int note);
 // Zero-padded to two digits.
 juce::String deuxChiffres(int v);
 

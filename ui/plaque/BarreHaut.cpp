@@ -1,7 +1,7 @@
 #include "PlaqueEditor.h"
 
 #include "processor/ParamLayout.h"
-#include "processor/PluginProcessor.h"
+#include "processor/InterfacePlaque.h"
 
 namespace ulvex::ui::plaque
 {
@@ -29,13 +29,13 @@ void styleLabel(juce::Label& l, const juce::String& text, float size, juce::Colo
     l.setInterceptsMouseClicks(false, false);
 }
 
-bool changeImmediat(UlvexAudioProcessor& p)
+bool changeImmediat(InterfacePlaque& p)
 {
     const auto* raw = p.parameters().getRawParameterValue(ParamIds::patternChange);
     return raw != nullptr && raw->load() != 0.0f;
 }
 
-void setParam(UlvexAudioProcessor& p, const char* id, float plain)
+void setParam(InterfacePlaque& p, const char* id, float plain)
 {
     if (auto* param = p.parameters().getParameter(id))
         param->setValueNotifyingHost(param->convertTo0to1(plain));
@@ -80,8 +80,8 @@ void PlaqueEditor::construitBarre()
     };
     boutonBarre("barAll")->onClick = [this]
     {
-        const bool on = !proc.toutesPistes.load();
-        proc.toutesPistes = on;
+        const bool on = !proc.vue.toutesPistes.load();
+        proc.vue.toutesPistes = on;
         flashMessage(on ? "ALL TRACKS ON" : "ALL TRACKS OFF");
     };
     boutonBarre("barMode")->onClick = [this]
@@ -197,13 +197,13 @@ void PlaqueEditor::placeBarre()
 
 void PlaqueEditor::rafraichirBarre()
 {
-    allumerBouton(boutonBarre("barAll"), proc.toutesPistes.load());
+    allumerBouton(boutonBarre("barAll"), proc.vue.toutesPistes.load());
     allumerBouton(boutonBarre("barMode"), clearMode);
     boutonBarre("barMode")->setButtonText(clearMode ? "CLEAR" : "RANDOM");
     boutonBarre("barEtendue")->setButtonText(scopeTrack ? "TRACK" : "PAGE");
     const bool jump = changeImmediat(proc);
     boutonBarre("barChange")->setButtonText(jump ? "JUMP" : "SEQ");
-    juce::String pattern = ParamIds::patternLabel(proc.currentPattern.load());
+    juce::String pattern = ParamIds::patternLabel(proc.vue.currentPattern.load());
     const int waiting = proc.waitingPattern();
     if (waiting >= 0) pattern << ">" << ParamIds::patternLabel(waiting);
     patternName.setText(pattern, juce::dontSendNotification);

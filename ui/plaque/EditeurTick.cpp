@@ -2,7 +2,7 @@
 
 #include "ui/ecran/Pages.h"
 
-#include "processor/PluginProcessor.h"
+#include "processor/InterfacePlaque.h"
 
 namespace ulvex::ui::plaque
 {
@@ -10,13 +10,13 @@ namespace ulvex::ui::plaque
 void PlaqueEditor::calculeVivant()
 {
     auto& v = *current;
-    const int track = juce::jlimit(0, kNumTracks - 1, proc.uiTrack.load());
+    const int track = juce::jlimit(0, kNumTracks - 1, proc.vue.uiTrack.load());
     v.leds.fill(0);
     EntreesLeds in{modes, *copie, track, juce::Time::getMillisecondCounter(), blink};
     calculeKnobs(v, proc, track);
     calculeLeds(v, proc, in);
     calculeStepLeds(v, proc, in);
-    calculeMarques(v, modes, *copie, track, proc.arpKnobs.load());
+    calculeMarques(v, modes, *copie, track, proc.vue.arpKnobs.load());
     ui::construitEcran(v.ecran, {proc, modes, *copie, track, reglages.txt});
     v.tenu = heldName;
     v.flash = flashIndex;
@@ -26,7 +26,7 @@ void PlaqueEditor::calculeVivant()
     v.pasTenu =
         modes.heldStep >= page * 16 && modes.heldStep < page * 16 + 16 ? modes.heldStep - page * 16 : -1;
     v.reloadSurvol = v.reloadPresse = false;
-    v.fonction = proc.fonctionTenue.load();
+    v.fonction = proc.vue.fonctionTenue.load();
     v.fill = proc.getSequencer().fill.load();
     v.legendeClear = v.fonction || clearMode;
     v.dark = dark;

@@ -3,12 +3,12 @@
 #include "Marques.h"
 #include "PanelData.h"
 
-#include "processor/PluginProcessor.h"
+#include "processor/InterfacePlaque.h"
 
 namespace ulvex::ui::plaque
 {
 
-PlaqueEditor::PlaqueEditor(UlvexAudioProcessor& p) : juce::AudioProcessorEditor(p), proc(p)
+PlaqueEditor::PlaqueEditor(InterfacePlaque& p) : juce::AudioProcessorEditor(p.processeur()), proc(p)
 {
     copie = std::make_unique<seq::Pattern>();
     current = std::make_unique<EtatVivant>();
@@ -18,7 +18,7 @@ PlaqueEditor::PlaqueEditor(UlvexAudioProcessor& p) : juce::AudioProcessorEditor(
     panelGrey =
         juce::ImageFileFormat::loadFrom(ressources::panelNeufGrisPng, ressources::panelNeufGrisPngSize);
     reglages = lcd::Reglages::depuisEnvironnement();
-    p.facadeCreee = true;
+    p.vue.facadeCreee = true;
     for (int t = 0; t < kNumTracks; ++t)
         lastTriggers[(size_t)t] = p.getKit().tracks[(size_t)t].triggerCount.load();
     construitBarre();
@@ -33,10 +33,10 @@ PlaqueEditor::PlaqueEditor(UlvexAudioProcessor& p) : juce::AudioProcessorEditor(
 PlaqueEditor::~PlaqueEditor()
 {
     stopTimer();
-    proc.transpKnobs = false;
+    proc.vue.transpKnobs = false;
     for (int t = 0; t < kNumTracks; ++t)
     {
-        const int note = proc.auditionNote[(size_t)t].load();
+        const int note = proc.vue.auditionNote[(size_t)t].load();
         if (note >= 0) proc.getKeyboardState().noteOff(t + 1, note, 0.0f);
     }
 }

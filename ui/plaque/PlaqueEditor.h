@@ -12,7 +12,7 @@
 
 namespace ulvex
 {
-class UlvexAudioProcessor;
+class InterfacePlaque;
 }
 
 namespace ulvex::ui::plaque
@@ -39,7 +39,7 @@ public:
     static constexpr int kOpenW = 1412, kOpenH = 738;
     static constexpr int kMinW = 851, kMinH = 462, kMaxW = 1702, kMaxH = 881;
 
-    explicit PlaqueEditor(UlvexAudioProcessor& p);
+    explicit PlaqueEditor(InterfacePlaque& p);
     ~PlaqueEditor() override;
 
     void paint(juce::Graphics& g) override;
@@ -90,7 +90,7 @@ private:
     juce::Rectangle<float> legendeRandom() const;
     float physicalScale() const;
 
-    UlvexAudioProcessor& proc;
+    InterfacePlaque& proc;
     bool dark = true;
     float scale = 1.0f;
     juce::Point<float> origin;

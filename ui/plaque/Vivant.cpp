@@ -3,7 +3,7 @@
 #include "Marques.h"
 
 #include "processor/ParamLayout.h"
-#include "processor/PluginProcessor.h"
+#include "processor/InterfacePlaque.h"
 
 namespace ulvex::ui::plaque
 {
@@ -48,7 +48,7 @@ double periodeTempo(float bpm)
     return 60000.0 / std::max(bpm, 20.0f);
 }
 
-void calculeLeds(EtatVivant& v, UlvexAudioProcessor& p, const EntreesLeds& in)
+void calculeLeds(EtatVivant& v, InterfacePlaque& p, const EntreesLeds& in)
 {
     auto& kit = p.getKit();
     const int t = in.track;
@@ -66,10 +66,10 @@ void calculeLeds(EtatVivant& v, UlvexAudioProcessor& p, const EntreesLeds& in)
     }
     static const char* const pages[7] = {"ledSynth", "ledAmp",  "ledFltr", "ledFx",
                                          "ledLfo1",  "ledLfo2", "ledLfo3"};
-    pose(v, pages[juce::jlimit(0, 6, p.uiPage.load())], kLedRed);
+    pose(v, pages[juce::jlimit(0, 6, p.vue.uiPage.load())], kLedRed);
 
     const bool armed = p.getSequencer().recArme.load() != 0;
-    if (p.liveRecording.load())
+    if (p.vue.liveRecording.load())
         pose(v, "ledRec", (in.ms / 180) % 2 == 0 ? kLedRed : 0);
     else if (armed)
         pose(v, "ledRec", kLedRed);
@@ -77,9 +77,9 @@ void calculeLeds(EtatVivant& v, UlvexAudioProcessor& p, const EntreesLeds& in)
     const double period = periodeTempo(p.tempoAffiche());
     if (std::fmod((double)in.ms, period) < 0.35 * period) pose(v, "ledTempo", kLedRed);
 
-    const int bank = in.modes.bankView >= 0 ? in.modes.bankView : p.currentPattern.load() / 16;
+    const int bank = in.modes.bankView >= 0 ? in.modes.bankView : p.vue.currentPattern.load() / 16;
     pose(v, bank < 4 ? "ledBankD" : "ledBankH", kLedRed);
-    pose(v, p.songMode.load() ? "ledSong" : "ledPattern", kLedRed);
+    pose(v, p.vue.songMode.load() ? "ledSong" : "ledPattern", kLedRed);
     switch (in.modes.trigSelect)
     {
     case 1:
@@ -99,7 +99,7 @@ void calculeLeds(EtatVivant& v, UlvexAudioProcessor& p, const EntreesLeds& in)
     }
 }
 
-void calculeStepLeds(EtatVivant& v, UlvexAudioProcessor& p, const EntreesLeds& in)
+void calculeStepLeds(EtatVivant& v, InterfacePlaque& p, const EntreesLeds& in)
 {
     const auto& m = in.modes;
     const int t = in.track;
@@ -114,7 +114,7 @@ void calculeStepLeds(EtatVivant& v, UlvexAudioProcessor& p, const EntreesLeds& i
         {
             const int pattern = m.bankView * 16 + i;
             uint32_t c = 0;
-            if (pattern == p.currentPattern.load())
+            if (pattern == p.vue.currentPattern.load())
                 c = kLedYellow;
             else if (p.patternHasContent(pattern))
                 c = kLedRed;
@@ -139,7 +139,7 @@ void calculeStepLeds(EtatVivant& v, UlvexAudioProcessor& p, const EntreesLeds& i
         return;
     }
     const auto& track = in.motif.tracks[(size_t)t];
-    if (p.arpKnobs.load())
+    if (p.vue.arpKnobs.load())
     {
         for (int i = 0; i < juce::jlimit(1, 16, (int)track.arp.rlen); ++i)
             poseIndex(v, "ledStep", i + 1, track.arp.coupes[(size_t)i] ? kLedGreen : kLedRed);
@@ -181,7 +181,7 @@ void calculeStepLeds(EtatVivant& v, UlvexAudioProcessor& p, const EntreesLeds& i
     }
 }
 
-void calculeKnobs(EtatVivant& v, UlvexAudioProcessor& p, int track)
+void calculeKnobs(EtatVivant& v, InterfacePlaque& p, int track)
 {
     v.knobs.fill(-1.0f);
     for (int k = 0; k < 8; ++k)
@@ -189,9 +189,9 @@ void calculeKnobs(EtatVivant& v, UlvexAudioProcessor& p, int track)
         float value = -1.0f;
         if (!p.knobEmpty(k))
         {
-            if (p.transpKnobs.load())
+            if (p.vue.transpKnobs.load())
                 value = p.motifKnobValue(k);
-            else if (p.arpKnobs.load())
+            else if (p.vue.arpKnobs.load())
                 value = p.arpKnobValue(k);
             else if (auto* param = p.parameters().getParameter(p.knobParamId(k)))
                 value = param->getValue();

@@ -12,7 +12,7 @@
 
 namespace ulvex
 {
-class UlvexAudioProcessor;
+class InterfacePlaque;
 }
 
 namespace ulvex::ui::plaque
@@ -50,10 +50,10 @@ struct EntreesLeds
     std::array<int, kNumTracks> clignote{}; // ticks left of each track's trigger blink
 };
 
-void calculeLeds(EtatVivant& v, UlvexAudioProcessor& p, const EntreesLeds& in);
-void calculeStepLeds(EtatVivant& v, UlvexAudioProcessor& p, const EntreesLeds& in);
+void calculeLeds(EtatVivant& v, InterfacePlaque& p, const EntreesLeds& in);
+void calculeStepLeds(EtatVivant& v, InterfacePlaque& p, const EntreesLeds& in);
 // The knob indicators: the eight data knobs, the track level and the master.
-void calculeKnobs(EtatVivant& v, UlvexAudioProcessor& p, int track);
+void calculeKnobs(EtatVivant& v, InterfacePlaque& p, int track);
 // The marks of the 16 step keys on the shown page.
 void calculeMarques(EtatVivant& v, const ModesEditeur& m, const seq::Pattern& motif, int track, bool arpPage);
 // The tempo LED's period in ms for a tempo (at least 20 BPM).

@@ -1,9 +1,9 @@
-#include "PlaqueEditor.h"
-#include "processor/PluginProcessor.h"
+#include "PluginProcessor.h"
+#include "ui/plaque/PlaqueEditor.h"
 
 // Where the processor meets its editor. Compiled into each program that holds the whole
 // instrument (the plug-in formats, the command line, the tests), so that the processor's library
-// never depends on the faceplate's.
+// never depends on the faceplate's, and the faceplate sees only InterfacePlaque.h.
 
 namespace ulvex
 {
