@@ -1,4 +1,4 @@
-#include "processor/ParamLayout.h"
+#include "processor/parametres/ParamLayout.h"
 #include "processor/PluginProcessor.h"
 #include "ui/plaque/PlaqueEditor.h"
 

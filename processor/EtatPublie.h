@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../sequencer/Emplacements.h"
+#include "sequencer/Emplacements.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "ui/plaque/PlaqueEditor.h"
 
 // Where the processor meets its editor. Compiled into each program that holds the whole

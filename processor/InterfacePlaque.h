@@ -1,10 +1,10 @@
 #pragma once
 
-#include "../engine/Banques.h"
-#include "../engine/Kit.h"
-#include "../sequencer/Pattern.h"
-#include "../sequencer/Sequencer.h"
-#include "EtatPublie.h"
+#include "engine/Banques.h"
+#include "engine/Kit.h"
+#include "sequencer/Pattern.h"
+#include "sequencer/Sequencer.h"
+#include "processor/EtatPublie.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "../engine/Banques.h"
-#include "../engine/Kit.h"
-#include "../sequencer/Arp.h"
-#include "../sequencer/Sequencer.h"
-#include "../sequencer/SongPlayer.h"
-#include "InterfacePlaque.h"
-#include "KeyboardQueue.h"
-#include "../pelmar/concurrence/NoteSet.h"
-#include "ParamLayout.h"
-#include "SonCommun.h"
-#include "StateXml.h"
+#include "engine/Banques.h"
+#include "engine/Kit.h"
+#include "sequencer/Arp.h"
+#include "sequencer/Sequencer.h"
+#include "sequencer/SongPlayer.h"
+#include "processor/InterfacePlaque.h"
+#include "processor/midi/KeyboardQueue.h"
+#include "pelmar/concurrence/NoteSet.h"
+#include "processor/parametres/ParamLayout.h"
+#include "processor/motifs/SonCommun.h"
+#include "processor/etat/StateXml.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>

@@ -1,7 +1,7 @@
 #include "ProcessorRig.h"
 
 #include "engine/MachineRegistry.h"
-#include "processor/ParamLayout.h"
+#include "processor/parametres/ParamLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ProcessorRig.h"
 
 #include "PanelData.h"
-#include "processor/ParamLayout.h"
+#include "processor/parametres/ParamLayout.h"
 #include "ui/plaque/Marques.h"
 #include "ui/plaque/PlaqueEditor.h"
 

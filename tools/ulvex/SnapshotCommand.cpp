@@ -1,7 +1,7 @@
 #include "Commands.h"
 
 #include "engine/MachineRegistry.h"
-#include "processor/ParamLayout.h"
+#include "processor/parametres/ParamLayout.h"
 #include "processor/PluginProcessor.h"
 #include "ui/plaque/PlaqueEditor.h"
 

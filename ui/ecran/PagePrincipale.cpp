@@ -2,7 +2,7 @@
 #include "TexteEcran.h"
 
 #include "engine/MachineRegistry.h"
-#include "processor/ParamLayout.h"
+#include "processor/parametres/ParamLayout.h"
 #include "processor/InterfacePlaque.h"
 
 namespace ulvex::ui

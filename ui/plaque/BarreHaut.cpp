@@ -1,6 +1,6 @@
 #include "PlaqueEditor.h"
 
-#include "processor/ParamLayout.h"
+#include "processor/parametres/ParamLayout.h"
 #include "processor/InterfacePlaque.h"
 
 namespace ulvex::ui::plaque

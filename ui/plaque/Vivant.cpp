@@ -2,7 +2,7 @@
 
 #include "Marques.h"
 
-#include "processor/ParamLayout.h"
+#include "processor/parametres/ParamLayout.h"
 #include "processor/InterfacePlaque.h"
 
 namespace ulvex::ui::plaque

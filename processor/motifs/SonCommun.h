@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../engine/Cells.h"
-#include "ParamLayout.h"
+#include "engine/Cells.h"
+#include "processor/parametres/ParamLayout.h"
 
 #include <array>
 

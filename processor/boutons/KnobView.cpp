@@ -1,7 +1,7 @@
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
-#include "../engine/AmpEnv.h"
-#include "../engine/MachineRegistry.h"
+#include "engine/AmpEnv.h"
+#include "engine/MachineRegistry.h"
 
 namespace ulvex
 {

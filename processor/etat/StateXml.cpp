@@ -1,6 +1,6 @@
-#include "StateXml.h"
+#include "processor/etat/StateXml.h"
 
-#include "../sequencer/Champs.h"
+#include "sequencer/Champs.h"
 
 #include <cmath>
 #include <type_traits>

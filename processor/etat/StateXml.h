@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../sequencer/Pattern.h"
-#include "ParamLayout.h"
+#include "sequencer/Pattern.h"
+#include "processor/parametres/ParamLayout.h"
 
 #include <juce_core/juce_core.h>
 

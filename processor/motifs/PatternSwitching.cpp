@@ -1,6 +1,6 @@
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
-#include "../engine/MachineRegistry.h"
+#include "engine/MachineRegistry.h"
 
 namespace ulvex
 {

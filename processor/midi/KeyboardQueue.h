@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../pelmar/concurrence/SpscQueue.h"
+#include "pelmar/concurrence/SpscQueue.h"
 
 #include <cstdint>
 

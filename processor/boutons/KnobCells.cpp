@@ -1,6 +1,6 @@
-#include "ParamLayout.h"
+#include "processor/parametres/ParamLayout.h"
 
-#include "../engine/MachineRegistry.h"
+#include "engine/MachineRegistry.h"
 
 namespace ulvex::ParamIds
 {
