@@ -1,14 +1,13 @@
 #include "processor/PluginProcessor.h"
 
 #include "engine/MachineRegistry.h"
+#include "sequencer/edition/EditionsMotif.h"
 
 namespace ulvex
 {
 
 namespace
 {
-constexpr int kPenta[5] = {0, 3, 5, 7, 10};
-
 // Normalised random ranges of the AMP, FLTR and FX knobs; a negative bound marks "never".
 constexpr float kRanges[3][8][2] = {
     {{0, 0.35f}, {0, 0.5f}, {0.35f, 1}, {0.2f, 0.8f}, {0.35f, 0.65f}, {-1, -1}, {0.3f, 0.7f}, {0, 0.3f}},
@@ -22,16 +21,6 @@ constexpr float kRanges[3][8][2] = {
      {0, 0.6f},
      {0, 1}}};
 
-int trackLength(const seq::Track& t)
-{
-    return juce::jlimit(1, seq::kMaxSteps, (int)t.longueur);
-}
-
-void removeLock(seq::Step& s, int index)
-{
-    s.locks[(size_t)index] = s.locks[(size_t)(s.lockCount - 1)];
-    --s.lockCount;
-}
 } // namespace
 
 bool plageParams(int page, int knob, float& low, float& high)
@@ -82,42 +71,12 @@ bool UlvexAudioProcessor::poseVerrouPas(int track, int step, int target, float v
 
 bool UlvexAudioProcessor::retireVerrouPas(int track, int step, int target)
 {
-    track = juce::jlimit(0, kNumTracks - 1, track);
-    if (step < 0 || step >= seq::kMaxSteps) return false;
-    return editeMotif(
-        [&](seq::Pattern& p)
-        {
-            auto& s = p.tracks[(size_t)track].steps[(size_t)step];
-            for (int i = 0; i < s.lockCount; ++i)
-                if (s.locks[(size_t)i].cible == target)
-                {
-                    removeLock(s, i);
-                    return true;
-                }
-            return false;
-        });
+    return editeMotif([&](seq::Pattern& p) { return seq::retireVerrouPas(p, track, step, target); });
 }
 
 bool UlvexAudioProcessor::decaleVerrousPas(int target, int trackMask, float delta)
 {
-    return editeMotif(
-        [&](seq::Pattern& p)
-        {
-            bool any = false;
-            for (int t = 0; t < kNumTracks; ++t)
-            {
-                if (((trackMask >> t) & 1) == 0) continue;
-                for (auto& s : p.tracks[(size_t)t].steps)
-                    for (int i = 0; i < s.lockCount; ++i)
-                    {
-                        auto& l = s.locks[(size_t)i];
-                        if (l.cible != target || l.isRelative()) continue;
-                        l.valeur = juce::jlimit(0.0f, 1.0f, l.valeur + delta);
-                        any = true;
-                    }
-            }
-            return any;
-        });
+    return editeMotif([&](seq::Pattern& p) { return seq::decaleVerrousPas(p, target, trackMask, delta); });
 }
 
 bool UlvexAudioProcessor::verrouMotif(int slot) const
@@ -209,49 +168,20 @@ int UlvexAudioProcessor::nbVerrousMotif(int index) const
 void UlvexAudioProcessor::effaceVerrousMotif(int index)
 {
     index = juce::jlimit(0, seq::kNumPatterns - 1, index);
-    auto clear = [](seq::Pattern& p)
-    {
-        if (p.lockMask.none() && p.machineMask == 0) return false;
-        p.lockMask = {};
-        p.lockValues.fill(0.0f);
-        p.machineMask = 0;
-        p.machines.fill(0);
-        return true;
-    };
     if (index != vue.currentPattern.load())
     {
-        clear(bank[(size_t)index]);
+        seq::effaceVerrousMotif(bank[(size_t)index]);
         return;
     }
     auto copy = sequencer.snapshot();
-    if (!clear(*copy)) return;
+    if (!seq::effaceVerrousMotif(*copy)) return;
     poseSon(*copy);
     sequencer.installPattern(std::move(copy), false, false);
 }
 
 bool UlvexAudioProcessor::transposeNotesPiste(int track, int semitones)
 {
-    track = juce::jlimit(0, kNumTracks - 1, track);
-    if (semitones == 0) return false;
-    return editeMotif(
-        [&](seq::Pattern& p)
-        {
-            auto& t = p.tracks[(size_t)track];
-            bool any = false;
-            for (int i = 0; i < trackLength(t); ++i)
-            {
-                const auto& s = t.steps[(size_t)i];
-                if (!s.on) continue;
-                any = true;
-                const int n = s.note + semitones;
-                if (n < 0 || n > 127) return false; // refused as a whole rather than clipped
-            }
-            if (!any) return false;
-            for (int i = 0; i < trackLength(t); ++i)
-                if (t.steps[(size_t)i].on)
-                    t.steps[(size_t)i].note = (uint8_t)(t.steps[(size_t)i].note + semitones);
-            return true;
-        });
+    return editeMotif([&](seq::Pattern& p) { return seq::transposeNotesPiste(p, track, semitones); });
 }
 
 juce::String UlvexAudioProcessor::transposeTousMotifs(int track, int semitones)
@@ -306,146 +236,40 @@ juce::String UlvexAudioProcessor::transposeTousMotifs(int track, int semitones)
 
 bool UlvexAudioProcessor::euclid(int track, int hits)
 {
-    track = juce::jlimit(0, kNumTracks - 1, track);
-    return editeMotif(
-        [&](seq::Pattern& p)
-        {
-            auto& t = p.tracks[(size_t)track];
-            const int len = trackLength(t);
-            const int h = juce::jlimit(1, len, hits);
-            for (int j = 0; j < len; ++j)
-                t.steps[(size_t)j].on = (j * h) % len < h;
-            return true;
-        });
+    return editeMotif([&](seq::Pattern& p) { return seq::euclid(p, track, hits); });
 }
 
 bool UlvexAudioProcessor::rotateTrigs(int track, int r)
 {
-    track = juce::jlimit(0, kNumTracks - 1, track);
-    return editeMotif(
-        [&](seq::Pattern& p)
-        {
-            auto& t = p.tracks[(size_t)track];
-            const int len = trackLength(t);
-            std::array<bool, seq::kMaxSteps> old{};
-            for (int j = 0; j < len; ++j)
-                old[(size_t)j] = t.steps[(size_t)j].on;
-            for (int k = 0; k < len; ++k)
-                t.steps[(size_t)k].on = old[(size_t)((((k - r) % len) + len) % len)];
-            return true;
-        });
+    return editeMotif([&](seq::Pattern& p) { return seq::rotateTrigs(p, track, r); });
 }
 
 bool UlvexAudioProcessor::decaleSteps(int track, int shift)
 {
-    track = juce::jlimit(0, kNumTracks - 1, track);
-    if (shift == 0) return false;
-    return editeMotif(
-        [&](seq::Pattern& p)
-        {
-            auto& t = p.tracks[(size_t)track];
-            const int len = trackLength(t);
-            const auto old = t.steps;
-            for (int j = 0; j < len; ++j)
-                t.steps[(size_t)((((j + shift) % len) + len) % len)] = old[(size_t)j];
-            return true;
-        });
+    return editeMotif([&](seq::Pattern& p) { return seq::decaleSteps(p, track, shift); });
 }
 
 bool UlvexAudioProcessor::ajoutePagesJusqua(int page)
 {
-    const int target = page < 0 ? 16 : 16 * std::min(page + 1, 4);
-    return editeMotif(
-        [&](seq::Pattern& p)
-        {
-            bool any = false;
-            for (auto& t : p.tracks)
-            {
-                if (t.longueur >= target) continue;
-                // The last full page repeats into the new ones.
-                for (int s = ((t.longueur + 15) / 16) * 16; s < target; ++s)
-                    t.steps[(size_t)s] = t.steps[(size_t)(s - 16)];
-                t.longueur = target;
-                any = true;
-            }
-            return any;
-        });
+    return editeMotif([&](seq::Pattern& p) { return seq::ajoutePagesJusqua(p, page); });
 }
 
 bool UlvexAudioProcessor::retireDernierePage(int page)
 {
-    const int target = 16 * juce::jlimit(1, 4, page);
-    return editeMotif(
-        [&](seq::Pattern& p)
-        {
-            bool any = false;
-            for (auto& t : p.tracks)
-                if (t.longueur > target)
-                {
-                    t.longueur = target;
-                    any = true;
-                }
-            return any;
-        });
+    return editeMotif([&](seq::Pattern& p) { return seq::retireDernierePage(p, page); });
 }
-
-namespace
-{
-std::pair<int, int> rangeOf(int from, int count, int len)
-{
-    const int a = juce::jlimit(0, len, from);
-    const int b = count < 0 ? len : juce::jlimit(a, len, from + count);
-    return {a, b};
-}
-} // namespace
 
 bool UlvexAudioProcessor::randomiseSteps(int track, int from, int count, bool notesOnly)
 {
     track = juce::jlimit(0, kNumTracks - 1, track);
     const bool drums = kit.tracks[(size_t)track].machineIndex() == drumMachineIndex;
-    return editeMotif(
-        [&](seq::Pattern& p)
-        {
-            auto& t = p.tracks[(size_t)track];
-            const auto [a, b] = rangeOf(from, count, trackLength(t));
-            const int root = 48 + (((t.steps[0].note - 48) % 12) + 12) % 12;
-            for (int i = a; i < b; ++i)
-            {
-                auto& s = t.steps[(size_t)i];
-                if (notesOnly)
-                {
-                    s.note = (uint8_t)(drums ? 48 + random.nextInt(24)
-                                             : juce::jlimit(0, 127,
-                                                            root + kPenta[random.nextInt(5)] +
-                                                                12 * random.nextInt(3)));
-                    continue;
-                }
-                s.on = random.nextFloat() < 0.45f;
-                s.note =
-                    (uint8_t)juce::jlimit(0, 127, root + kPenta[random.nextInt(5)] + 12 * random.nextInt(3));
-                s.longueur = (uint8_t)(1 + random.nextInt(2));
-                s.amp = s.filtre = s.lfo = s.on;
-                s.mute = false;
-            }
-            return a < b;
-        });
+    return editeMotif([&](seq::Pattern& p)
+                      { return seq::randomiseSteps(p, track, from, count, notesOnly, drums, random); });
 }
 
 bool UlvexAudioProcessor::clearSteps(int track, int from, int count, bool notesOnly)
 {
-    track = juce::jlimit(0, kNumTracks - 1, track);
-    return editeMotif(
-        [&](seq::Pattern& p)
-        {
-            auto& t = p.tracks[(size_t)track];
-            const auto [a, b] = rangeOf(from, count, seq::kMaxSteps);
-            for (int i = a; i < b; ++i)
-                if (notesOnly)
-                    t.steps[(size_t)i].note = 60;
-                else
-                    t.steps[(size_t)i] = seq::Step{};
-            return a < b;
-        });
+    return editeMotif([&](seq::Pattern& p) { return seq::clearSteps(p, track, from, count, notesOnly); });
 }
 
 bool UlvexAudioProcessor::randomiseLocks(int track, uint64_t mask, bool synth)
@@ -489,26 +313,10 @@ bool UlvexAudioProcessor::clearLocks(int track, uint64_t mask, bool synth)
     track = juce::jlimit(0, kNumTracks - 1, track);
     const auto& slots8 =
         MachineRegistry::get(MachineRegistry::effective(kit.tracks[(size_t)track].machineIndex())).slots;
-    return editeMotif(
-        [&](seq::Pattern& p)
-        {
-            bool any = false;
-            for (int i = 0; i < seq::kMaxSteps; ++i)
-            {
-                if (((mask >> i) & 1u) == 0) continue;
-                auto& s = p.tracks[(size_t)track].steps[(size_t)i];
-                for (int l = s.lockCount - 1; l >= 0; --l)
-                {
-                    const int c = s.locks[(size_t)l].cible;
-                    const bool keep = synth ? (c > 7 || slots8[(size_t)c].code == "tune")
-                                            : (c < 8 || c > 31 || c == kCellVol);
-                    if (keep) continue;
-                    removeLock(s, l);
-                    any = true;
-                }
-            }
-            return any;
-        });
+    // SYNTH keeps the tune knob's locks; the parameters keep the volume's.
+    auto retire = [&](int c)
+    { return synth ? !(c > 7 || slots8[(size_t)c].code == "tune") : !(c < 8 || c > 31 || c == kCellVol); };
+    return editeMotif([&](seq::Pattern& p) { return seq::retireVerrousSi(p, track, mask, retire); });
 }
 
 void UlvexAudioProcessor::randomiseSound(int track, bool synth)

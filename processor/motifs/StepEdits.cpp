@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "sequencer/edition/EditionsMotif.h"
 
 namespace ulvex
 {
@@ -90,68 +91,25 @@ bool UlvexAudioProcessor::remetPas(int track, uint64_t mask)
 
 bool UlvexAudioProcessor::basculeCoupeArp(int track, int position)
 {
-    track = juce::jlimit(0, kNumTracks - 1, track);
-    if (position < 0 || position > 15) return false;
-    return editeMotif(
-        [&](seq::Pattern& p)
-        {
-            auto& c = p.tracks[(size_t)track].arp.coupes[(size_t)position];
-            c = !c;
-            return true;
-        });
+    return editeMotif([&](seq::Pattern& p) { return seq::basculeCoupeArp(p, track, position); });
 }
 
 bool UlvexAudioProcessor::pousseDecalArp(int track, int position, int delta)
 {
-    track = juce::jlimit(0, kNumTracks - 1, track);
-    if (position < 0 || position > 15 || delta == 0) return false;
-    return editeMotif(
-        [&](seq::Pattern& p)
-        {
-            auto& d = p.tracks[(size_t)track].arp.decal[(size_t)position];
-            const auto next = (int8_t)juce::jlimit(-24, 24, d + delta);
-            if (next == d) return false;
-            d = next;
-            return true;
-        });
+    return editeMotif([&](seq::Pattern& p) { return seq::pousseDecalArp(p, track, position, delta); });
 }
 
 bool UlvexAudioProcessor::echelonnePiste(int track, int lengthDelta, int speedDelta, int directionDelta,
                                          bool allTracks)
 {
-    track = juce::jlimit(0, kNumTracks - 1, track);
     return editeMotif(
         [&](seq::Pattern& p)
-        {
-            auto& t = p.tracks[(size_t)track];
-            t.longueur = juce::jlimit(1, 64, (int)t.longueur + lengthDelta);
-            const auto& order = seq::kSpeedOrder;
-            int rank = 4; // 1X
-            for (int i = 0; i < 7; ++i)
-                if (order[(size_t)i] == t.vitesse) rank = i;
-            t.vitesse = (uint8_t)order[(size_t)juce::jlimit(0, 6, rank + speedDelta)];
-            t.sens = (uint8_t)juce::jlimit(0, 3, (int)t.sens + directionDelta);
-            if (allTracks)
-                for (auto& other : p.tracks)
-                {
-                    if (lengthDelta != 0) other.longueur = t.longueur;
-                    if (speedDelta != 0) other.vitesse = t.vitesse;
-                    if (directionDelta != 0) other.sens = t.sens;
-                }
-            return true;
-        });
+        { return seq::echelonnePiste(p, track, lengthDelta, speedDelta, directionDelta, allTracks); });
 }
 
 bool UlvexAudioProcessor::poseSwing(int swing)
 {
-    return editeMotif(
-        [&](seq::Pattern& p)
-        {
-            const int s = juce::jlimit(50, 80, swing);
-            if (p.swing == s) return false;
-            p.swing = s;
-            return true;
-        });
+    return editeMotif([&](seq::Pattern& p) { return seq::poseSwing(p, swing); });
 }
 
 void UlvexAudioProcessor::setMotifKnob(int knob, float x)
@@ -204,33 +162,12 @@ void UlvexAudioProcessor::quitteChaineOuChanson()
 
 juce::String UlvexAudioProcessor::insereLigneChanson(int position)
 {
-    if (song.count >= seq::kSongRows) return "SONG FULL";
-    position = juce::jlimit(0, (int)song.count, position);
-    for (int r = song.count; r > position; --r)
-        song.rows[(size_t)r] = song.rows[(size_t)r - 1];
-    song.rows[(size_t)position] = seq::SongRow{};
-    ++song.count;
-    for (int r = 0; r < song.count; ++r)
-        if (r != position && song.rows[(size_t)r].motif == -1 && song.rows[(size_t)r].cible >= position)
-            ++song.rows[(size_t)r].cible;
-    return {};
+    return seq::insereLigneChanson(song, position) ? juce::String() : juce::String("SONG FULL");
 }
 
 bool UlvexAudioProcessor::retireLigneChanson(int position)
 {
-    if (song.count <= 1 || position < 0 || position >= song.count) return false;
-    for (int r = position; r + 1 < song.count; ++r)
-        song.rows[(size_t)r] = song.rows[(size_t)r + 1];
-    song.rows[(size_t)song.count - 1] = seq::SongRow{};
-    --song.count;
-    for (int r = 0; r < song.count; ++r)
-    {
-        auto& row = song.rows[(size_t)r];
-        if (row.motif != -1) continue;
-        if (row.cible > position) --row.cible;
-        row.cible = (uint8_t)std::min<int>(row.cible, song.count - 1);
-    }
-    return true;
+    return seq::retireLigneChanson(song, position);
 }
 
 } // namespace ulvex
