@@ -6,6 +6,7 @@
 #include "sequencer/Sequencer.h"
 #include "sequencer/SongPlayer.h"
 #include "processor/InterfacePlaque.h"
+#include "processor/midi/EntreeMidi.h"
 #include "processor/midi/KeyboardQueue.h"
 #include "pelmar/concurrence/NoteSet.h"
 #include "processor/parametres/ParamLayout.h"
@@ -175,10 +176,7 @@ public:
     // The tempo the faceplate shows: the host's or Link's, else the song row's, else seq_bpm.
     float tempoAffiche() const override;
     // The last note played on a track, or -1.
-    int derniereNote(int track) const override
-    {
-        return lastNote[(size_t)juce::jlimit(0, kNumTracks - 1, track)].load(std::memory_order_relaxed) - 1;
-    }
+    int derniereNote(int track) const override { return entreeMidi.derniereNote(track); }
 
     // Pattern edits: each takes the playing pattern's copy, changes it and installs it.
     bool editeMotif(const std::function<bool(seq::Pattern&)>& edit);
@@ -239,7 +237,10 @@ public:
     bool retireLigneChanson(int position);
     int songPattern() const { return currentSongPattern; }
     seq::Song& getSong() override { return song; }
-    void handleMidi(const juce::MidiMessage& message, bool fromKeyboard);
+    void handleMidi(const juce::MidiMessage& message, bool fromKeyboard)
+    {
+        entreeMidi.handleMidi(message, fromKeyboard);
+    }
 
     // Parameter slots.
     struct SlotEntry
@@ -266,14 +267,6 @@ public:
     int vueMachine() const;
 
     // MIDI input state: learn slots, note capture, held notes (read by the editor).
-    std::array<std::atomic<float>, kNumLearnSlots> learnValues{};
-    std::array<std::atomic<int>, kNumLearnSlots> learnPresses{}, learnReleases{};
-    std::atomic<bool> noteCaptureArmed{false};
-    std::atomic<int> capturedNote{-1};
-    std::array<NoteSet, 16> capturedNotes;
-    std::array<NoteSet, kNumTracks> heldNotes;
-    std::array<NoteSet, kNumTracks> arpKeys;
-    RecQueue recQueue;
 
     TrackMachines trackMachines{};
 
@@ -299,14 +292,6 @@ private:
     void videFileClavier();
     void rendBloc(const BlocAudio& bloc, juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
                   SortiesSeparees sorties);
-
-    // The steps of MIDI input, in their order.
-    void routeControleur(const juce::MidiMessage& message);
-    bool captureNote(int channel, int note, bool noteOn);
-    void noteNoteTenue(int track, int note, bool noteOn);
-    void enregistreNote(int track, int note, bool noteOn, float velocity);
-    bool confieALArpege(int track, int note, bool noteOn);
-    void joueNote(int track, int note, bool noteOn, float velocity);
 
     static BusesProperties busLayout();
     void fillSlotTable();
@@ -343,8 +328,6 @@ private:
     SonCommun shared;
 
     std::array<int, kNumTracks> transposeLock{};
-    std::array<bool, kNumLearnSlots> learnSwitches{};
-    std::array<std::atomic<int>, kNumTracks> lastNote{}; // note + 1, 0 for none
     std::array<seq::Arp, kNumTracks> arps;
     std::array<int, kNumTracks> lastTrigNote{}, lastPlayedNote{};
 
@@ -374,6 +357,11 @@ private:
 
     bool autoService = true;
 
+public:
+    // MIDI input (declared after the kit, the sequencer and the arpeggiators it plays).
+    EntreeMidi entreeMidi{vue, sequencer, kit, arps};
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UlvexAudioProcessor)
 };
 

@@ -18,7 +18,7 @@ void UlvexAudioProcessor::prepareToPlay(double rate, int hostBlockSize)
         a.clear();
     for (auto& a : vue.auditionNote)
         a.store(-1);
-    for (auto& h : heldNotes)
+    for (auto& h : entreeMidi.heldNotes)
         h.clear();
 }
 
@@ -226,10 +226,7 @@ void UlvexAudioProcessor::coupeToutLeSon()
     transposeLock.fill(0);
     for (auto& a : arps)
         a.clear(); // back to the seed 0x2545F491
-    for (auto& h : heldNotes)
-        h.clear();
-    for (auto& k : arpKeys)
-        k.clear();
+    entreeMidi.oublieNotesTenues();
 }
 
 } // namespace ulvex

@@ -21,7 +21,7 @@ void UlvexAudioProcessor::handleSeqEvent(const seq::Event& e)
     const int t = e.track;
     if (e.arpTick) return; // the arpeggiator's clock; its note engine is not part of this build
     // Live playing takes the track over.
-    if (heldNotes[(size_t)t].any()) return;
+    if (entreeMidi.heldNotes[(size_t)t].any()) return;
 
     auto& voice = kit.tracks[(size_t)t];
     const seq::Pattern* pattern = sequencer.playing();

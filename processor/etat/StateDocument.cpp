@@ -68,8 +68,7 @@ void UlvexAudioProcessor::applyStateXml(const juce::XmlElement& xml, bool clearH
         if (report) report("the root element is " + xml.getTagName() + ", not ULVEX: nothing read");
         return;
     }
-    for (auto& n : lastNote)
-        n.store(0);
+    entreeMidi.oublieDernieresNotes();
 
     // The parameter tree gets the document without the patterns, song and tables, and without
     // the root's attributes (they are read below); copying only what it keeps spares the bulk.

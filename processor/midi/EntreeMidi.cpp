@@ -1,9 +1,33 @@
-#include "processor/PluginProcessor.h"
+#include "processor/midi/EntreeMidi.h"
 
 namespace ulvex
 {
 
-void UlvexAudioProcessor::handleMidi(const juce::MidiMessage& message, bool fromKeyboard)
+EntreeMidi::EntreeMidi(EtatPublie& v, seq::Sequencer& s, Kit& k, std::array<seq::Arp, kNumTracks>& a)
+    : vue(v), sequencer(s), kit(k), arps(a)
+{
+}
+
+void EntreeMidi::oublieNotesTenues()
+{
+    for (auto& h : heldNotes)
+        h.clear();
+    for (auto& k : arpKeys)
+        k.clear();
+}
+
+int EntreeMidi::derniereNote(int track) const
+{
+    return lastNote[(size_t)std::clamp(track, 0, kNumTracks - 1)].load(std::memory_order_relaxed) - 1;
+}
+
+void EntreeMidi::oublieDernieresNotes()
+{
+    for (auto& n : lastNote)
+        n.store(0);
+}
+
+void EntreeMidi::handleMidi(const juce::MidiMessage& message, bool fromKeyboard)
 {
     if (message.isController())
     {
@@ -24,7 +48,7 @@ void UlvexAudioProcessor::handleMidi(const juce::MidiMessage& message, bool from
     joueNote(track, note, noteOn, message.getFloatVelocity());
 }
 
-void UlvexAudioProcessor::routeControleur(const juce::MidiMessage& message)
+void EntreeMidi::routeControleur(const juce::MidiMessage& message)
 {
     const int cc = message.getControllerNumber();
     if (cc == 120 || cc == 123)
@@ -42,7 +66,7 @@ void UlvexAudioProcessor::routeControleur(const juce::MidiMessage& message)
     {
         if (vue.learnControllers[(size_t)slot].load(std::memory_order_relaxed) != cc) continue;
         learnValues[(size_t)slot].store(value, std::memory_order_relaxed);
-        if (slot < kFirstSwitchSlot) continue;
+        if (slot < EtatPublie::kFirstSwitchSlot) continue;
         const bool on = value >= 0.5f;
         if (on && !learnSwitches[(size_t)slot])
             learnPresses[(size_t)slot].fetch_add(1, std::memory_order_relaxed);
@@ -52,7 +76,7 @@ void UlvexAudioProcessor::routeControleur(const juce::MidiMessage& message)
     }
 }
 
-bool UlvexAudioProcessor::captureNote(int channel, int note, bool noteOn)
+bool EntreeMidi::captureNote(int channel, int note, bool noteOn)
 {
     // A note taken by the capture never plays, nor does its note-off.
     auto& captured = capturedNotes[(size_t)channel - 1];
@@ -72,7 +96,7 @@ bool UlvexAudioProcessor::captureNote(int channel, int note, bool noteOn)
     return false;
 }
 
-void UlvexAudioProcessor::noteNoteTenue(int track, int note, bool noteOn)
+void EntreeMidi::noteNoteTenue(int track, int note, bool noteOn)
 {
     if (noteOn)
     {
@@ -84,7 +108,7 @@ void UlvexAudioProcessor::noteNoteTenue(int track, int note, bool noteOn)
         heldNotes[(size_t)track].remove(note);
 }
 
-void UlvexAudioProcessor::enregistreNote(int track, int note, bool noteOn, float velocity)
+void EntreeMidi::enregistreNote(int track, int note, bool noteOn, float velocity)
 {
     if (sequencer.recArme.load(std::memory_order_relaxed) == 0 ||
         !sequencer.running.load(std::memory_order_relaxed))
@@ -98,7 +122,7 @@ void UlvexAudioProcessor::enregistreNote(int track, int note, bool noteOn, float
     recQueue.push(e); // a full queue drops the record
 }
 
-bool UlvexAudioProcessor::confieALArpege(int track, int note, bool noteOn)
+bool EntreeMidi::confieALArpege(int track, int note, bool noteOn)
 {
     const int mode = sequencer.arpMode(track);
     auto& keys = arpKeys[(size_t)track];
@@ -119,7 +143,7 @@ bool UlvexAudioProcessor::confieALArpege(int track, int note, bool noteOn)
     return false;
 }
 
-void UlvexAudioProcessor::joueNote(int track, int note, bool noteOn, float velocity)
+void EntreeMidi::joueNote(int track, int note, bool noteOn, float velocity)
 {
     auto& voice = kit.tracks[(size_t)track];
     if (!noteOn)
