@@ -58,8 +58,8 @@ UlvexAudioProcessor::UlvexAudioProcessor() : AudioProcessor(busLayout())
 
     fillSlotTable();
     remplisSonCommun();
-    sequencer.installPattern(std::make_unique<seq::Pattern>(bank[(size_t)vue.currentPattern.load()]), false,
-                             false);
+    sequencer.installPattern(
+        std::make_unique<seq::Pattern>(banqueMotifs.motifs[(size_t)vue.currentPattern.load()]), false, false);
 
     setAutoService(true);
     keyboardState.addListener(this);

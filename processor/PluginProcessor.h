@@ -7,6 +7,7 @@
 #include "sequencer/SongPlayer.h"
 #include "processor/InterfacePlaque.h"
 #include "processor/midi/EntreeMidi.h"
+#include "processor/motifs/BanqueMotifs.h"
 #include "processor/midi/KeyboardQueue.h"
 #include "pelmar/concurrence/NoteSet.h"
 #include "processor/parametres/ParamLayout.h"
@@ -94,10 +95,7 @@ public:
 
     // Patterns and transport (message thread).
     void transportLocal(bool play);
-    const seq::Pattern& storedPattern(int index) const
-    {
-        return bank[(size_t)juce::jlimit(0, seq::kNumPatterns - 1, index)];
-    }
+    const seq::Pattern& storedPattern(int index) const { return banqueMotifs.at(index); }
     // Stores a pattern into the bank; the current one is also installed for playback.
     void setPatternAt(int index, const seq::Pattern& pattern);
     void appliqueSceneAudio(const seq::Pattern& pattern);
@@ -155,7 +153,7 @@ public:
     void annuleAttente();
     void servicePatternChanges();
     void prepareScene(seq::Pattern& next);
-    int waitingPattern() const override { return waitingShared.load(); }
+    int waitingPattern() const override { return banqueMotifs.waitingShared.load(); }
 
     // Chain and song (message thread).
     void setSongMode(bool on);
@@ -165,8 +163,8 @@ public:
     void chainAdd(int index);
     void chainClear();
     void annuleAttenteDure();
-    const seq::Chain& getChain() const override { return chain; }
-    int positionChaine() const override { return chainPosition; }
+    const seq::Chain& getChain() const override { return banqueMotifs.chain; }
+    int positionChaine() const override { return banqueMotifs.chainPosition; }
     // A track's output choice: 0 main, 1 its own output.
     int outputChoice(int track) const override
     {
@@ -235,8 +233,8 @@ public:
     // Song rows: insertion answers "SONG FULL" when it cannot; jump targets follow the rows.
     juce::String insereLigneChanson(int position);
     bool retireLigneChanson(int position);
-    int songPattern() const { return currentSongPattern; }
-    seq::Song& getSong() override { return song; }
+    int songPattern() const { return banqueMotifs.currentSongPattern; }
+    seq::Song& getSong() override { return banqueMotifs.song; }
     void handleMidi(const juce::MidiMessage& message, bool fromKeyboard)
     {
         entreeMidi.handleMidi(message, fromKeyboard);
@@ -331,23 +329,7 @@ private:
     std::array<seq::Arp, kNumTracks> arps;
     std::array<int, kNumTracks> lastTrigNote{}, lastPlayedNote{};
 
-    std::array<seq::Pattern, seq::kNumPatterns> bank{}; // held inline: the processor lives on the heap
-    seq::Chain chain;
-    seq::Song song;
-
-    struct SongSwitch
-    {
-        bool pending = false;
-        int from = -1, to = -1, targetLength = 1, segmentAtRequest = 0;
-    };
-    SongSwitch songSwitch;
-    int waitingIndex = -1;
-    std::atomic<int> waitingShared{-1};
-    int currentSongPattern = -1;
-    seq::SongPlayer player;
-    int songLastSegment = 0;
-    int chainPosition = 0, chainPending = -1, chainLastSegment = 0;
-    bool chainAtTarget = false;
+    BanqueMotifs banqueMotifs;
     int nextSegmentLength() const;
     void storeLeavingPattern(int index, seq::Pattern pattern);
     void becomeCurrent(int index);

@@ -101,15 +101,15 @@ bool UlvexAudioProcessor::patternHasContent(int index) const
 {
     index = juce::jlimit(0, seq::kNumPatterns - 1, index);
     if (index == vue.currentPattern.load()) return !sequencer.snapshot()->empty();
-    return !bank[(size_t)index].empty();
+    return !banqueMotifs.motifs[(size_t)index].empty();
 }
 
 void UlvexAudioProcessor::setPatternAt(int index, const seq::Pattern& pattern)
 {
     index = juce::jlimit(0, seq::kNumPatterns - 1, index);
-    if (songSwitch.pending && songSwitch.to == index) soldeBasculeChanson();
-    if (waitingIndex == index) annuleAttente();
-    auto& stored = bank[(size_t)index];
+    if (banqueMotifs.songSwitch.pending && banqueMotifs.songSwitch.to == index) soldeBasculeChanson();
+    if (banqueMotifs.waitingIndex == index) annuleAttente();
+    auto& stored = banqueMotifs.motifs[(size_t)index];
     stored = pattern;
     stored.clearRuntime();
     seq::clampPattern(stored);

@@ -32,7 +32,7 @@ std::unique_ptr<juce::XmlElement> UlvexAudioProcessor::buildStateXml()
                     param->setAttribute("value", (double)son.machines[(size_t)t]);
         }
 
-    if (auto s = writeSong(song)) xml->addChildElement(s.release());
+    if (auto s = writeSong(banqueMotifs.song)) xml->addChildElement(s.release());
     for (int slot = 0; slot < kNumLearnSlots; ++slot)
     {
         const int cc = vue.learnControllers[(size_t)slot].load();
@@ -55,7 +55,7 @@ std::unique_ptr<juce::XmlElement> UlvexAudioProcessor::buildStateXml()
     }
     const int currentIndex = vue.currentPattern.load();
     for (int i = 0; i < seq::kNumPatterns; ++i)
-        if (auto motif = writeMotif(i == currentIndex ? *current : bank[(size_t)i], i))
+        if (auto motif = writeMotif(i == currentIndex ? *current : banqueMotifs.motifs[(size_t)i], i))
             xml->addChildElement(motif.release());
     return xml;
 }
@@ -107,12 +107,12 @@ void UlvexAudioProcessor::applyStateXml(const juce::XmlElement& xml, bool clearH
         a.valeurs = shared.valeurs;
         a.machines = shared.machines;
     }
-    for (auto& p : bank)
+    for (auto& p : banqueMotifs.motifs)
         p = seq::Pattern{};
     for (const auto* motif : xml.getChildWithTagNameIterator("MOTIF"))
     {
         const int index = readInt(*motif, "banque", 0, 0, seq::kNumPatterns - 1, report);
-        readMotif(*motif, bank[(size_t)index], (*anciens)[(size_t)index], report);
+        readMotif(*motif, banqueMotifs.motifs[(size_t)index], (*anciens)[(size_t)index], report);
     }
 
     vue.currentPattern.store(
@@ -123,17 +123,17 @@ void UlvexAudioProcessor::applyStateXml(const juce::XmlElement& xml, bool clearH
     if (!xml.hasAttribute("holdCrans")) convertitHoldEnPas(!xml.hasAttribute("holdPas"));
     if (!xml.hasAttribute("refVerrous")) poseReferencesAnciennes();
 
-    const auto& current = bank[(size_t)vue.currentPattern.load()];
+    const auto& current = banqueMotifs.motifs[(size_t)vue.currentPattern.load()];
     poseSon(current);
     for (int t = 0; t < kNumTracks; ++t)
         kit.muted[(size_t)t].store((current.mutes >> t) & 1u);
     sequencer.installPattern(std::make_unique<seq::Pattern>(current), true, clearHolds);
 
-    readSong(xml.getChildByName("SONG"), song, report);
-    player.reset();
-    currentSongPattern = -1;
-    chainPosition = 0;
-    chainPending = -1;
+    readSong(xml.getChildByName("SONG"), banqueMotifs.song, report);
+    banqueMotifs.player.reset();
+    banqueMotifs.currentSongPattern = -1;
+    banqueMotifs.chainPosition = 0;
+    banqueMotifs.chainPending = -1;
     sequencer.stagedRow.store(0);
 
     for (auto& c : vue.learnControllers)

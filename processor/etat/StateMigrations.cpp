@@ -31,7 +31,7 @@ void UlvexAudioProcessor::migreScenesCompletes(const std::array<AncienSon, seq::
     {
         const auto& a = anciens[(size_t)i];
         if (!a.present) continue;
-        auto& p = bank[(size_t)i];
+        auto& p = banqueMotifs.motifs[(size_t)i];
         for (int s = 0; s < kNumParamSlots; ++s)
         {
             if (s == kSlotKitLev || (s >= kSlotAssign && !a.hasAssign)) continue;
@@ -60,7 +60,7 @@ void UlvexAudioProcessor::neutraliseInsertBbox()
         if (shared.machines[(size_t)t] == drums)
             for (int s : cells)
                 shared.valeurs[(size_t)s] = 0.0f;
-        for (auto& p : bank)
+        for (auto& p : banqueMotifs.motifs)
         {
             const int machine =
                 ((p.machineMask >> t) & 1u) ? p.machines[(size_t)t] : shared.machines[(size_t)t];
@@ -89,7 +89,7 @@ void UlvexAudioProcessor::convertitHoldEnPas(bool fromTime)
             p->setValueNotifyingHost(p->convertTo0to1(now));
             shared.valeurs[(size_t)slot] = now / 127.0f;
         }
-        for (auto& pattern : bank)
+        for (auto& pattern : banqueMotifs.motifs)
         {
             if (pattern.lockMask.test(slot))
                 pattern.lockValues[(size_t)slot] =
@@ -106,7 +106,7 @@ void UlvexAudioProcessor::convertitHoldEnPas(bool fromTime)
 void UlvexAudioProcessor::poseReferencesAnciennes()
 {
     // Old absolute locks become relative to the sound they were made with.
-    for (auto& pattern : bank)
+    for (auto& pattern : banqueMotifs.motifs)
         for (int t = 0; t < kNumTracks; ++t)
             for (auto& step : pattern.tracks[(size_t)t].steps)
                 for (int l = 0; l < std::min<int>(step.lockCount, seq::kMaxLocks); ++l)

@@ -5,8 +5,10 @@ namespace ulvex
 
 int UlvexAudioProcessor::nextSegmentLength() const
 {
-    const int index = songSwitch.pending ? songSwitch.to : vue.currentPattern.load();
-    return seq::largestTrackLength(bank[(size_t)juce::jlimit(0, seq::kNumPatterns - 1, index)]);
+    const int index =
+        banqueMotifs.songSwitch.pending ? banqueMotifs.songSwitch.to : vue.currentPattern.load();
+    return seq::largestTrackLength(
+        banqueMotifs.motifs[(size_t)juce::jlimit(0, seq::kNumPatterns - 1, index)]);
 }
 
 void UlvexAudioProcessor::annuleAttenteDure()
@@ -14,8 +16,9 @@ void UlvexAudioProcessor::annuleAttenteDure()
     annuleAttente();
     sequencer.retireDemande(seq::Sequencer::Moment::Segment);
     if (auto old = sequencer.reprendMotifSortant())
-        storeLeavingPattern(songSwitch.pending ? songSwitch.from : vue.currentPattern.load(), *old);
-    songSwitch = {};
+        storeLeavingPattern(
+            banqueMotifs.songSwitch.pending ? banqueMotifs.songSwitch.from : vue.currentPattern.load(), *old);
+    banqueMotifs.songSwitch = {};
 }
 
 void UlvexAudioProcessor::setSongMode(bool on)
@@ -32,7 +35,7 @@ void UlvexAudioProcessor::setSongMode(bool on)
     vue.songMode.store(false);
     sequencer.segmentLength.store(0);
     vue.songTransp.store(0);
-    currentSongPattern = -1;
+    banqueMotifs.currentSongPattern = -1;
     sequencer.stagedRow.store(0);
 }
 
@@ -44,8 +47,8 @@ void UlvexAudioProcessor::setSongPlaying(bool on)
         // A stop while already stopped rewinds the song; a first stop only pauses.
         if (!sequencer.localPlay.load())
         {
-            player.reset();
-            currentSongPattern = -1;
+            banqueMotifs.player.reset();
+            banqueMotifs.currentSongPattern = -1;
             sequencer.stagedRow.store(0);
         }
         sequencer.scheduledStart.store(0);
@@ -73,14 +76,14 @@ void UlvexAudioProcessor::serviceSong()
 
     const int counter = sequencer.segmentCounter.load();
     if (vue.songPlaying.load())
-        for (int crossed = counter - songLastSegment; crossed > 0; --crossed)
-            player.advance();
-    songLastSegment = counter;
+        for (int crossed = counter - banqueMotifs.songLastSegment; crossed > 0; --crossed)
+            banqueMotifs.player.advance();
+    banqueMotifs.songLastSegment = counter;
 
-    int pattern = player.patternForRow(song);
-    int row = player.row;
-    vue.songTransp.store(pattern >= 0 ? song.rows[(size_t)row].transp : 0);
-    if (player.ended || player.halted)
+    int pattern = banqueMotifs.player.patternForRow(banqueMotifs.song);
+    int row = banqueMotifs.player.row;
+    vue.songTransp.store(pattern >= 0 ? banqueMotifs.song.rows[(size_t)row].transp : 0);
+    if (banqueMotifs.player.ended || banqueMotifs.player.halted)
     {
         if (vue.songPlaying.load())
         {
@@ -92,21 +95,21 @@ void UlvexAudioProcessor::serviceSong()
     }
 
     const bool running = sequencer.running.load();
-    if (currentSongPattern >= 0 && running && sequencer.anchorShared.load())
+    if (banqueMotifs.currentSongPattern >= 0 && running && sequencer.anchorShared.load())
     {
-        seq::SongPlayer ahead = player;
+        seq::SongPlayer ahead = banqueMotifs.player;
         ahead.advance();
-        const int next = ahead.patternForRow(song);
+        const int next = ahead.patternForRow(banqueMotifs.song);
         if (next < 0) return;
         pattern = next;
         row = ahead.row;
     }
-    if (pattern != currentSongPattern && sequencer.peutBasculerAuSegment() &&
+    if (pattern != banqueMotifs.currentSongPattern && sequencer.peutBasculerAuSegment() &&
         basculeVersMotif(pattern, running))
-        currentSongPattern = pattern;
-    if (pattern == currentSongPattern)
+        banqueMotifs.currentSongPattern = pattern;
+    if (pattern == banqueMotifs.currentSongPattern)
     {
-        const auto& r = song.rows[(size_t)row];
+        const auto& r = banqueMotifs.song.rows[(size_t)row];
         sequencer.stagedRow.store(seq::Sequencer::packRow(row, r.depart, r.longueur, r.bpm, r.mutes));
     }
 }
@@ -114,14 +117,14 @@ void UlvexAudioProcessor::serviceSong()
 void UlvexAudioProcessor::chainAdd(int index)
 {
     index = juce::jlimit(0, seq::kNumPatterns - 1, index);
-    if (chain.empty())
+    if (banqueMotifs.chain.empty())
     {
-        chain.push_back(vue.currentPattern.load());
-        chainPosition = 0;
-        chainPending = -1;
-        chainLastSegment = sequencer.segmentCounter.load();
+        banqueMotifs.chain.push_back(vue.currentPattern.load());
+        banqueMotifs.chainPosition = 0;
+        banqueMotifs.chainPending = -1;
+        banqueMotifs.chainLastSegment = sequencer.segmentCounter.load();
     }
-    if (chain.back() != index) chain.push_back(index);
+    if (banqueMotifs.chain.back() != index) banqueMotifs.chain.push_back(index);
 }
 
 void UlvexAudioProcessor::chainClear()
@@ -129,50 +132,50 @@ void UlvexAudioProcessor::chainClear()
     soldeBasculeChanson();
     if (auto* p = tree->getParameter(ParamIds::patternSelect))
         p->setValueNotifyingHost(p->convertTo0to1((float)vue.currentPattern.load()));
-    chain.clear();
-    chainPosition = 0;
-    chainPending = -1;
+    banqueMotifs.chain.clear();
+    banqueMotifs.chainPosition = 0;
+    banqueMotifs.chainPending = -1;
     sequencer.segmentLength.store(0);
 }
 
 void UlvexAudioProcessor::serviceChain()
 {
-    if (vue.songMode.load() || chain.size() < 2) return;
+    if (vue.songMode.load() || banqueMotifs.chain.size() < 2) return;
     finaliseBasculeChanson(false);
     sequencer.segmentLength.store(nextSegmentLength());
-    const int previousCounter = chainLastSegment;
-    chainLastSegment = sequencer.segmentCounter.load();
+    const int previousCounter = banqueMotifs.chainLastSegment;
+    banqueMotifs.chainLastSegment = sequencer.segmentCounter.load();
     if (!sequencer.running.load() || !sequencer.anchorShared.load()) return;
 
-    int i = chainPending >= 0 ? chainPending : chainPosition;
-    if (chainPending >= 0)
+    int i = banqueMotifs.chainPending >= 0 ? banqueMotifs.chainPending : banqueMotifs.chainPosition;
+    if (banqueMotifs.chainPending >= 0)
     {
-        if (!chainAtTarget)
+        if (!banqueMotifs.chainAtTarget)
         {
-            if (songSwitch.pending) return;
-            if (vue.currentPattern.load() != chain[(size_t)i]) chainPending = -1;
+            if (banqueMotifs.songSwitch.pending) return;
+            if (vue.currentPattern.load() != banqueMotifs.chain[(size_t)i]) banqueMotifs.chainPending = -1;
         }
-        else if (chainLastSegment == previousCounter)
+        else if (banqueMotifs.chainLastSegment == previousCounter)
         {
-            chainLastSegment = previousCounter;
+            banqueMotifs.chainLastSegment = previousCounter;
             return;
         }
-        chainPosition = i;
-        chainPending = -1;
+        banqueMotifs.chainPosition = i;
+        banqueMotifs.chainPending = -1;
     }
-    const int k = (i + 1) % (int)chain.size();
-    const int next = chain[(size_t)k];
+    const int k = (i + 1) % (int)banqueMotifs.chain.size();
+    const int next = banqueMotifs.chain[(size_t)k];
     if (next == vue.currentPattern.load())
     {
-        chainPending = k;
-        chainAtTarget = true;
+        banqueMotifs.chainPending = k;
+        banqueMotifs.chainAtTarget = true;
         return;
     }
     if (!sequencer.peutBasculerAuSegment()) return;
     if (basculeVersMotif(next, true))
     {
-        chainPending = k;
-        chainAtTarget = false;
+        banqueMotifs.chainPending = k;
+        banqueMotifs.chainAtTarget = false;
         if (auto* p = tree->getParameter(ParamIds::patternSelect))
             p->setValueNotifyingHost(p->convertTo0to1((float)next));
     }

@@ -156,7 +156,8 @@ int UlvexAudioProcessor::nbVerrousMotif(int index) const
 {
     index = juce::jlimit(0, seq::kNumPatterns - 1, index);
     const bool current = index == vue.currentPattern.load();
-    auto p = current ? sequencer.snapshot() : std::make_unique<seq::Pattern>(bank[(size_t)index]);
+    auto p =
+        current ? sequencer.snapshot() : std::make_unique<seq::Pattern>(banqueMotifs.motifs[(size_t)index]);
     int count = 0;
     for (int s = 0; s < kNumParamSlots; ++s)
         count += p->lockMask.test(s) ? 1 : 0;
@@ -170,7 +171,7 @@ void UlvexAudioProcessor::effaceVerrousMotif(int index)
     index = juce::jlimit(0, seq::kNumPatterns - 1, index);
     if (index != vue.currentPattern.load())
     {
-        seq::effaceVerrousMotif(bank[(size_t)index]);
+        seq::effaceVerrousMotif(banqueMotifs.motifs[(size_t)index]);
         return;
     }
     auto copy = sequencer.snapshot();
@@ -200,7 +201,7 @@ juce::String UlvexAudioProcessor::transposeTousMotifs(int track, int semitones)
         shared.valeurs[(size_t)slot] = juce::jlimit(0.0f, 1.0f, shared.valeurs[(size_t)slot] + move);
         for (int i = 0; i < seq::kNumPatterns; ++i)
         {
-            seq::Pattern pat = i == current ? *sequencer.snapshot() : bank[(size_t)i];
+            seq::Pattern pat = i == current ? *sequencer.snapshot() : banqueMotifs.motifs[(size_t)i];
             bool changed = false;
             if (pat.lockMask.test(slot))
             {
@@ -221,7 +222,7 @@ juce::String UlvexAudioProcessor::transposeTousMotifs(int track, int semitones)
     }
     for (int i = 0; i < seq::kNumPatterns; ++i)
     {
-        seq::Pattern pat = i == current ? *sequencer.snapshot() : bank[(size_t)i];
+        seq::Pattern pat = i == current ? *sequencer.snapshot() : banqueMotifs.motifs[(size_t)i];
         bool changed = false;
         for (auto& s : pat.tracks[(size_t)track].steps)
         {

@@ -9,13 +9,13 @@ void UlvexAudioProcessor::storeLeavingPattern(int index, seq::Pattern pattern)
 {
     pattern.clearRuntime();
     rangeSonDans(pattern, shared);
-    bank[(size_t)juce::jlimit(0, seq::kNumPatterns - 1, index)] = pattern;
+    banqueMotifs.motifs[(size_t)juce::jlimit(0, seq::kNumPatterns - 1, index)] = pattern;
 }
 
 void UlvexAudioProcessor::becomeCurrent(int index)
 {
     vue.currentPattern.store(index);
-    const auto& p = bank[(size_t)index];
+    const auto& p = banqueMotifs.motifs[(size_t)index];
     poseSon(p);
     for (int t = 0; t < kNumTracks; ++t)
         kit.muted[(size_t)t].store((p.mutes >> t) & 1u);
@@ -58,39 +58,41 @@ bool UlvexAudioProcessor::basculeVersMotif(int index, bool atEnd)
     {
         storeLeavingPattern(current, *sequencer.snapshot());
         becomeCurrent(index);
-        sequencer.installPattern(std::make_unique<seq::Pattern>(bank[(size_t)index]), true, false);
+        sequencer.installPattern(std::make_unique<seq::Pattern>(banqueMotifs.motifs[(size_t)index]), true,
+                                 false);
         return true;
     }
     if (index == current) return true;
-    auto copy = std::make_unique<seq::Pattern>(bank[(size_t)index]);
+    auto copy = std::make_unique<seq::Pattern>(banqueMotifs.motifs[(size_t)index]);
     prepareScene(*copy);
     copy->isPatternChange = true;
-    songSwitch = {true, current, index, seq::largestTrackLength(*copy), sequencer.segmentCounter.load()};
+    banqueMotifs.songSwitch = {true, current, index, seq::largestTrackLength(*copy),
+                               sequencer.segmentCounter.load()};
     sequencer.demandeBascule(std::move(copy), seq::Sequencer::Moment::Segment);
     return true;
 }
 
 bool UlvexAudioProcessor::finaliseBasculeChanson(bool force)
 {
-    if (!songSwitch.pending) return true;
-    if (!force && sequencer.segmentCounter.load() == songSwitch.segmentAtRequest) return false;
+    if (!banqueMotifs.songSwitch.pending) return true;
+    if (!force && sequencer.segmentCounter.load() == banqueMotifs.songSwitch.segmentAtRequest) return false;
     auto old = sequencer.reprendMotifSortant();
     if (old == nullptr && !force) return false;
-    if (old != nullptr) storeLeavingPattern(songSwitch.from, *old);
-    becomeCurrent(songSwitch.to);
-    songSwitch = {};
+    if (old != nullptr) storeLeavingPattern(banqueMotifs.songSwitch.from, *old);
+    becomeCurrent(banqueMotifs.songSwitch.to);
+    banqueMotifs.songSwitch = {};
     return true;
 }
 
 bool UlvexAudioProcessor::soldeBasculeChanson()
 {
-    if (!songSwitch.pending) return true;
-    if (sequencer.segmentCounter.load() == songSwitch.segmentAtRequest &&
+    if (!banqueMotifs.songSwitch.pending) return true;
+    if (sequencer.segmentCounter.load() == banqueMotifs.songSwitch.segmentAtRequest &&
         sequencer.retireDemande(seq::Sequencer::Moment::Segment) != nullptr)
     {
         cancelDeferredMachines();
-        songSwitch = {};
-        currentSongPattern = -1;
+        banqueMotifs.songSwitch = {};
+        banqueMotifs.currentSongPattern = -1;
         return true;
     }
     return finaliseBasculeChanson(true);
@@ -104,13 +106,13 @@ void UlvexAudioProcessor::cancelDeferredMachines()
 
 void UlvexAudioProcessor::finaliseBasculeSeq()
 {
-    if (songSwitch.pending || waitingIndex < 0) return;
+    if (banqueMotifs.songSwitch.pending || banqueMotifs.waitingIndex < 0) return;
     auto old = sequencer.reprendMotifSortant();
     if (old == nullptr) return;
     storeLeavingPattern(vue.currentPattern.load(), *old);
-    const int next = waitingIndex;
-    waitingIndex = -1;
-    waitingShared.store(-1);
+    const int next = banqueMotifs.waitingIndex;
+    banqueMotifs.waitingIndex = -1;
+    banqueMotifs.waitingShared.store(-1);
     becomeCurrent(next);
 }
 
@@ -118,8 +120,8 @@ void UlvexAudioProcessor::annuleAttente()
 {
     sequencer.retireDemande(seq::Sequencer::Moment::FinDeMotif);
     cancelDeferredMachines();
-    waitingIndex = -1;
-    waitingShared.store(-1);
+    banqueMotifs.waitingIndex = -1;
+    banqueMotifs.waitingShared.store(-1);
 }
 
 void UlvexAudioProcessor::servicePatternChanges()
@@ -128,31 +130,32 @@ void UlvexAudioProcessor::servicePatternChanges()
     finaliseBasculeSeq();
     const int wanted = juce::jlimit(0, seq::kNumPatterns - 1, juce::roundToInt(patternSelectRaw->load()));
     // Still waiting for the pattern end; a different choice meanwhile replaces or cancels the wait.
-    if (waitingIndex >= 0 && sequencer.demandeEnAttente(seq::Sequencer::Moment::FinDeMotif) &&
-        wanted == waitingIndex)
+    if (banqueMotifs.waitingIndex >= 0 && sequencer.demandeEnAttente(seq::Sequencer::Moment::FinDeMotif) &&
+        wanted == banqueMotifs.waitingIndex)
         return;
     const int current = vue.currentPattern.load();
-    const int target = songSwitch.pending ? songSwitch.to : current;
+    const int target = banqueMotifs.songSwitch.pending ? banqueMotifs.songSwitch.to : current;
     if (wanted != target && !soldeBasculeChanson()) return;
 
     const bool jump = juce::roundToInt(patternChangeRaw->load()) == 1;
-    if (jump || !sequencer.running.load() || chain.size() > 1)
+    if (jump || !sequencer.running.load() || banqueMotifs.chain.size() > 1)
     {
-        if (waitingIndex >= 0) annuleAttente();
+        if (banqueMotifs.waitingIndex >= 0) annuleAttente();
         // A chain or song switch already heading for this pattern is left to land on its boundary.
-        const int heading = songSwitch.pending ? songSwitch.to : vue.currentPattern.load();
+        const int heading =
+            banqueMotifs.songSwitch.pending ? banqueMotifs.songSwitch.to : vue.currentPattern.load();
         if (wanted != heading) basculeVersMotif(wanted, false);
         return;
     }
-    if (wanted == waitingIndex) return;
-    if (waitingIndex >= 0) annuleAttente();
+    if (wanted == banqueMotifs.waitingIndex) return;
+    if (banqueMotifs.waitingIndex >= 0) annuleAttente();
     if (wanted == vue.currentPattern.load()) return;
-    auto copy = std::make_unique<seq::Pattern>(bank[(size_t)wanted]);
+    auto copy = std::make_unique<seq::Pattern>(banqueMotifs.motifs[(size_t)wanted]);
     prepareScene(*copy);
     copy->isPatternChange = true;
     sequencer.demandeBascule(std::move(copy), seq::Sequencer::Moment::FinDeMotif);
-    waitingIndex = wanted;
-    waitingShared.store(wanted);
+    banqueMotifs.waitingIndex = wanted;
+    banqueMotifs.waitingShared.store(wanted);
 }
 
 } // namespace ulvex

@@ -162,12 +162,12 @@ void UlvexAudioProcessor::quitteChaineOuChanson()
 
 juce::String UlvexAudioProcessor::insereLigneChanson(int position)
 {
-    return seq::insereLigneChanson(song, position) ? juce::String() : juce::String("SONG FULL");
+    return seq::insereLigneChanson(banqueMotifs.song, position) ? juce::String() : juce::String("SONG FULL");
 }
 
 bool UlvexAudioProcessor::retireLigneChanson(int position)
 {
-    return seq::retireLigneChanson(song, position);
+    return seq::retireLigneChanson(banqueMotifs.song, position);
 }
 
 } // namespace ulvex

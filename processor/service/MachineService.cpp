@@ -90,8 +90,8 @@ void UlvexAudioProcessor::serviceMachineChanges()
     // A machine change waits while a pattern change is still being completed.
     const bool songDone = finaliseBasculeChanson(false);
     finaliseBasculeSeq();
-    if (!songDone && sequencer.segmentCounter.load() != songSwitch.segmentAtRequest) return;
-    if (waitingIndex >= 0) return;
+    if (!songDone && sequencer.segmentCounter.load() != banqueMotifs.songSwitch.segmentAtRequest) return;
+    if (banqueMotifs.waitingIndex >= 0) return;
 
     for (int t = 0; t < kNumTracks; ++t)
     {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "sequencer/Pattern.h"
+#include "sequencer/SongPlayer.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+
+namespace ulvex
+{
+
+// The 128 stored patterns with the chain and the song, and where a switch between them stands.
+// Message thread; the pattern that plays lives in the sequencer, and the bank's copy of the
+// current pattern is brought up to date when it leaves.
+struct BanqueMotifs
+{
+    std::array<seq::Pattern, seq::kNumPatterns> motifs{}; // held inline: the processor lives on the heap
+    seq::Chain chain;
+    seq::Song song;
+    seq::SongPlayer player;
+
+    // A chain or song switch asked for at a segment crossing and not yet landed.
+    struct SongSwitch
+    {
+        bool pending = false;
+        int from = -1, to = -1, targetLength = 1, segmentAtRequest = 0;
+    };
+    SongSwitch songSwitch;
+    // A pattern change waiting for the playing pattern's end, or -1.
+    int waitingIndex = -1;
+    std::atomic<int> waitingShared{-1};
+    int currentSongPattern = -1;
+    int songLastSegment = 0;
+    int chainPosition = 0, chainPending = -1, chainLastSegment = 0;
+    bool chainAtTarget = false;
+
+    seq::Pattern& at(int index) { return motifs[(size_t)std::clamp(index, 0, seq::kNumPatterns - 1)]; }
+    const seq::Pattern& at(int index) const
+    {
+        return motifs[(size_t)std::clamp(index, 0, seq::kNumPatterns - 1)];
+    }
+};
+
+} // namespace ulvex
