@@ -11,6 +11,7 @@
 #include "processor/midi/KeyboardQueue.h"
 #include "pelmar/concurrence/NoteSet.h"
 #include "processor/parametres/ParamLayout.h"
+#include "processor/synchro/Synchro.h"
 #include "processor/motifs/SonCommun.h"
 #include "processor/etat/StateXml.h"
 
@@ -281,7 +282,6 @@ private:
         std::array<float*, kNumTracks> gauche{}, droite{};
         bool uneAuMoins = false;
     };
-    std::optional<seq::TeteLecture> choisisTeteLecture();
     void lanceSequenceur(BlocAudio& bloc, const std::optional<seq::TeteLecture>& tete);
     void reagitAuSequenceur();
     void donneTempoAuxPistes(const BlocAudio& bloc);
@@ -312,6 +312,7 @@ private:
 
     Kit kit;
     seq::Sequencer sequencer;
+    Synchro synchro;
     double sampleRate = 48000.0;
     int preparedBlockSize = 512;
 

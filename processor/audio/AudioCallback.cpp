@@ -35,7 +35,7 @@ void UlvexAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     bloc.numSamples = buffer.getNumSamples();
     if (bloc.numSamples <= 0 || buffer.getNumChannels() < 2) return;
 
-    const auto tete = choisisTeteLecture();
+    const auto tete = synchro.choisisTeteLecture(getPlayHead(), sequencer, vue);
     for (auto& t : kit.tracks)
         t.beginBlock();
     lanceSequenceur(bloc, tete);
@@ -46,26 +46,6 @@ void UlvexAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     serviceArpsEteints();
     videFileClavier();
     rendBloc(bloc, buffer, midi, sorties);
-}
-
-std::optional<seq::TeteLecture> UlvexAudioProcessor::choisisTeteLecture()
-{
-    sequencer.linkDrives = false;
-    auto* head = getPlayHead();
-    if (head == nullptr) return std::nullopt;
-    const auto position = head->getPosition();
-    if (!position.hasValue()) return std::nullopt;
-
-    seq::TeteLecture tete;
-    tete.joue = position->getIsPlaying();
-    if (const auto bpm = position->getBpm())
-    {
-        tete.bpm = *bpm;
-        vue.hostTempo.store((float)*bpm, std::memory_order_relaxed);
-    }
-    if (const auto ppq = position->getPpqPosition()) tete.ppq = *ppq;
-    if (const auto ns = position->getHostTimeNs()) tete.hostTimeNs = (int64_t)*ns;
-    return tete;
 }
 
 void UlvexAudioProcessor::lanceSequenceur(BlocAudio& bloc, const std::optional<seq::TeteLecture>& tete)
