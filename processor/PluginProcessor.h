@@ -291,6 +291,13 @@ private:
     void rendBloc(const BlocAudio& bloc, juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
                   SortiesSeparees sorties);
 
+    // The steps of reading a state document, in their order.
+    void lisParametres(const juce::XmlElement& xml, const StateReport& report);
+    void lisMotifs(const juce::XmlElement& xml, const StateReport& report);
+    void installeMotifCourant(bool clearHolds);
+    void lisChanson(const juce::XmlElement& xml, const StateReport& report);
+    void lisApprentissage(const juce::XmlElement& xml, const StateReport& report);
+
     static BusesProperties busLayout();
     void fillSlotTable();
     void remplisSonCommun();

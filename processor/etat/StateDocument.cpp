@@ -69,7 +69,19 @@ void UlvexAudioProcessor::applyStateXml(const juce::XmlElement& xml, bool clearH
         return;
     }
     entreeMidi.oublieDernieresNotes();
+    lisParametres(xml, report);
+    lisMotifs(xml, report);
+    installeMotifCourant(clearHolds);
+    lisChanson(xml, report);
+    lisApprentissage(xml, report);
+    const auto* banks = xml.getChildByName("BANQUES");
+    for (int t = 0; t < kNumTracks; ++t)
+        setBanquePiste(t, banks != nullptr ? banks->getStringAttribute("t" + juce::String(t + 1), "ROM")
+                                           : "ROM");
+}
 
+void UlvexAudioProcessor::lisParametres(const juce::XmlElement& xml, const StateReport& report)
+{
     // The parameter tree gets the document without the patterns, song and tables, and without
     // the root's attributes (they are read below); copying only what it keeps spares the bulk.
     juce::XmlElement params(xml.getTagName());
@@ -100,7 +112,10 @@ void UlvexAudioProcessor::applyStateXml(const juce::XmlElement& xml, bool clearH
     vue.uiTrack = readInt(xml, "uiTrack", 0, 0, kNumTracks - 1, report);
     vue.uiPage = readInt(xml, "uiPage", 0, 0, kNumPages - 1, report);
     remplisSonCommun();
+}
 
+void UlvexAudioProcessor::lisMotifs(const juce::XmlElement& xml, const StateReport& report)
+{
     auto anciens = std::make_unique<std::array<AncienSon, seq::kNumPatterns>>();
     for (auto& a : *anciens)
     {
@@ -118,24 +133,34 @@ void UlvexAudioProcessor::applyStateXml(const juce::XmlElement& xml, bool clearH
     vue.currentPattern.store(
         juce::jlimit(0, seq::kNumPatterns - 1, juce::roundToInt(patternSelectRaw->load())));
 
+    // Documents of earlier versions are brought up to date.
     migreScenesCompletes(*anciens);
     if (!xml.hasAttribute("bboxFx")) neutraliseInsertBbox();
     if (!xml.hasAttribute("holdCrans")) convertitHoldEnPas(!xml.hasAttribute("holdPas"));
     if (!xml.hasAttribute("refVerrous")) poseReferencesAnciennes();
+}
 
+void UlvexAudioProcessor::installeMotifCourant(bool clearHolds)
+{
     const auto& current = banqueMotifs.motifs[(size_t)vue.currentPattern.load()];
     poseSon(current);
     for (int t = 0; t < kNumTracks; ++t)
         kit.muted[(size_t)t].store((current.mutes >> t) & 1u);
     sequencer.installPattern(std::make_unique<seq::Pattern>(current), true, clearHolds);
+}
 
+void UlvexAudioProcessor::lisChanson(const juce::XmlElement& xml, const StateReport& report)
+{
     readSong(xml.getChildByName("SONG"), banqueMotifs.song, report);
     banqueMotifs.player.reset();
     banqueMotifs.currentSongPattern = -1;
     banqueMotifs.chainPosition = 0;
     banqueMotifs.chainPending = -1;
     sequencer.stagedRow.store(0);
+}
 
+void UlvexAudioProcessor::lisApprentissage(const juce::XmlElement& xml, const StateReport& report)
+{
     for (auto& c : vue.learnControllers)
         c.store(kNoCc);
     for (auto& n : vue.learnControlNames)
@@ -161,11 +186,6 @@ void UlvexAudioProcessor::applyStateXml(const juce::XmlElement& xml, bool clearH
         vue.learnControllers[(size_t)slot].store(cc);
     }
     vue.learnArm.store(-1);
-
-    const auto* banks = xml.getChildByName("BANQUES");
-    for (int t = 0; t < kNumTracks; ++t)
-        setBanquePiste(t, banks != nullptr ? banks->getStringAttribute("t" + juce::String(t + 1), "ROM")
-                                           : "ROM");
 }
 
 void UlvexAudioProcessor::getStateInformation(juce::MemoryBlock& dest)
