@@ -361,3 +361,124 @@ TEST(SnapshotCommand, DrawsTheFaceplateIntoAPicture)
     }
     EXPECT_FALSE(d.file("c.png").exists());
 }
+
+namespace
+{
+// GND-SINE on track 1; A1 holds A3 and A2 holds E4 for a whole bar each.
+void writeTwoPatterns(const juce::File& f)
+{
+    f.replaceWithText(R"(<ULVEX>
+        <PARAM id="t1_machine" value="18"/><PARAM id="t1_out" value="0"/>
+        <MOTIF banque="0"><PISTE i="0"><PAS i="0" note="57" longueur="16"/></PISTE></MOTIF>
+        <MOTIF banque="1"><PISTE i="0"><PAS i="0" note="64" longueur="16"/></PISTE></MOTIF>
+        </ULVEX>)");
+}
+
+// The pitch heard in bar `bar` (two seconds each at 120 BPM), away from its edges.
+double pitchOfBar(const std::vector<float>& x, double rate, int bar)
+{
+    const auto from = (size_t)((bar * 2.0 + 0.3) * rate), to = (size_t)((bar * 2.0 + 1.5) * rate);
+    return test::zeroCrossingFrequency(std::vector<float>(x.begin() + (long)from, x.begin() + (long)to),
+                                       rate);
+}
+} // namespace
+
+TEST(RenderCommand, AChosenPatternOrChainKeepsPlaying)
+{
+    RenderDir d;
+    writeTwoPatterns(d.file("two.xml"));
+    struct Case
+    {
+        juce::StringArray extra;
+        std::vector<double> bars; // the pitch of each bar
+    } cases[] = {
+        {{"--pattern", "A2"}, {329.6276, 329.6276, 329.6276}},
+        {{"--chain", "A1,A2"}, {220.0, 329.6276, 220.0}},
+        {{"--chain", "A2,A1,A1"}, {329.6276, 220.0, 329.6276}}, // a repeat in a row is one entry
+    };
+    for (const auto& c : cases)
+    {
+        juce::StringArray args{"--state", d.file("two.xml").getFullPathName(), "--bars", "3", "--tail", "0",
+                               "--out",   d.file("p.wav").getFullPathName()};
+        args.addArray(c.extra);
+        std::string out, err;
+        ASSERT_EQ(render(args, out, err), 0) << err;
+        double rate = 0;
+        int bits = 0;
+        const auto mix = readWav(d.file("p.wav"), rate, bits);
+        ASSERT_EQ(mix.size(), 2u);
+        for (int bar = 0; bar < 3; ++bar)
+            EXPECT_NEAR(test::cents(pitchOfBar(mix[0], rate, bar), c.bars[(size_t)bar]), 0.0, 3.0)
+                << c.extra.joinIntoString(" ") << ", bar " << bar + 1;
+    }
+    std::string out, err;
+    EXPECT_EQ(render({"--chain", "A1,A2", "--song", "--state", d.file("two.xml").getFullPathName(), "--out",
+                      d.file("x.wav").getFullPathName()},
+                     out, err),
+              2);
+    EXPECT_NE(err.find("--chain cannot be combined"), std::string::npos) << err;
+}
+
+TEST(RenderCommand, StemsOfAStateDocumentCarryTheirTracks)
+{
+    RenderDir d;
+    writeTwoPatterns(d.file("two.xml"));
+    std::string out, err;
+    ASSERT_EQ(render({"--state", d.file("two.xml").getFullPathName(), "--bars", "1", "--tail", "0", "--out",
+                      d.file("mix.wav").getFullPathName(), "--stems",
+                      d.dir.getChildFile("stems").getFullPathName()},
+                     out, err),
+              0)
+        << err;
+    double rate = 0;
+    int bits = 0;
+    const auto t1 = readWav(d.dir.getChildFile("stems/T1.wav"), rate, bits);
+    const auto mix = readWav(d.file("mix.wav"), rate, bits);
+    ASSERT_EQ(t1.size(), 2u);
+    EXPECT_GT(test::rms(t1[0]), 0.01) << "the document's own output choice does not empty the stem";
+    EXPECT_NEAR(test::rms(t1[0]), test::rms(mix[0]), 1e-6) << "the mix is the sum of the stems";
+}
+
+TEST(RenderCommand, ClippingIsReportedAndFloatFilesKeepThePeaks)
+{
+    RenderDir d;
+    // One chord on all six tracks of the default kit: louder than full scale.
+    juce::MidiMessageSequence notes;
+    for (int ch = 1; ch <= 6; ++ch)
+    {
+        notes.addEvent(juce::MidiMessage::noteOn(ch, 48 + ch * 4, 1.0f), 0);
+        notes.addEvent(juce::MidiMessage::noteOff(ch, 48 + ch * 4), 960);
+    }
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote(480);
+    midi.addTrack(notes);
+    {
+        juce::FileOutputStream stream(d.file("chord.mid"));
+        midi.writeTo(stream);
+    }
+    std::string out, err;
+    ASSERT_EQ(render({"--midi", d.file("chord.mid").getFullPathName(), "--tail", "0.2", "--out",
+                      d.file("fixed.wav").getFullPathName()},
+                     out, err),
+              0)
+        << err;
+    EXPECT_NE(err.find("samples clipped at full scale"), std::string::npos) << err;
+    EXPECT_NE(err.find("dBFS"), std::string::npos) << err;
+
+    std::string out2, err2;
+    ASSERT_EQ(render({"--midi", d.file("chord.mid").getFullPathName(), "--tail", "0.2", "--float", "--out",
+                      d.file("float.wav").getFullPathName()},
+                     out2, err2),
+              0)
+        << err2;
+    EXPECT_EQ(err2.find("clipped"), std::string::npos) << err2;
+    double rate = 0;
+    int bits = 0;
+    const auto kept = readWav(d.file("float.wav"), rate, bits);
+    EXPECT_EQ(bits, 32);
+    ASSERT_EQ(kept.size(), 2u);
+    float peak = 0.0f;
+    for (float v : kept[0])
+        peak = std::max(peak, std::abs(v));
+    EXPECT_GT(peak, 1.0f) << "the float file keeps what the 24-bit one clips";
+}

@@ -5,7 +5,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <unistd.h>
@@ -28,6 +30,10 @@ struct RenderOptions
     double bpm = 120.0;
     bool demo = false;
     bool song = false;
+    // A chain of patterns played in turn from the first (pattern mode).
+    std::vector<int> chain;
+    // 32-bit float files keep peaks above full scale; 24-bit files clip them.
+    bool asFloat = false;
     // Machines for tracks 1.. by catalogue name or identifier ("-" keeps a track's machine),
     // then parameter values by identifier, both applied over the state.
     juce::StringArray machines;
@@ -58,13 +64,13 @@ struct WavOut
     std::unique_ptr<juce::TemporaryFile> temp;
     std::unique_ptr<juce::AudioFormatWriter> writer;
 
-    bool open(const juce::File& target, double rate)
+    bool open(const juce::File& target, double rate, bool asFloat)
     {
         temp = std::make_unique<juce::TemporaryFile>(target);
         auto stream = std::make_unique<juce::FileOutputStream>(temp->getFile());
         if (!stream->openedOk()) return false;
         juce::WavAudioFormat wav;
-        writer.reset(wav.createWriterFor(stream.get(), rate, 2, 24, {}, 0));
+        writer.reset(wav.createWriterFor(stream.get(), rate, 2, asFloat ? 32 : 24, {}, 0));
         if (writer == nullptr) return false;
         stream.release(); // the writer owns it now
         return true;
@@ -74,6 +80,24 @@ struct WavOut
     {
         writer.reset(); // flushes and closes the stream
         return temp->overwriteTargetFileWithTemporary();
+    }
+};
+
+// The main output's peak and how many of its samples a 24-bit file clips.
+struct Niveaux
+{
+    float crete = 0.0f;
+    juce::int64 ecretes = 0;
+
+    void ajoute(const float* const* channels, int n)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+            {
+                const float a = std::abs(channels[c][i]);
+                crete = std::max(crete, a);
+                if (a > 1.0f) ++ecretes;
+            }
     }
 };
 
@@ -90,9 +114,9 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
         const auto& a = args[i];
         const bool hasValue = i + 1 < args.size();
         auto value = [&]() { return args[++i]; };
-        if (a == "--demo" || a == "--song")
+        if (a == "--demo" || a == "--song" || a == "--float")
         {
-            (a == "--demo" ? o.demo : o.song) = true;
+            (a == "--demo" ? o.demo : (a == "--song" ? o.song : o.asFloat)) = true;
             continue;
         }
         if (!hasValue && a.startsWith("--"))
@@ -131,6 +155,19 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
                 return false;
             }
         }
+        else if (a == "--chain")
+        {
+            for (const auto& label : juce::StringArray::fromTokens(value(), ",", ""))
+            {
+                const int index = parsePatternLabel(label);
+                if (index < 0)
+                {
+                    error = "--chain takes labels from A1 to H16, not '" + label.trim() + "'";
+                    return false;
+                }
+                o.chain.push_back(index);
+            }
+        }
         else
         {
             error = "unknown option '" + a + "'";
@@ -138,12 +175,17 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
         }
     }
     const bool stateOnly = o.state != juce::File() && o.midi == juce::File();
-    const bool patternMode = o.bars != 0 || o.demo || o.pattern >= 0 || o.song || stateOnly;
+    const bool patternMode =
+        o.bars != 0 || o.demo || o.pattern >= 0 || o.song || !o.chain.empty() || stateOnly;
     if ((o.demo || stateOnly) && o.bars == 0) o.bars = 4;
     if (o.midi == juce::File() && !patternMode)
         error = "give --midi FILE.mid, or --bars N to play a pattern";
     else if (o.midi != juce::File() && patternMode)
-        error = "--midi cannot be combined with --bars, --pattern or --demo";
+        error = "--midi cannot be combined with --bars, --pattern, --chain or --demo";
+    else if (!o.chain.empty() && (o.song || o.pattern >= 0))
+        error = "--chain cannot be combined with --song or --pattern";
+    else if (!o.chain.empty() && o.chain.size() < 2)
+        error = "--chain needs at least two patterns";
     else if (o.demo && o.state != juce::File())
         error = "--demo and --state both choose the sound: give one";
     else if (patternMode && !o.song && (o.bars < 1 || o.bars > 1000))
@@ -253,18 +295,25 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
         for (int b = 0; b <= kNumTracks; ++b)
             layout.outputBuses.add(juce::AudioChannelSet::stereo());
         processor.setBusesLayout(layout);
-        for (int t = 0; t < kNumTracks; ++t)
-            processor.setTrackOutput(t, 1);
         if (!o.stems.createDirectory())
             return fail(err, "cannot create the stems folder " + o.stems.getFullPathName());
     }
     if (state != nullptr) processor.applyStateXml(*state, true);
+    // After the document, whose own track outputs would otherwise send the stems to the mix.
+    for (int t = 0; stems && t < kNumTracks; ++t)
+        processor.setTrackOutput(t, 1);
     if (patternMode)
     {
         if (o.demo) chargeDemo(processor);
-        const int index = o.pattern >= 0 ? o.pattern : processor.vue.currentPattern.load();
+        const int first = !o.chain.empty() ? o.chain.front() : o.pattern;
+        const int index = first >= 0 ? first : processor.vue.currentPattern.load();
         processor.vue.currentPattern.store(index);
         processor.setPatternAt(index, processor.storedPattern(index));
+        // The selection follows, or the service tick would switch back to the document's pattern.
+        auto* select = processor.parameters().getParameter(ParamIds::patternSelect);
+        select->setValueNotifyingHost(select->convertTo0to1((float)index));
+        for (const int pattern : o.chain)
+            processor.chainAdd(pattern);
         auto* bpm = processor.parameters().getParameter(ParamIds::seqBpm);
         bpm->setValueNotifyingHost(bpm->convertTo0to1((float)o.bpm));
     }
@@ -293,11 +342,12 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     if (patternMode) processor.transportLocal(true);
 
     WavOut mainOut;
-    if (!mainOut.open(o.out, o.rate)) return fail(err, "cannot write " + o.out.getFullPathName());
+    if (!mainOut.open(o.out, o.rate, o.asFloat)) return fail(err, "cannot write " + o.out.getFullPathName());
     std::array<WavOut, kNumTracks> stemOut;
     if (stems)
         for (int t = 0; t < kNumTracks; ++t)
-            if (!stemOut[(size_t)t].open(o.stems.getChildFile("T" + juce::String(t + 1) + ".wav"), o.rate))
+            if (!stemOut[(size_t)t].open(o.stems.getChildFile("T" + juce::String(t + 1) + ".wav"), o.rate,
+                                         o.asFloat))
                 return fail(err, "cannot write stems into " + o.stems.getFullPathName());
 
     // A MIDI file plays to its last event; a pattern for its bars of four beats.
@@ -315,6 +365,7 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     juce::int64 nextService = serviceEvery;
     size_t nextMessage = 0;
     const auto started = std::chrono::steady_clock::now();
+    Niveaux niveaux;
 
     for (juce::int64 pos = 0; pos < total; pos += o.block)
     {
@@ -342,6 +393,7 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
             mix.addFrom(1, 0, ch[1], n);
         }
         const float* main[2] = {mix.getReadPointer(0), mix.getReadPointer(1)};
+        niveaux.ajoute(main, n);
         if (!mainOut.write(main, n))
             return fail(err, "writing " + o.out.getFileName() + " failed (disk full?)");
 
@@ -373,6 +425,10 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     out << "rendered " << juce::String(seconds, 2) << " s in " << juce::String(took, 2) << " s ("
         << juce::String(seconds / std::max(took, 1e-6), 1) << "x real time) to " << o.out.getFullPathName()
         << (stems ? " with stems in " + o.stems.getFullPathName() : juce::String()) << "\n";
+    if (niveaux.ecretes > 0 && !o.asFloat)
+        err << "ulvex render: warning: " << niveaux.ecretes << " samples clipped at full scale (peak "
+            << juce::String(juce::Decibels::gainToDecibels(niveaux.crete), 1).toStdString()
+            << " dBFS); --float writes a 32-bit float file that keeps them\n";
     return 0;
 }
 
