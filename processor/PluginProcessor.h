@@ -293,6 +293,8 @@ private:
 
     // The steps of reading a state document, in their order.
     void lisParametres(const juce::XmlElement& xml, const StateReport& report);
+    void verifieParametres(juce::XmlElement& params, const StateReport& report) const;
+    void completeParametres(juce::XmlElement& params) const;
     void lisMotifs(const juce::XmlElement& xml, const StateReport& report);
     void installeMotifCourant(bool clearHolds);
     void lisChanson(const juce::XmlElement& xml, const StateReport& report);

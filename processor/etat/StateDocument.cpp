@@ -2,6 +2,9 @@
 
 #include "engine/MachineRegistry.h"
 
+#include <cmath>
+#include <map>
+
 namespace ulvex
 {
 
@@ -89,22 +92,8 @@ void UlvexAudioProcessor::lisParametres(const juce::XmlElement& xml, const State
         if (!child->hasTagName("MOTIF") && !child->hasTagName("SONG") && !child->hasTagName("MIDILEARN") &&
             !child->hasTagName("KEYLEARN") && !child->hasTagName("BANQUES"))
             params.addChildElement(new juce::XmlElement(*child));
-    if (report)
-        for (const auto* p : params.getChildWithTagNameIterator("PARAM"))
-        {
-            const auto id = p->getStringAttribute("id");
-            auto* param = tree->getParameter(id);
-            if (param == nullptr)
-            {
-                report("PARAM " + id + " is unknown: ignored");
-                continue;
-            }
-            const auto range = param->getNormalisableRange();
-            const double v = p->getDoubleAttribute("value", param->convertFrom0to1(param->getDefaultValue()));
-            if (!(v >= range.start && v <= range.end))
-                report("PARAM " + id + " " + p->getStringAttribute("value") + " clamped to " +
-                       juce::String(range.start) + ".." + juce::String(range.end));
-        }
+    verifieParametres(params, report);
+    completeParametres(params);
     tree->replaceState(juce::ValueTree::fromXml(params));
 
     for (int t = 0; t < kNumTracks; ++t)
@@ -262,6 +251,80 @@ std::unique_ptr<juce::XmlElement> lisDocumentEtat(const juce::File& file, juce::
         return nullptr;
     }
     return xml;
+}
+
+namespace
+{
+// A whole number or a decimal one, and nothing else.
+bool estUnNombre(const juce::String& text)
+{
+    const auto t = text.trim();
+    if (t.isEmpty()) return false;
+    auto p = t.getCharPointer();
+    const double v = juce::CharacterFunctions::readDoubleValue(p);
+    return p.isEmpty() && std::isfinite(v);
+}
+} // namespace
+
+void UlvexAudioProcessor::verifieParametres(juce::XmlElement& params, const StateReport& report) const
+{
+    for (auto* p = params.getFirstChildElement(); p != nullptr;)
+    {
+        auto* next = p->getNextElement();
+        if (p->hasTagName("PARAM"))
+        {
+            const auto id = p->getStringAttribute("id");
+            auto* param = tree->getParameter(id);
+            const auto text = p->getStringAttribute("value");
+            if (param == nullptr)
+            {
+                if (report) report("PARAM " + id + " is unknown: ignored");
+            }
+            else if (!estUnNombre(text))
+            {
+                // Left out, so the parameter keeps its value instead of reading 0.
+                if (report) report("PARAM " + id + " '" + text + "' is not a number: ignored");
+                params.removeChildElement(p, true);
+            }
+            else if (report)
+            {
+                const auto range = param->getNormalisableRange();
+                const double v = text.getDoubleValue();
+                if (!(v >= range.start && v <= range.end))
+                    report("PARAM " + id + " " + text + " clamped to " + juce::String(range.start) + ".." +
+                           juce::String(range.end));
+            }
+        }
+        p = next;
+    }
+}
+
+void UlvexAudioProcessor::completeParametres(juce::XmlElement& params) const
+{
+    // The tree would reset what a document leaves out: every parameter keeps its value, except
+    // the knobs of a machine the document names, which take that machine's own defaults.
+    std::map<juce::String, double> donnes, defautsMachine;
+    for (const auto* p : params.getChildWithTagNameIterator("PARAM"))
+        donnes[p->getStringAttribute("id")] = p->getDoubleAttribute("value");
+    for (int t = 0; t < kNumTracks; ++t)
+    {
+        const auto machine = donnes.find(ParamIds::machine(t));
+        if (machine == donnes.end()) continue;
+        for (int k = 0; k < 8; ++k)
+            defautsMachine[ParamIds::machineParam(t, k)] =
+                MachineRegistry::cellDefault((int)std::lround(machine->second), k);
+    }
+    for (auto* base : getParameters())
+    {
+        auto* param = dynamic_cast<juce::RangedAudioParameter*>(base);
+        if (param == nullptr || donnes.count(param->getParameterID()) != 0) continue;
+        const auto defaut = defautsMachine.find(param->getParameterID());
+        const double valeur =
+            defaut != defautsMachine.end() ? defaut->second : param->convertFrom0to1(param->getValue());
+        auto* e = params.createNewChildElement("PARAM");
+        e->setAttribute("id", param->getParameterID());
+        e->setAttribute("value", valeur);
+    }
 }
 
 } // namespace ulvex

@@ -303,3 +303,27 @@ TEST(StateDocument, BrokenBlocksChangeNothing)
     rig.processor->applyStateXml(*parse("<OTHER/>"), false);
     EXPECT_EQ(rig.processor->buildStateXml()->toString(), before);
 }
+
+TEST(StateDocument, WhatADocumentLeavesOutKeepsItsValueOrTheNamedMachinesDefaults)
+{
+    test::Rig rig;
+    auto& p = *rig.processor;
+    rig.setParam("t2_vol", 50.0f);
+    rig.setParam("t3_vol", 77.0f);
+    rig.setParam("t4_p1", 3.0f);
+    const int vox = MachineRegistry::indexOfId("vo_vo6");
+    ASSERT_GE(vox, 0);
+    std::vector<juce::String> reported;
+    p.applyStateXml(*parse("<ULVEX><PARAM id=\"t1_machine\" value=\"" + juce::String(vox) +
+                           "\"/><PARAM id=\"t3_vol\" value=\"gnd_sin\"/></ULVEX>"),
+                    false, [&](const juce::String& s) { reported.push_back(s); });
+    auto plain = [&](const juce::String& id) { return p.parameters().getRawParameterValue(id)->load(); };
+    EXPECT_FLOAT_EQ(plain("t2_vol"), 50.0f) << "a parameter the document leaves out keeps its value";
+    EXPECT_FLOAT_EQ(plain("t3_vol"), 77.0f) << "a value that is not a number is ignored";
+    EXPECT_FLOAT_EQ(plain("t4_p1"), 3.0f) << "the knobs of a track whose machine is not named stay";
+    for (int k = 0; k < 8; ++k)
+        EXPECT_FLOAT_EQ(plain(ParamIds::machineParam(0, k)), MachineRegistry::cellDefault(vox, k))
+            << "knob " << k + 1 << " of the named machine takes its catalogue default";
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].indexOf("not a number"), -1) << reported[0];
+}
