@@ -419,16 +419,18 @@ bool Sequencer::segmentBookkeeping(int length, int numSamples)
         if (rowLength != 0) currentSegmentLength = rowLength;
         if (bpm != 0) songTempo.store((float)bpm);
         songMutes.store((uint8_t)((word >> 31) & 0x3f));
+        transpLigne.store((int)((word >> 37) & 0x7f) - 64);
     }
     segmentEnd = segmentStart + currentSegmentLength;
     return true;
 }
 
-uint64_t Sequencer::packRow(int row, int depart, int length, int bpm, int mutes)
+uint64_t Sequencer::packRow(int row, int depart, int length, int bpm, int mutes, int transp)
 {
     return (uint64_t)std::clamp(row, 0, 255) | ((uint64_t)std::clamp(depart, 0, 127) << 8) |
            ((uint64_t)std::clamp(length, 0, 127) << 15) | ((uint64_t)std::clamp(bpm, 0, 511) << 22) |
-           ((uint64_t)(mutes & 0x3f) << 31) | (uint64_t{1} << 63);
+           ((uint64_t)(mutes & 0x3f) << 31) | ((uint64_t)(std::clamp(transp, -64, 63) + 64) << 37) |
+           (uint64_t{1} << 63);
 }
 
 int Sequencer::process(const TeteLecture* tete, int numSamples, bool seqOn, float fallbackBpm)

@@ -129,6 +129,8 @@ public:
     std::atomic<int> currentRowShared{-1};
     std::atomic<float> songTempo{0.0f};
     std::atomic<uint8_t> songMutes{0};
+    // The transposition of the row playing, taken with the row at its first step.
+    std::atomic<int> transpLigne{0};
     std::atomic<bool> clearRow{false};
     std::atomic<bool> anchorShared{false}; // the segment anchor is set
 
@@ -139,8 +141,8 @@ public:
     bool linkDrives = false;
 
     static int64_t nowNs();
-    // The staged row word: row, start offset, length, tempo and mutes, marked valid.
-    static uint64_t packRow(int row, int depart, int length, int bpm, int mutes);
+    // The staged row word: row, start offset, length, tempo, mutes and transposition, marked valid.
+    static uint64_t packRow(int row, int depart, int length, int bpm, int mutes, int transp);
 
 private:
     struct Hold

@@ -110,7 +110,8 @@ void UlvexAudioProcessor::serviceSong()
     if (pattern == banqueMotifs.currentSongPattern)
     {
         const auto& r = banqueMotifs.song.rows[(size_t)row];
-        sequencer.stagedRow.store(seq::Sequencer::packRow(row, r.depart, r.longueur, r.bpm, r.mutes));
+        sequencer.stagedRow.store(
+            seq::Sequencer::packRow(row, r.depart, r.longueur, r.bpm, r.mutes, r.transp));
     }
 }
 

@@ -164,3 +164,34 @@ TEST(ChainPlayback, EachPatternForItsOwnLengthThenBackToTheFirst)
     EXPECT_TRUE(p.getChain().empty());
     EXPECT_EQ(p.getSequencer().segmentLength.load(), 0);
 }
+
+TEST(SongPlayback, ARowsTranspositionAppliesFromItsFirstStep)
+{
+    SongRig rig;
+    auto& p = *rig.processor;
+    Pattern held; // A3 held for the whole bar
+    held.tracks[0].steps[0].on = true;
+    held.tracks[0].steps[0].note = 57;
+    held.tracks[0].steps[0].longueur = 16;
+    p.setPatternAt(1, held);
+    p.setPatternAt(2, held);
+    SongRow up = patternRow(1);
+    up.transp = 12;
+    p.getSong() = songOf({up, patternRow(2), SongRow{}});
+    p.setSongMode(true);
+    p.transportLocal(true);
+    std::vector<float> out;
+    for (long now = 0; now < (long)(3.0 * rig.rate); now += rig.blockSize)
+    {
+        rig.block();
+        const float* l = rig.buffer.getReadPointer(0);
+        out.insert(out.end(), l, l + rig.blockSize);
+        if ((now / rig.blockSize) % 3 == 0) p.timerCallback();
+    }
+    // The second row starts at 2 s, an octave down from the first.
+    const auto firstRow = std::vector<float>(out.begin() + 48000, out.begin() + 72000);
+    const auto secondRowStart = std::vector<float>(out.begin() + 96500, out.begin() + 101000);
+    EXPECT_NEAR(test::cents(test::zeroCrossingFrequency(firstRow, rig.rate), 440.0), 0.0, 3.0);
+    EXPECT_NEAR(test::cents(test::zeroCrossingFrequency(secondRowStart, rig.rate), 220.0), 0.0, 3.0)
+        << "the row's first trig already plays with the row's transposition";
+}
