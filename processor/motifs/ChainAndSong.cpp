@@ -106,7 +106,11 @@ void UlvexAudioProcessor::serviceSong()
     }
     if (pattern != banqueMotifs.currentSongPattern && sequencer.peutBasculerAuSegment() &&
         basculeVersMotif(pattern, running))
+    {
         banqueMotifs.currentSongPattern = pattern;
+        // A switch made at once (the song starting) brings its own length to the first segment.
+        sequencer.segmentLength.store(nextSegmentLength());
+    }
     if (pattern == banqueMotifs.currentSongPattern)
     {
         const auto& r = banqueMotifs.song.rows[(size_t)row];

@@ -195,3 +195,24 @@ TEST(SongPlayback, ARowsTranspositionAppliesFromItsFirstStep)
     EXPECT_NEAR(test::cents(test::zeroCrossingFrequency(secondRowStart, rig.rate), 220.0), 0.0, 3.0)
         << "the row's first trig already plays with the row's transposition";
 }
+
+TEST(SongPlayback, ASongStartedFromAnotherPatternPlaysItsFirstRowAtThatRowsLength)
+{
+    SongRig rig;
+    auto& p = *rig.processor;
+    p.setPatternAt(1, lengthPattern(16));
+    p.setPatternAt(2, lengthPattern(12));
+    rig.setParam("pattern_select", 2.0f);
+    p.timerCallback();
+    ASSERT_EQ(p.vue.currentPattern.load(), 2) << "A3 is selected when the song starts";
+    p.getSong() = songOf({patternRow(1), patternRow(2), SongRow{}});
+    p.setSongMode(true);
+    p.transportLocal(true);
+    rig.run(6.0);
+    // 16 steps of the first row (2 s at 120 BPM), then 12 of the second (1.5 s).
+    ASSERT_GE(rig.switches.size(), 2u);
+    EXPECT_EQ(rig.switches[0].second, 1);
+    EXPECT_EQ(rig.switches[1].second, 2);
+    EXPECT_NEAR(rig.switches[1].first / 48000.0, 2.0, 0.1);
+    EXPECT_FALSE(p.vue.songPlaying.load()) << "the song has ended";
+}
