@@ -48,7 +48,10 @@ extern const std::array<float, 4097> kSineCycles;
 // each other sample by sample.
 inline float sinCycles(float x)
 {
-    const float t = x * 4096.0f;
+    float t = x * 4096.0f;
+    // A runaway phase (a modulation gone to infinity or NaN under hostile automation) reads the
+    // table's start instead of converting out of the integer range.
+    if (!(std::abs(t) < 2.0e9f)) t = 0.0f;
     int i = (int)t;
     if (t < (float)i) --i;
     const float f = t - (float)i;
