@@ -31,7 +31,6 @@ struct EtatPublie
     std::atomic<bool> facadeCreee{false};
 
     std::atomic<bool> songMode{false}, songPlaying{false};
-    std::atomic<int> songTransp{0};
     std::atomic<int> currentPattern{0};
     // Whether the host gave each track's own output two channels.
     std::array<std::atomic<bool>, kNumTracks> trackBusActive{};

@@ -9,7 +9,6 @@
 #include "processor/midi/EntreeMidi.h"
 #include "processor/motifs/BanqueMotifs.h"
 #include "processor/midi/KeyboardQueue.h"
-#include "pelmar/concurrence/NoteSet.h"
 #include "processor/parametres/ParamLayout.h"
 #include "processor/synchro/Synchro.h"
 #include "processor/motifs/SonCommun.h"
@@ -264,8 +263,6 @@ public:
     int machineChoice(int track) const override;
     // The machine installed on the view track.
     int vueMachine() const;
-
-    // MIDI input state: learn slots, note capture, held notes (read by the editor).
 
     TrackMachines trackMachines{};
 

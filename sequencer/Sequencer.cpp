@@ -270,33 +270,31 @@ void Sequencer::renderTrack(const Pattern& p, int track, double a, double b, dou
     const double m = speedMultiplier(tr.vitesse);
     const Fenetre f{
         a - kEps, b - kEps, (a + s) * m, (b + s) * m, s, m, (std::clamp(p.swing, 50, 80) - 50) / 50.0, len};
-    const double e = f.e, w = f.w, swingDelay = f.swingDelay;
-    auto inWindow = [&f](double t) { return f.contient(t); };
     auto& hold = holds[(size_t)track];
 
-    for (auto j = (int64_t)std::floor(e) - 1; j <= (int64_t)std::ceil(w) + 1; ++j)
+    for (auto j = (int64_t)std::floor(f.e) - 1; j <= (int64_t)std::ceil(f.w) + 1; ++j)
     {
         const int index = stepIndexFor(tr.sens, j, len, track);
         const Step& st = tr.steps[(size_t)index];
         if (!st.on) continue;
-        const double delay = tr.swingpas[(size_t)index] ? swingDelay : 0.0;
+        const double delay = tr.swingpas[(size_t)index] ? f.swingDelay : 0.0;
         const double t0 = (delay + st.micro / 24.0 + (double)j) / m - s;
         const int r = std::clamp<int>(st.ratch, 1, 8);
         bool any = false;
         for (int k = 0; k < r && !any; ++k)
-            any = inWindow(t0 + k / (r * m));
+            any = f.contient(t0 + k / (r * m));
         if (!any) continue;
 
         const int cond = st.cond;
         const bool passes = conditionPasses(track, cond, j, len);
-        if (cond != 0 && cond != 12 && cond != 13 && cond < 16 && inWindow(t0))
+        if (cond != 0 && cond != 12 && cond != 13 && cond < 16 && f.contient(t0))
             previousCondition[(size_t)track] = passes;
         if (!passes || !probabilityPasses(j, track, st.prob)) continue;
 
         for (int k = 0; k < r; ++k)
         {
             const double t = t0 + k / (r * m);
-            if (!inWindow(t)) continue;
+            if (!f.contient(t)) continue;
             Event ev;
             ev.offset = offsetOf(t);
             ev.track = track;
@@ -308,7 +306,7 @@ void Sequencer::renderTrack(const Pattern& p, int track, double a, double b, dou
             emit(ev);
         }
 
-        if (inWindow(t0) && st.amp && !st.mute)
+        if (f.contient(t0) && st.amp && !st.mute)
         {
             if (hold.active && hold.offTime <= t0 + kEps)
             {

@@ -129,7 +129,8 @@ public:
     std::atomic<int> currentRowShared{-1};
     std::atomic<float> songTempo{0.0f};
     std::atomic<uint8_t> songMutes{0};
-    // The transposition of the row playing, taken with the row at its first step.
+    // The transposition of the song row playing, taken with the row at its first step; 0 outside
+    // song mode.
     std::atomic<int> transpLigne{0};
     std::atomic<bool> clearRow{false};
     std::atomic<bool> anchorShared{false}; // the segment anchor is set

@@ -70,10 +70,10 @@ void UlvexAudioProcessor::handleSeqEvent(const seq::Event& e)
     }
 
     int transposition = pattern->tracks[(size_t)t].transp;
-    // The song row's transposition as the sequencer took it with the row, so that the row's first
-    // trig already plays with it.
-    const int ligne = vue.songMode.load() ? sequencer.transpLigne.load(std::memory_order_relaxed) : 0;
-    if (voice.machineIndex() != drumMachineIndex) transposition += pattern->transp + ligne;
+    // The song row's transposition as the sequencer took it with the row (0 outside song mode), so
+    // that the row's first trig already plays with it.
+    if (voice.machineIndex() != drumMachineIndex)
+        transposition += pattern->transp + sequencer.transpLigne.load(std::memory_order_relaxed);
     if (step->trnOn) transposeLock[(size_t)t] = step->trn;
     const int played = juce::jlimit(0, 127, transposition + transposeLock[(size_t)t] + e.note);
 

@@ -34,7 +34,7 @@ void UlvexAudioProcessor::setSongMode(bool on)
         p->setValueNotifyingHost(p->convertTo0to1((float)vue.currentPattern.load()));
     vue.songMode.store(false);
     sequencer.segmentLength.store(0);
-    vue.songTransp.store(0);
+    sequencer.transpLigne.store(0);
     banqueMotifs.currentSongPattern = -1;
     sequencer.stagedRow.store(0);
 }
@@ -82,7 +82,6 @@ void UlvexAudioProcessor::serviceSong()
 
     int pattern = banqueMotifs.player.patternForRow(banqueMotifs.song);
     int row = banqueMotifs.player.row;
-    vue.songTransp.store(pattern >= 0 ? banqueMotifs.song.rows[(size_t)row].transp : 0);
     if (banqueMotifs.player.ended || banqueMotifs.player.halted)
     {
         if (vue.songPlaying.load())

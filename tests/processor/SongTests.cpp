@@ -83,6 +83,7 @@ struct SongRig : test::Rig
 {
     long now = 0;
     std::vector<std::pair<long, int>> switches; // sample, current pattern
+    std::vector<float> left;                    // the main output's left channel
 
     SongRig()
     {
@@ -98,6 +99,7 @@ struct SongRig : test::Rig
         while (now < end)
         {
             block();
+            left.insert(left.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + blockSize);
             now += blockSize;
             if ((now / blockSize) % 3 == 0) processor->timerCallback();
             const int current = processor->vue.currentPattern.load();
@@ -180,14 +182,8 @@ TEST(SongPlayback, ARowsTranspositionAppliesFromItsFirstStep)
     p.getSong() = songOf({up, patternRow(2), SongRow{}});
     p.setSongMode(true);
     p.transportLocal(true);
-    std::vector<float> out;
-    for (long now = 0; now < (long)(3.0 * rig.rate); now += rig.blockSize)
-    {
-        rig.block();
-        const float* l = rig.buffer.getReadPointer(0);
-        out.insert(out.end(), l, l + rig.blockSize);
-        if ((now / rig.blockSize) % 3 == 0) p.timerCallback();
-    }
+    rig.run(3.0);
+    const auto& out = rig.left;
     // The second row starts at 2 s, an octave down from the first.
     const auto firstRow = std::vector<float>(out.begin() + 48000, out.begin() + 72000);
     const auto secondRowStart = std::vector<float>(out.begin() + 96500, out.begin() + 101000);
