@@ -46,28 +46,41 @@ inline float sine01(float p)
     return std::sin(6.2831853f * p);
 }
 
-// One oscillator of a bank: increment and amplitude glide linearly through each block.
+// One oscillator of a bank: increment and amplitude glide linearly through each control block.
 struct BankOsc
 {
     double phase = 0.0; // double keeps low notes in tune over long notes
     float inc = 0.0f, amp = 0.0f, incStep = 0.0f, ampStep = 0.0f;
+    int remaining = 0;
 
     // Targets outside (0, 0.5) silence the oscillator; `upperLimit` false keeps only the lower test.
-    void target(float targetInc, float targetAmp, int n, bool upperLimit = true)
+    // The glide takes n samples; `atOnce` (a new note) starts on the target instead.
+    void target(float targetInc, float targetAmp, int n, bool upperLimit = true, bool atOnce = false)
     {
         if (targetInc <= 0.0f || (upperLimit && targetInc >= 0.5f))
         {
             targetInc = 0.0f;
             targetAmp = 0.0f;
         }
+        if (atOnce || n < 1)
+        {
+            inc = targetInc;
+            amp = targetAmp;
+            incStep = ampStep = 0.0f;
+            remaining = 0;
+            return;
+        }
         const float inv = 1.0f / (float)n;
         incStep = (targetInc - inc) * inv;
         ampStep = (targetAmp - amp) * inv;
+        remaining = n;
     }
     void step()
     {
+        if (remaining <= 0) return;
         inc += incStep;
         amp += ampStep;
+        --remaining;
     }
     float p() const { return (float)phase; }
     bool sounds() const { return amp > 1e-6f && inc > 0.0f; }

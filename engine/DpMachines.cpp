@@ -21,18 +21,23 @@ void DpWave::noteOn(float hz, float velocity)
     if (slots[3] >= 64.0f) modPhase = 0.0;
 }
 
+void DpWave::controle(int)
+{
+    scan = slots[2] > 0.0f ? 127.0f * (float)modPhase : slots[1];
+}
+
 void DpWave::process(float* out, int n)
 {
     const float f = tuneRatio(slots[7]) * freq;
     if (n <= 0 || f <= 0.0f) return;
 
-    float m = slots[1];
+    // The scan runs on with the samples; the position follows at the next control point.
     if (slots[2] > 0.0f)
     {
         modPhase += 2.0 * slots[2] / 127.0 * n / sampleRate;
         modPhase -= std::floor(modPhase);
-        m = 127.0f * (float)modPhase;
     }
+    const float m = scan;
     const float position = (float)dp::waveIndex(slots[0]) + m / 128.0f;
     const int v = (int)position;
     const float cross = position - (float)v;
@@ -139,10 +144,14 @@ void DpDdrw::process(float* out, int n)
     }
 }
 
+void DpDens::controle(int n)
+{
+    ChordVoices::target(bank, slots, tuneRatio(slots[7]) * freq, sampleRate, n, false, prendNouvelleNote());
+}
+
 void DpDens::render(float* l, float* r, int n)
 {
     if (n <= 0) return;
-    ChordVoices::target(bank, slots, tuneRatio(slots[7]) * freq, sampleRate, n, false);
     const auto& wave = dp::kWaves()[(size_t)dp::waveIndex(slots[3])];
     ChordVoices::mix(bank, l, r, n, slots[6] / 127.0f,
                      [&wave](const BankOsc& b) { return dp::readWave(wave, b.p()) * kWaveScale; });

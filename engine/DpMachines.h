@@ -15,6 +15,7 @@ class DpWave : public KnobMachine
 public:
     void noteOn(float hz, float velocity) override;
     void setNeighbourPitch(float hz) override { neighbour = hz; }
+    void controle(int longueur) override;
     void process(float* out, int n) override;
 
 protected:
@@ -22,6 +23,7 @@ protected:
 
 private:
     double phase = 0.0, syncPhase = 0.0, modPhase = 0.0;
+    float scan = 0.0f; // the scanned position for this control block
     float neighbour = 0.0f;
 };
 
@@ -51,6 +53,7 @@ class DpDens : public KnobMachine
 {
 public:
     bool isStereo() const override { return true; }
+    void controle(int longueur) override;
     void process(float* out, int n) override { render(out, nullptr, n); }
     void processStereo(float* l, float* r, int n) override { render(l, r, n); }
 

@@ -100,6 +100,14 @@ void FmBase::resetState()
     oversampler.reset();
 }
 
+void FmBase::controle(int n)
+{
+    // A new note takes its values at once, as noteOn set them.
+    const bool atOnce = prendNouvelleNote();
+    glideLeft = atOnce ? 1 : 4 * std::max(n, 1);
+    targets(glideLeft, atOnce);
+}
+
 void FmBase::process(float* out, int n)
 {
     if (n < 1 || n > maxBlock || 4 * n > oversampler.capacity()) return;
@@ -124,18 +132,15 @@ void FmDuo::resetState()
 
 void FmDuo::targets(int m, bool atOnce)
 {
-    const double f = tuneRatio(slots[7]) * freq;
-    const float c = slots[1] <= 0.0f ? -1.0f : (slots[1] - 64.0f) / 64.0f;
-    const float incs[3] = {(float)(f / internalRate),
-                           (float)(f * ratioFor(slots[0]) * std::exp2(c * 50.0f / 1200.0f) / internalRate),
-                           (float)(f * ratioFor(slots[4]) / internalRate)};
+    const double f = tuneRatio(slots[7]) * (double)freq;
+    const double c = slots[1] <= 0.0f ? -1.0 : (slots[1] - 64.0) / 64.0;
+    const double incs[3] = {f / internalRate,
+                            f * ratioFor(slots[0]) * std::exp2(c * 50.0 / 1200.0) / internalRate,
+                            f * ratioFor(slots[4]) / internalRate};
     fm::Operator* ops[3] = {&carrier, &m1, &m2};
     for (int k = 0; k < 3; ++k)
         if (atOnce)
-        {
-            ops[k]->inc = incs[k];
-            ops[k]->incStep = 0.0f;
-        }
+            ops[k]->jump(incs[k]);
         else
             ops[k]->glide(incs[k], m);
     m1.setLevelTarget(envLaw(slots[2], internalRate), m);
@@ -156,11 +161,14 @@ void FmDuo::noteOn(float hz, float velocity)
 
 void FmDuo::renderAt4x(float* buffer, int m)
 {
-    targets(m, false);
     for (int i = 0; i < m; ++i)
     {
-        index += indexStep;
-        feedback += feedbackStep;
+        if (glideLeft > 0)
+        {
+            index += indexStep;
+            feedback += feedbackStep;
+            --glideLeft;
+        }
         const float y1 = m1.tick(m1.feedbackOffset(feedback));
         m1.remember(y1);
         const float y2 = shape(m2.tick(0.0f), m2.y1, slots[5]);
@@ -179,23 +187,17 @@ void FmTrio::resetState()
 
 void FmTrio::targets(int m, bool atOnce)
 {
-    const double f = tuneRatio(slots[7]) * freq;
-    const float carrierInc = (float)(f / internalRate);
+    const double f = tuneRatio(slots[7]) * (double)freq;
+    const double carrierInc = f / internalRate;
     if (atOnce)
-    {
-        carrier.inc = carrierInc;
-        carrier.incStep = 0.0f;
-    }
+        carrier.jump(carrierInc);
     else
         carrier.glide(carrierInc, m);
     for (int k = 0; k < 3; ++k)
     {
-        const float inc = (float)(f * ratioFor(slots[(size_t)(2 * k)]) / internalRate);
+        const double inc = f * ratioFor(slots[(size_t)(2 * k)]) / internalRate;
         if (atOnce)
-        {
-            mods[(size_t)k].inc = inc;
-            mods[(size_t)k].incStep = 0.0f;
-        }
+            mods[(size_t)k].jump(inc);
         else
             mods[(size_t)k].glide(inc, m);
         mods[(size_t)k].setLevelTarget(envLaw(slots[(size_t)(2 * k + 1)], internalRate), m);
@@ -217,10 +219,13 @@ void FmTrio::noteOn(float hz, float velocity)
 
 void FmTrio::renderAt4x(float* buffer, int m)
 {
-    targets(m, false);
     for (int i = 0; i < m; ++i)
     {
-        index += indexStep;
+        if (glideLeft > 0)
+        {
+            index += indexStep;
+            --glideLeft;
+        }
         float sum = 0.0f;
         for (auto& o : mods)
             sum += o.tick(0.0f);
@@ -245,23 +250,33 @@ void FmSweep::noteOn(float hz, float velocity)
     pitchEnv = fen * fen;
     levelEnv = ven * ven;
     m2.level = slots[5] >= 64.0f ? 1.0f : slots[5] / 64.0f;
-    carrier.inc = (float)(tuneRatio(slots[7]) * freq / internalRate);
-    carrier.incStep = 0.0f;
+    targets(1, true);
+}
+
+void FmSweep::targets(int m, bool atOnce)
+{
+    h = tuneRatio(slots[7]) * (double)freq / internalRate;
+    base = std::max(0.0f, slots[0]) / 8.0;
+    pitchDecay = std::exp(-1.0 / (internalRate * 0.4 * std::pow(0.05, slots[1] / 127.0)));
+    levelDecay = std::exp(-1.0 / (internalRate * 0.4 * std::pow(0.05, slots[3] / 127.0)));
+    vol = slots[2] / 127.0f;
+    const double ratio2 = slots[4] <= 0.0f ? 0.0625 : std::exp2((slots[4] - 64.0) / 16.0);
+    if (atOnce)
+    {
+        carrier.jump(h);
+        m2.jump(ratio2 * h);
+    }
+    else
+    {
+        carrier.glide(h, m);
+        m2.glide(ratio2 * h, m);
+    }
+    m2.setLevelTarget(envLaw(slots[5], internalRate), m);
+    feedbackStep = (slots[6] / 127.0f - feedback) / (float)std::max(m, 1);
 }
 
 void FmSweep::renderAt4x(float* buffer, int m)
 {
-    const double h = tuneRatio(slots[7]) * freq / internalRate;
-    carrier.glide((float)h, m);
-    const double base = std::max(0.0f, slots[0]) / 8.0;
-    const double pitchDecay = std::exp(-1.0 / (internalRate * 0.4 * std::pow(0.05, slots[1] / 127.0)));
-    const double levelDecay = std::exp(-1.0 / (internalRate * 0.4 * std::pow(0.05, slots[3] / 127.0)));
-    const float vol = slots[2] / 127.0f;
-    const double ratio2 = slots[4] <= 0.0f ? 0.0625 : std::exp2((slots[4] - 64.0) / 16.0);
-    m2.glide((float)(ratio2 * h), m);
-    m2.setLevelTarget(envLaw(slots[5], internalRate), m);
-    const float feedbackStep = (slots[6] / 127.0f - feedback) / (float)std::max(m, 1);
-
     for (int i = 0; i < m; ++i)
     {
         // The sweep: its own pitch and level envelopes, worked out sample by sample.
@@ -274,7 +289,11 @@ void FmSweep::renderAt4x(float* buffer, int m)
         pitchEnv *= pitchDecay;
         levelEnv *= levelDecay;
 
-        feedback += feedbackStep;
+        if (glideLeft > 0)
+        {
+            feedback += feedbackStep;
+            --glideLeft;
+        }
         const float y2 = m2.tick(m2.feedbackOffset(feedback));
         m2.remember(y2);
         buffer[i] = 0.5f * carrier.tick(1.5f * (y2 + y1));

@@ -54,26 +54,45 @@ inline float feedbackPhase(float amount, float y1, float y2)
     return amount * 0.5f * (b * y1 + (1.0f - b) * 0.5f * (y1 + y2));
 }
 
-// One sine operator: phase, increment and level gliding through the block.
+// One sine operator: phase, increment and level gliding through the control block.
 struct Operator
 {
     double phase = 0.0;
-    float inc = 0.0f, incStep = 0.0f;
+    double inc = 0.0, incStep = 0.0; // double: a float increment at 4x leaves notes a fraction of a cent off
+    int incLeft = 0;
     float level = 0.0f, levelStep = 0.0f;
+    int levelLeft = 0;
     double decay = 1.0;
     bool decaying = false;
     float y1 = 0.0f, y2 = 0.0f; // the last two outputs, for feedback and shaping
 
     void reset() { *this = Operator{}; }
-    void glide(float targetInc, int m) { incStep = (targetInc - inc) / (float)std::max(m, 1); }
+    void glide(double targetInc, int m)
+    {
+        incLeft = std::max(m, 1);
+        incStep = (targetInc - inc) / (double)incLeft;
+    }
+    void jump(double targetInc)
+    {
+        inc = targetInc;
+        incStep = 0.0;
+        incLeft = 0;
+    }
     // Output at the current phase with a phase offset, then one internal sample on.
     float tick(float offset)
     {
-        inc += incStep;
+        if (incLeft > 0)
+        {
+            inc += incStep;
+            if (--incLeft == 0) incStep = 0.0;
+        }
         if (decaying)
             level = (float)(level * decay);
-        else
+        else if (levelLeft > 0)
+        {
             level += levelStep;
+            --levelLeft;
+        }
         // The phase stays double for pitch; the sine itself is fine in float at 4x rate.
         const float y = sinCycles((float)phase + offset) * level;
         phase += inc;
@@ -84,6 +103,7 @@ struct Operator
     {
         decaying = law.decays;
         decay = law.factor;
+        levelLeft = law.decays ? 0 : std::max(m, 1);
         levelStep = law.decays ? 0.0f : (law.level - level) / (float)std::max(m, 1);
     }
     float feedbackOffset(float amount) const { return feedbackPhase(amount, y1, y2); }
@@ -99,11 +119,16 @@ class FmBase : public KnobMachine
 {
 public:
     void prepare(double rate, int maxBlock) override;
+    void controle(int longueur) override;
     void process(float* out, int n) override;
 
 protected:
     void resetState() override;
+    // The glides and per-block values for the next m internal samples (a new note: at once).
+    virtual void targets(int m, bool atOnce) = 0;
     virtual void renderAt4x(float* buffer, int m) = 0;
+    // Internal samples left in the knob glides of the control block.
+    int glideLeft = 0;
 
     double internalRate = 192000.0;
     int maxBlock = 0;
@@ -122,11 +147,11 @@ public:
 protected:
     void resetState() override;
     void renderAt4x(float* buffer, int m) override;
+    void targets(int m, bool atOnce) override;
 
 private:
     fm::Operator m1, m2;
     float index = 0.0f, indexStep = 0.0f, feedback = 0.0f, feedbackStep = 0.0f;
-    void targets(int m, bool atOnce);
 };
 
 // FM-TRIO: three plain modulators into a carrier that keeps its phase across notes.
@@ -138,11 +163,11 @@ public:
 protected:
     void resetState() override;
     void renderAt4x(float* buffer, int m) override;
+    void targets(int m, bool atOnce) override;
 
 private:
     std::array<fm::Operator, 3> mods;
     float index = 0.0f, indexStep = 0.0f;
-    void targets(int m, bool atOnce);
 };
 
 // FM-SWEEP: a pitch-swept modulator and a feedback modulator into a carrier at index 1.5.
@@ -154,11 +179,15 @@ public:
 protected:
     void resetState() override;
     void renderAt4x(float* buffer, int m) override;
+    void targets(int m, bool atOnce) override;
 
 private:
     fm::Operator m1, m2;
     double pitchEnv = 0.0, levelEnv = 0.0;
-    float feedback = 0.0f;
+    float feedback = 0.0f, feedbackStep = 0.0f;
+    // Worked out at each control point.
+    double h = 0.0, base = 0.0, pitchDecay = 1.0, levelDecay = 1.0;
+    float vol = 0.0f;
 };
 
 } // namespace ulvex

@@ -11,21 +11,34 @@ void GndSine::noteOn(float freqHz, float velocity)
     phase = 0.0;
 }
 
-void GndSine::process(float* out, int n)
+void GndSine::controle(int n)
 {
-    if (n <= 0) return;
     double target = tuneRatio(slots[7]) * freq / sampleRate;
     if (target <= 0.0 || target >= 0.5) target = 0.0;
-    // Glide the increment over the block so pitch changes never click.
-    const double step = (target - increment) / n;
+    if (prendNouvelleNote() || n < 1)
+    {
+        increment = target;
+        remaining = 0;
+        return;
+    }
+    // Glide the increment over the control block so pitch changes never click.
+    step = (target - increment) / n;
+    remaining = n;
+}
+
+void GndSine::process(float* out, int n)
+{
     for (int i = 0; i < n; ++i)
     {
-        increment += step;
+        if (remaining > 0)
+        {
+            increment += step;
+            --remaining;
+        }
         out[i] += 0.5f * (float)std::sin(kTwoPi * phase);
         phase += increment;
         if (phase >= 1.0) phase -= 1.0;
     }
-    increment = target;
 }
 
 namespace

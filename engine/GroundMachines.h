@@ -30,18 +30,21 @@ class GndSine : public KnobMachine
 {
 public:
     void noteOn(float freqHz, float velocity) override;
+    void controle(int longueur) override;
     void process(float* out, int n) override;
 
 protected:
     void resetState() override
     {
         phase = 0.0;
-        increment = 0.0;
+        increment = step = 0.0;
+        remaining = 0;
     }
 
 private:
     double phase = 0.0;
-    double increment = 0.0;
+    double increment = 0.0, step = 0.0;
+    int remaining = 0;
 };
 
 // GND-NOISE: clocked noise with stereo spread and a white-pink-brown colour control.

@@ -28,6 +28,8 @@ void Kit::prepare(double rate, int block)
     levelRamp.length = (int)std::floor(0.02 * rate);
     levelRamp.target = kitLevelTarget();
     levelRamp.jumpToTarget();
+    phaseGrille = 0;
+    premierBloc = true;
     for (auto& t : tracks)
         t.prepare(rate, maxBlock);
 }
@@ -43,6 +45,13 @@ bool Kit::anyActive() const
     for (const auto& t : tracks)
         if (!t.envelopeIdle()) return true;
     return false;
+}
+
+bool Kit::toutEstMuet() const
+{
+    for (const auto& t : tracks)
+        if (t.machine() != nullptr && !t.silencieuse()) return false;
+    return true;
 }
 
 bool Kit::isSilenced(int t) const
@@ -62,7 +71,7 @@ int Kit::sourceDe(int track) const
     return v - 1;
 }
 
-void Kit::rendUne(int t, int source, int n)
+void Kit::rendUne(int t, int source, int n, int jusquALaGrille, bool grille)
 {
     auto& l = trackL[(size_t)t];
     auto& r = trackR[(size_t)t];
@@ -77,7 +86,7 @@ void Kit::rendUne(int t, int source, int n)
     if (t > 0 && tracks[(size_t)t - 1].currentNote() >= 0)
         neighbour = noteToHz(tracks[(size_t)t - 1].currentPitch());
     track.setNeighbourPitch(neighbour);
-    track.render(l.data(), r.data(), n);
+    track.render(l.data(), r.data(), n, jusquALaGrille, grille);
     if (isSilenced(t))
     {
         // Still rendered so envelopes and delays advance; a listener to it hears silence.
@@ -89,6 +98,20 @@ void Kit::rendUne(int t, int source, int n)
 void Kit::render(float* outL, float* outR, int n, float* const* sepL, float* const* sepR, int offset)
 {
     if (n < 1 || n > maxBlock) return;
+    for (int fait = 0; fait < n;)
+    {
+        const bool grille = phaseGrille == 0;
+        const int jusquALaGrille = kBlocControle - phaseGrille;
+        const int k = std::min(n - fait, jusquALaGrille);
+        rendTranche(outL + fait, outR + fait, k, sepL, sepR, offset + fait, jusquALaGrille, grille);
+        phaseGrille = (phaseGrille + k) % kBlocControle;
+        fait += k;
+    }
+}
+
+void Kit::rendTranche(float* outL, float* outR, int n, float* const* sepL, float* const* sepR, int offset,
+                      int jusquALaGrille, bool grille)
+{
     std::fill(mainL.begin(), mainL.begin() + n, 0.0f);
     std::fill(mainR.begin(), mainR.begin() + n, 0.0f);
 
@@ -112,7 +135,7 @@ void Kit::render(float* outL, float* outR, int n, float* const* sepL, float* con
     if (chain)
     {
         for (int k = 0; k < kNumTracks; ++k)
-            rendUne(k, k - 1, n);
+            rendUne(k, k - 1, n, jusquALaGrille, grille);
     }
     else
     {
@@ -125,7 +148,7 @@ void Kit::render(float* outL, float* outR, int n, float* const* sepL, float* con
                 waiting[(size_t)k] = true;
                 continue;
             }
-            rendUne(k, k > 0 && done[(size_t)k - 1] ? k - 1 : -1, n);
+            rendUne(k, k > 0 && done[(size_t)k - 1] ? k - 1 : -1, n, jusquALaGrille, grille);
             done[(size_t)k] = true;
         }
         for (int pass = 0; pass < kNumTracks; ++pass)
@@ -135,16 +158,30 @@ void Kit::render(float* outL, float* outR, int n, float* const* sepL, float* con
                 const int src = sourceDe(k);
                 if (src < 0 || done[(size_t)src])
                 {
-                    rendUne(k, src, n);
+                    rendUne(k, src, n, jusquALaGrille, grille);
                     done[(size_t)k] = true;
                     waiting[(size_t)k] = false;
                 }
             }
         // A cycle of effects: each hears nothing.
         for (int k = 0; k < kNumTracks; ++k)
-            if (waiting[(size_t)k]) rendUne(k, -1, n);
+            if (waiting[(size_t)k]) rendUne(k, -1, n, jusquALaGrille, grille);
     }
 
+    if (grille)
+    {
+        const float target = kitLevelTarget();
+        if (std::abs(target - levelRamp.target) > 1e-7f) levelRamp.setTarget(target);
+        // Nothing sounds: the level stands at its knob for the next note.
+        if (premierBloc || toutEstMuet()) levelRamp.jumpToTarget();
+        premierBloc = false;
+    }
+    melange(outL, outR, n, sepL, sepR, offset, consumed);
+}
+
+void Kit::melange(float* outL, float* outR, int n, float* const* sepL, float* const* sepR, int offset,
+                  const std::array<bool, kNumTracks>& consumed)
+{
     std::array<bool, kNumTracks> separate{};
     for (int k = 0; k < kNumTracks; ++k)
     {
@@ -158,9 +195,6 @@ void Kit::render(float* outL, float* outR, int n, float* const* sepL, float* con
             mainR[(size_t)j] += r[j];
         }
     }
-
-    const float target = kitLevelTarget();
-    if (std::abs(target - levelRamp.target) > 1e-7f) levelRamp.setTarget(target);
 
     for (int j = 0; j < n; ++j)
     {

@@ -27,7 +27,7 @@ public:
 
     // The FX input of a track as a track index, or -1.
     int sourceDe(int track) const;
-    void rendUne(int track, int source, int n);
+    void rendUne(int track, int source, int n, int jusquALaGrille, bool grille);
 
     bool isSilenced(int track) const;
 
@@ -42,6 +42,12 @@ public:
 
 private:
     float kitLevelTarget() const;
+    // One stretch that never crosses a control point.
+    void rendTranche(float* outL, float* outR, int n, float* const* sepL, float* const* sepR, int offset,
+                     int jusquALaGrille, bool grille);
+    void melange(float* outL, float* outR, int n, float* const* sepL, float* const* sepR, int offset,
+                 const std::array<bool, kNumTracks>& consumed);
+    bool toutEstMuet() const;
 
     std::atomic<float>* kitLev = nullptr;
     std::array<std::atomic<float>*, kNumTracks> sources{};
@@ -50,6 +56,8 @@ private:
     int maxBlock = 0;
     double sampleRate = 48000.0;
     Ramp levelRamp;
+    int phaseGrille = 0;     // samples since the last control point
+    bool premierBloc = true; // the kit level starts where it stands
 };
 
 } // namespace ulvex

@@ -32,6 +32,7 @@ public:
     {
         freq = hz;
         active = true;
+        nouvelleNote = true;
     }
     void noteOff() override { active = false; }
     void setPitch(float hz) override { freq = hz; }
@@ -48,6 +49,14 @@ protected:
     std::array<float, 8> slots{0, 0, 0, 0, 0, 0, 0, 64}; // TUNE starts centred
     float freq = 0.0f;
     bool active = false;
+    // A note started since the last control point: glides start on its pitch, not from the last.
+    bool nouvelleNote = false;
+    bool prendNouvelleNote()
+    {
+        const bool n = nouvelleNote;
+        nouvelleNote = false;
+        return n;
+    }
 };
 
 } // namespace ulvex

@@ -76,6 +76,13 @@ void Lfo::trig()
 
 float Lfo::service(const Settings& s, double sampleRate, int n)
 {
+    const float out = lis(s);
+    avance(sampleRate, n);
+    return out;
+}
+
+float Lfo::lis(const Settings& s)
+{
     if (s.trigMode != settings.trigMode)
     {
         holding = false;
@@ -92,7 +99,13 @@ float Lfo::service(const Settings& s, double sampleRate, int n)
 
     float out = (holding && s.trigMode == kLfoHold ? held : shapeNow(s.wave)) * s.depth;
     if (s.intl > 0.0f && gatePhase >= 0.5) out = 0.0f;
+    return out;
+}
 
+void Lfo::avance(double sampleRate, int n)
+{
+    if (n <= 0) return;
+    const auto& s = settings;
     const double inc = lfoIncrement(s.spd, s.mult, s.bpm, sampleRate);
     if (running)
     {
@@ -107,7 +120,6 @@ float Lfo::service(const Settings& s, double sampleRate, int n)
         gatePhase += inc * (s.intl / 127.0 * 31.0 + 1.0) * n;
         gatePhase -= std::floor(gatePhase);
     }
-    return out;
 }
 
 } // namespace ulvex

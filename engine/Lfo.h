@@ -34,6 +34,10 @@ public:
     void trig();
     // The output for this block (shape at the block's start phase x depth), then advances n samples.
     float service(const Settings& s, double sampleRate, int n);
+    // The output at the current phase with these settings; reading twice gives the same value.
+    float lis(const Settings& s);
+    // Moves on n samples at the settings last read.
+    void avance(double sampleRate, int n);
 
 private:
     float shapeNow(int wave) const;

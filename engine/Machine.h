@@ -24,6 +24,9 @@ public:
     // slot 0..7, value in knob units 0..127
     virtual void setParam(int slot, float value) = 0;
     virtual void noteOn(float freqHz, float velocity) = 0;
+    // A control point, `longueur` samples before the next: glides and per-block values are set
+    // here, so that process() gives the same samples however the block is cut.
+    virtual void controle(int longueur) { (void)longueur; }
     virtual void setMidiNote(int) {}
     virtual void setBanque(std::shared_ptr<const dp::Banque>) {}
     virtual void setHeld(bool) {}

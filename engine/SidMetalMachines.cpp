@@ -51,16 +51,13 @@ void Sid6581::noteOn(float hz, float velocity)
     if (slots[2] >= 64.0f) pwPhase = 0.0;
 }
 
-void Sid6581::process(float* out, int n)
+void Sid6581::controle(int n)
 {
-    if (n <= 0) return;
     const double sr = sampleRate;
-    pwPhase += 0.8 * n / sr;
-    pwPhase -= std::floor(pwPhase);
     const float tri = 2.0f * (float)std::min(pwPhase, 1.0 - pwPhase);
     const float c = slots[0] <= 0.0f ? -1.0f : (slots[0] - 64.0f) / 64.0f;
-    const float duty = std::clamp(knobUnit(slots[1]) * 0.45f * tri + 0.5f + 0.47f * c, 0.03f, 0.97f);
-    const int wave = std::min(4, (int)(knobUnit(slots[3]) * 5.0f));
+    bloc.duty = std::clamp(knobUnit(slots[1]) * 0.45f * tri + 0.5f + 0.47f * c, 0.03f, 0.97f);
+    bloc.wave = std::min(4, (int)(knobUnit(slots[3]) * 5.0f));
     const int mod = std::min(3, (int)(knobUnit(slots[4]) * 4.0f));
     const int source = std::min(1, (int)(knobUnit(slots[5]) * 2.0f));
 
@@ -68,25 +65,51 @@ void Sid6581::process(float* out, int n)
     const float m = slots[6] <= 0.0f ? -1.0f : (slots[6] - 64.0f) / 64.0f;
     const float f2 = source == 0 ? f1 * std::exp2(3.0f * m) : neighbour;
     auto legal = [](float inc) { return inc <= 0.0f || inc >= 0.5f ? 0.0f : inc; };
-    const float step1 = (legal((float)(f1 / sr)) - inc1) / (float)n;
-    const float step2 = (legal((float)(f2 / sr)) - inc2) / (float)n;
+    if (prendNouvelleNote() || n < 1)
+    {
+        inc1 = legal((float)(f1 / sr));
+        inc2 = legal((float)(f2 / sr));
+        bloc.remaining = 0;
+    }
+    else
+    {
+        bloc.step1 = (legal((float)(f1 / sr)) - inc1) / (float)n;
+        bloc.step2 = (legal((float)(f2 / sr)) - inc2) / (float)n;
+        bloc.remaining = n;
+    }
     const bool available = source == 0 || neighbour > 0.0f;
-    const bool ring = available && (mod == 1 || mod == 3);
-    const bool sync = available && (mod == 2 || mod == 3);
-    float drift = 1.0f;
+    bloc.ring = available && (mod == 1 || mod == 3);
+    bloc.sync = available && (mod == 2 || mod == 3);
+    bloc.drift = grains.drift ? 1.0f + 0.007f * (float)std::sin(kTwoPi * driftPhase) : 1.0f;
+    bloc.noiseInc = f1 <= 0.0f ? 1.0 : 32.0 * f1 / sr;
+    bloc.dcPole = 1.0f - (float)(31.415928 / sr);
+}
+
+void Sid6581::process(float* out, int n)
+{
+    if (n <= 0) return;
+    const double sr = sampleRate;
+    // The slow sweeps run on with the samples; their values follow at the next control point.
+    pwPhase += 0.8 * n / sr;
+    pwPhase -= std::floor(pwPhase);
     if (grains.drift)
     {
         driftPhase += 0.9 * n / sr;
         driftPhase -= std::floor(driftPhase);
-        drift = 1.0f + 0.007f * (float)std::sin(kTwoPi * driftPhase);
     }
-    const double noiseInc = f1 <= 0.0f ? 1.0 : 32.0 * f1 / sr;
-    const float dcPole = 1.0f - (float)(31.415928 / sr);
+    const float duty = bloc.duty, drift = bloc.drift, dcPole = bloc.dcPole;
+    const int wave = bloc.wave;
+    const bool ring = bloc.ring, sync = bloc.sync;
+    const double noiseInc = bloc.noiseInc;
 
     for (int i = 0; i < n; ++i)
     {
-        inc1 += step1;
-        inc2 += step2;
+        if (bloc.remaining > 0)
+        {
+            inc1 += bloc.step1;
+            inc2 += bloc.step2;
+            --bloc.remaining;
+        }
         const float q = grains.drift ? drift + 0.004f * jitter.next() : 1.0f;
         phase2 += inc2 * q;
         phase2 -= std::floor(phase2);

@@ -21,6 +21,7 @@ public:
     explicit Sid6581(SidGrains grains = {});
     void noteOn(float hz, float velocity) override;
     void setNeighbourPitch(float hz) override { neighbour = hz; }
+    void controle(int longueur) override;
     void process(float* out, int n) override;
 
     // The uneven ladder converter: bit k of a 12-bit value weighs 2.4^k.
@@ -35,6 +36,14 @@ private:
     float neighbour = 0.0f;
     double phase1 = 0.0, phase2 = 0.0, noiseClock = 0.0, pwPhase = 0.0, driftPhase = 0.0, holdPhase = 0.0;
     float inc1 = 0.0f, inc2 = 0.0f;
+    // Worked out at each control point.
+    struct Bloc
+    {
+        float duty = 0.5f, step1 = 0.0f, step2 = 0.0f, drift = 1.0f, dcPole = 1.0f;
+        int remaining = 0, wave = 0;
+        bool ring = false, sync = false;
+        double noiseInc = 1.0;
+    } bloc;
     float noise = 0.0f, held = 0.0f;
     float dcIn = 0.0f, dcOut = 0.0f;
     Xorshift32 noiseRng{1511506142u};

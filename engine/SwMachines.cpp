@@ -14,9 +14,9 @@ float decodePitch(float v)
     return kJust[std::min(k - 50, 3)];
 }
 
-void SwSaw::process(float* out, int n)
+void SwSaw::controle(int n)
 {
-    if (n <= 0) return;
+    const bool atOnce = prendNouvelleNote();
     const float f = tuneRatio(slots[7]) * freq;
     const float u = slots[0] / 127.0f, w = slots[1] / 127.0f, x = slots[2] / 127.0f;
     const float d = std::exp2(w * w);
@@ -30,8 +30,11 @@ void SwSaw::process(float* out, int n)
                           0.5f * slots[5] / 127.0f,
                           0.5f * slots[6] / 127.0f};
     for (int o = 0; o < 8; ++o)
-        bank[(size_t)o].target((float)(hz[o] / sampleRate), amp[o], n);
+        bank[(size_t)o].target((float)(hz[o] / sampleRate), amp[o], n, true, atOnce);
+}
 
+void SwSaw::process(float* out, int n)
+{
     for (int i = 0; i < n; ++i)
     {
         float sum = 0.0f;
@@ -57,22 +60,20 @@ void SwPulse::noteOn(float hz, float velocity)
     if (slots[6] >= 64.0f) sweep = 0.0;
 }
 
-float SwPulse::duty(int n)
+float SwPulse::duty() const
 {
     if (slots[5] <= 0.0f)
     {
         const float c = slots[4] <= 0.0f ? -1.0f : (slots[4] - 64.0f) / 64.0f;
         return 0.5f + 0.47f * c;
     }
-    sweep += 2.0 * slots[5] / 127.0 * n / sampleRate;
-    sweep -= std::floor(sweep);
     return 0.5f + 0.47f * (float)sweep;
 }
 
-void SwPulse::process(float* out, int n)
+void SwPulse::controle(int n)
 {
-    if (n <= 0) return;
-    const float w = duty(n);
+    const bool atOnce = prendNouvelleNote();
+    width = duty();
     const float f = tuneRatio(slots[7]) * freq;
     const float uw = slots[1] / 127.0f;
     const float d = std::exp2(uw * uw);
@@ -80,8 +81,19 @@ void SwPulse::process(float* out, int n)
     const float hz[5] = {f, f * d, f / d, f / 2.0f, f / 4.0f};
     const float amp[5] = {0.5f, u, u, 0.5f * slots[2] / 127.0f, 0.5f * slots[3] / 127.0f};
     for (int o = 0; o < 5; ++o)
-        bank[(size_t)o].target((float)(hz[o] / sampleRate), amp[o], n);
+        bank[(size_t)o].target((float)(hz[o] / sampleRate), amp[o], n, true, atOnce);
+}
 
+void SwPulse::process(float* out, int n)
+{
+    if (n <= 0) return;
+    const float w = width;
+    // The sweep runs on with the samples; the duty follows at the next control point.
+    if (slots[5] > 0.0f)
+    {
+        sweep += 2.0 * slots[5] / 127.0 * n / sampleRate;
+        sweep -= std::floor(sweep);
+    }
     for (int i = 0; i < n; ++i)
     {
         float sum = 0.0f;
@@ -97,7 +109,7 @@ void SwPulse::process(float* out, int n)
 }
 
 void ChordVoices::target(std::array<BankOsc, 8>& bank, const std::array<float, 8>& slots, float f,
-                         double rate, int n, bool upperLimit)
+                         double rate, int n, bool upperLimit, bool atOnce)
 {
     const float detune = std::exp2(25.0f * (slots[5] / 127.0f) * (slots[6] / 127.0f) / 1200.0f);
     const float ratios[4] = {1.0f, decodePitch(slots[0]), decodePitch(slots[1]), decodePitch(slots[2])};
@@ -105,15 +117,19 @@ void ChordVoices::target(std::array<BankOsc, 8>& bank, const std::array<float, 8
     {
         const float amp = ratios[v] > 0.0f ? 0.25f : 0.0f;
         const float hz = f * ratios[v];
-        bank[(size_t)(2 * v)].target((float)(hz * detune / rate), amp, n, upperLimit);
-        bank[(size_t)(2 * v + 1)].target((float)(hz / detune / rate), amp, n, upperLimit);
+        bank[(size_t)(2 * v)].target((float)(hz * detune / rate), amp, n, upperLimit, atOnce);
+        bank[(size_t)(2 * v + 1)].target((float)(hz / detune / rate), amp, n, upperLimit, atOnce);
     }
+}
+
+void SwEns::controle(int n)
+{
+    ChordVoices::target(bank, slots, tuneRatio(slots[7]) * freq, sampleRate, n, true, prendNouvelleNote());
 }
 
 void SwEns::render(float* l, float* r, int n)
 {
     if (n <= 0) return;
-    ChordVoices::target(bank, slots, tuneRatio(slots[7]) * freq, sampleRate, n, true);
 
     const float s = slots[3] / 127.0f;
     float m, duty;

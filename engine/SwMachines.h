@@ -26,6 +26,7 @@ protected:
 class SwSaw : public SwBase<8>
 {
 public:
+    void controle(int longueur) override;
     void process(float* out, int n) override;
 };
 
@@ -34,6 +35,7 @@ class SwPulse : public SwBase<5>
 {
 public:
     void noteOn(float hz, float velocity) override;
+    void controle(int longueur) override;
     void process(float* out, int n) override;
 
 protected:
@@ -45,8 +47,9 @@ protected:
     }
 
 private:
-    float duty(int n);
+    float duty() const;
     double sweep = 0.0;
+    float width = 0.5f; // the duty for this control block
 };
 
 // The chord machines' shared frame: four notes, each an up/down detuned pair.
@@ -54,7 +57,7 @@ struct ChordVoices
 {
     // Sets the targets of the 8 oscillators of a chord machine for this block.
     static void target(std::array<BankOsc, 8>& bank, const std::array<float, 8>& slots, float f, double rate,
-                       int n, bool upperLimit);
+                       int n, bool upperLimit, bool atOnce);
 
     // Sums the pairs into the output: mono, or spread by h (CHRW / 127) with the upward-detuned
     // (even) oscillators to the left. `value` gives an oscillator's shape at its phase.
@@ -89,6 +92,7 @@ class SwEns : public SwBase<8>
 {
 public:
     bool isStereo() const override { return true; }
+    void controle(int longueur) override;
     void process(float* out, int n) override { render(out, nullptr, n); }
     void processStereo(float* l, float* r, int n) override { render(l, r, n); }
 

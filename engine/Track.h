@@ -23,6 +23,11 @@ namespace seq
 struct Step;
 }
 
+// The control block: LFOs, glides, coefficients and parameter reads run on this fixed grid of
+// samples (and again at each event), never on the host's blocks, so a render does not depend
+// on how the host cuts it.
+constexpr int kBlocControle = 32;
+
 // True for cells that step through a list: selector knobs of the machine and the LFO's
 // PAGE, DEST, TRIG, WAVE and MULT. Locks on them are never relative.
 bool cellIsSelector(int cell, int machineIndex);
@@ -51,8 +56,14 @@ public:
     void startSlide(int cell, float normalisedTarget, int samples);
     void clearStepLocks() { applyStepLocks(nullptr); }
 
-    // Adds n samples of the track's stereo output into the two buffers.
-    void render(float* outL, float* outR, int n);
+    // Adds n samples of the track's stereo output into the two buffers. `jusquALaGrille` is the
+    // number of samples from here to the next control point and `grille` says whether this call
+    // starts on one; a call never crosses a control point.
+    void render(float* outL, float* outR, int n, int jusquALaGrille, bool grille);
+    // A call that is a control block of its own (tests and benchmarks driving a lone track).
+    void render(float* outL, float* outR, int n) { render(outL, outR, n, n, true); }
+    // Nothing of the voice, its insert or its echoes can be heard until the next note.
+    bool silencieuse() const { return sortie == Sortie::rien; }
 
     void setTempo(float bpm) { tempo = bpm; }
     void setAudioInput(const float* left, const float* right)
@@ -105,13 +116,27 @@ private:
         int slideRemaining = 0;
     };
 
+    // What the track renders until the next control point.
+    enum class Sortie
+    {
+        voix,  // the machine through the voice chain
+        queue, // only the insert's or the delay's tail
+        rien
+    };
+
     void swapIn(Envoi* next);
+    void controle(int longueur);
+    void avanceLeTemps();
+    void derive();
+    void lisLfos();
+    void choisitSortie();
+    void poseLesGainsSiMuet(bool etaitMuet);
     void readParams();
     void setRampTargets();
     float lockedValue(int cell) const;
-    void applyLocksAndSlides(int n);
+    void advanceSlides(int n);
+    void applyLocks();
     void applyAssigns();
-    void serviceLfos(int n);
     void modulate(int page, int dest, float amount, float pitchScale);
     float samplesPerSixteenth() const;
     void renderIdle(float* outL, float* outR, int n);
@@ -152,7 +177,12 @@ private:
     float velocityGain = 1.0f;
     float keySource = 0.0f;
     bool deferredCut = false;
-    float pitchOffset = 0.0f, previousPitchOffset = 0.0f;
+    float pitchOffset = 0.0f;
+    float pitchEnvoye = -1.0e6f; // the pitch (with modulation) the machine last heard
+
+    int ecoule = 0;          // samples rendered since the last control point
+    bool aRecalculer = true; // an event arrived: the next call starts a control point
+    Sortie sortie = Sortie::rien;
 
     std::vector<float> bufL, bufR, fxL, fxR;
 };

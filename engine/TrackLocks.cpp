@@ -24,6 +24,8 @@ float Track::lockedValue(int cell) const
 
 void Track::applyStepLocks(const seq::Step* step)
 {
+    avanceLeTemps();
+    aRecalculer = true;
     for (auto& l : locks)
         if (l.slideRemaining <= 0) l.active = false;
     if (step == nullptr) return;
@@ -46,6 +48,8 @@ void Track::applyStepLocks(const seq::Step* step)
 void Track::startSlide(int cell, float normalisedTarget, int samples)
 {
     if (cell < 0 || cell >= kNumCells || samples < 1) return;
+    avanceLeTemps();
+    aRecalculer = true;
     auto& l = locks[(size_t)cell];
     // Without a lock in force the glide starts from where the knob stands.
     const float start = l.active ? l.value : clampCell(cell, knobs[(size_t)cell]);
@@ -57,21 +61,23 @@ void Track::startSlide(int cell, float normalisedTarget, int samples)
     l.slideRemaining = samples;
 }
 
-void Track::applyLocksAndSlides(int n)
+void Track::advanceSlides(int n)
+{
+    if (n <= 0) return;
+    for (auto& l : locks)
+    {
+        if (!l.active || l.slideRemaining <= 0) continue;
+        const int step = std::min(n, l.slideRemaining);
+        l.value += (float)step * l.slideIncrement;
+        l.slideRemaining -= step;
+        if (l.slideRemaining <= 0) l.value = l.slideTarget;
+    }
+}
+
+void Track::applyLocks()
 {
     for (int c = 0; c < kNumCells; ++c)
-    {
-        auto& l = locks[(size_t)c];
-        if (!l.active) continue;
-        if (l.slideRemaining > 0)
-        {
-            const int step = std::min(n, l.slideRemaining);
-            l.value += (float)step * l.slideIncrement;
-            l.slideRemaining -= step;
-            if (l.slideRemaining <= 0) l.value = l.slideTarget;
-        }
-        cells[(size_t)c] = lockedValue(c);
-    }
+        if (locks[(size_t)c].active) cells[(size_t)c] = lockedValue(c);
 }
 
 } // namespace ulvex

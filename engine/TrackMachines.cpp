@@ -13,6 +13,8 @@ void Track::installMachine(std::unique_ptr<Machine> m, int index)
     if (m && sampleRate > 0.0) m->prepare(sampleRate, maxBlock);
     delete active;
     active = new Envoi{std::move(m), index};
+    pitchEnvoye = -1.0e6f;
+    aRecalculer = true;
     installedIndex.store(index, std::memory_order_release);
 }
 
@@ -37,6 +39,8 @@ void Track::swapIn(Envoi* next)
     env.setIdle();
     note = -1;
     deferredCut = false;
+    pitchEnvoye = -1.0e6f;
+    aRecalculer = true;
     installedIndex.store(next->index, std::memory_order_release);
 }
 

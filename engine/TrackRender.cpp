@@ -58,7 +58,7 @@ void Track::applyAssigns()
     }
 }
 
-void Track::serviceLfos(int n)
+void Track::lisLfos()
 {
     for (int i = 0; i < 3; ++i)
     {
@@ -71,7 +71,7 @@ void Track::serviceLfos(int n)
         s.intl = std::clamp(cells[(size_t)(base + kLfoIntl)], 0.0f, 127.0f);
         s.depth = std::clamp(cells[(size_t)(base + kLfoDpth)], 0.0f, 127.0f);
         s.bpm = tempo;
-        const float out = lfos[(size_t)i].service(s, sampleRate, n);
+        const float out = lfos[(size_t)i].lis(s);
         const int page = choiceIndexOf(cells[(size_t)(base + kLfoPage)], 9);
         const int dest = choiceIndexOf(cells[(size_t)(base + kLfoDest)], 8);
         modulate(page, dest, out, 1.0f / 254.0f);
@@ -89,26 +89,68 @@ void Track::setRampTargets()
     panRRamp.setTarget(std::sin(theta));
 }
 
-void Track::render(float* outL, float* outR, int n)
+void Track::render(float* outL, float* outR, int n, int jusquALaGrille, bool grille)
 {
     Machine* m = machine();
     if (n <= 0 || m == nullptr || n > maxBlock) return;
+    if (grille || aRecalculer) controle(std::max(n, jusquALaGrille));
+    ecoule += n;
+    m->setNeighbourPitch(neighbourPitch);
+    m->setAudioInput(inputL, inputR);
+    if (sortie == Sortie::voix)
+        renderVoice(*m, outL, outR, n);
+    else
+        renderIdle(outL, outR, n);
+}
 
+// A control point: time moves on by what was rendered since the last one, then every value the
+// voice uses is worked out again and held until the next.
+void Track::controle(int longueur)
+{
+    avanceLeTemps();
+    derive();
+    Machine& m = *machine();
+    m.setNeighbourPitch(neighbourPitch);
+    m.controle(longueur);
+    choisitSortie();
+    aRecalculer = false;
+}
+
+void Track::avanceLeTemps()
+{
+    const int n = ecoule;
+    ecoule = 0;
+    if (n <= 0) return;
+    for (auto& l : lfos)
+        l.avance(sampleRate, n);
+    advanceSlides(n);
+    if (glideRate != 0.0f)
+    {
+        pitch += glideRate * (float)n;
+        if ((glideRate > 0.0f && pitch >= targetPitch) || (glideRate < 0.0f && pitch <= targetPitch))
+        {
+            pitch = targetPitch;
+            glideRate = 0.0f;
+        }
+    }
+}
+
+void Track::derive()
+{
+    Machine& m = *machine();
     readParams();
     cells = knobs;
-    applyLocksAndSlides(n);
+    applyLocks();
     pitchOffset = 0.0f;
     applyAssigns();
-    serviceLfos(n);
+    lisLfos();
 
     for (int k = 0; k < 8; ++k)
-        m->setParam(k, cells[(size_t)k]);
-    m->setNeighbourPitch(neighbourPitch);
-    m->setTempo(tempo);
-    m->setAudioInput(inputL, inputR);
+        m.setParam(k, cells[(size_t)k]);
+    m.setTempo(tempo);
 
     env.setTimes(cells[kCellAtk], cells[kCellHold], cells[kCellDec], cells[kCellRel], samplesPerSixteenth());
-    m->setHeld(env.inAttackOrHold());
+    m.setHeld(env.inAttackOrHold());
     if (deferredCut && !env.inAttackOrHold()) coupeReporte();
 
     setRampTargets();
@@ -141,23 +183,35 @@ void Track::render(float* outL, float* outR, int n)
     ds.envelopeIdle = env.isIdle();
     delay.setBlock(ds);
 
-    if (glideRate != 0.0f)
+    const float heard = pitch + pitchOffset;
+    if (heard != pitchEnvoye)
     {
-        pitch += glideRate * (float)n;
-        if ((glideRate > 0.0f && pitch >= targetPitch) || (glideRate < 0.0f && pitch <= targetPitch))
-        {
-            pitch = targetPitch;
-            glideRate = 0.0f;
-        }
-        m->setPitch(noteToHz(pitch));
+        m.setPitch(noteToHz(heard));
+        pitchEnvoye = heard;
     }
-    if (pitchOffset != 0.0f || previousPitchOffset != 0.0f) m->setPitch(noteToHz(pitch + pitchOffset));
-    previousPitchOffset = pitchOffset;
+}
 
-    if (env.isIdle())
-        renderIdle(outL, outR, n);
+void Track::choisitSortie()
+{
+    Machine& m = *machine();
+    if (!env.isIdle())
+        sortie = Sortie::voix;
+    else if ((m.aUnInsert() && m.insertSonne()) || delay.holdsSound())
+        sortie = Sortie::queue;
     else
-        renderVoice(*m, outL, outR, n);
+        sortie = Sortie::rien;
+    poseLesGainsSiMuet(env.isIdle());
+}
+
+// While nothing of a gain can be heard it stands at its target, so the next note starts there
+// instead of fading in from wherever it was.
+void Track::poseLesGainsSiMuet(bool voixMuette)
+{
+    if (!voixMuette) return;
+    volRamp.jumpToTarget();
+    panLRamp.jumpToTarget();
+    panRRamp.jumpToTarget();
+    if (sortie == Sortie::rien) levRamp.jumpToTarget();
 }
 
 void Track::renderIdle(float* outL, float* outR, int n)
@@ -165,8 +219,7 @@ void Track::renderIdle(float* outL, float* outR, int n)
     for (auto* r : {&volRamp, &panLRamp, &panRRamp})
         r->advance(n);
     Machine* m = machine();
-    const bool insertRings = m->aUnInsert() && m->insertSonne();
-    if (!insertRings && !delay.holdsSound())
+    if (sortie == Sortie::rien)
     {
         levRamp.advance(n);
         delay.advance(n);
@@ -176,7 +229,7 @@ void Track::renderIdle(float* outL, float* outR, int n)
     float* r = bufR.data();
     std::fill(l, l + n, 0.0f);
     std::fill(r, r + n, 0.0f);
-    if (insertRings) m->processInsert(l, r, n);
+    if (m->aUnInsert()) m->processInsert(l, r, n);
     runDelayAndLevel(l, r, outL, outR, n);
 }
 

@@ -56,6 +56,8 @@ void Track::remiseAZero()
     velocityGain = 1.0f;
     volRamp.jumpToTarget();
     levRamp.jumpToTarget();
+    pitchEnvoye = -1.0e6f;
+    aRecalculer = true;
 }
 
 void Track::coupe()
@@ -79,6 +81,7 @@ void Track::noteOn(int newNote, float velocity, bool trig, bool filterTrig, bool
 {
     Machine* m = machine();
     if (m == nullptr) return;
+    avanceLeTemps();
     if (trig)
     {
         note = newNote;
@@ -109,18 +112,21 @@ void Track::noteOn(int newNote, float velocity, bool trig, bool filterTrig, bool
         filterL.trig();
         filterR.trig();
     }
+    aRecalculer = true;
     if (!trig)
     {
-        m->setPitch(noteToHz(pitch));
+        derive();
         return;
     }
     triggerCount.fetch_add(1, std::memory_order_relaxed);
+    const bool etaitMuette = env.isIdle();
     env.trigger();
     m->setMidiNote(newNote);
-    // A locked machine value must be in place before the note starts.
-    for (int k = 0; k < 8; ++k)
-        if (locks[(size_t)k].active) m->setParam(k, lockedValue(k));
-    m->noteOn(noteToHz(pitch), velocityGain);
+    // The machine hears the note's knob values, locks and modulation before the note itself.
+    derive();
+    if (etaitMuette) poseLesGainsSiMuet(true);
+    m->noteOn(noteToHz(pitch + pitchOffset), velocityGain);
+    pitchEnvoye = pitch + pitchOffset;
 }
 
 void Track::noteOff(int offNote, bool deferIfHolding)
@@ -135,6 +141,7 @@ void Track::noteOff(int offNote, bool deferIfHolding)
     }
     env.release();
     note = -1;
+    aRecalculer = true;
     if (auto* m = machine()) m->noteOff();
 }
 

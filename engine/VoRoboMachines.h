@@ -34,6 +34,7 @@ public:
         inputR = r;
     }
     bool consommeSource() const override { return inner.consommeSource(); }
+    void controle(int longueur) override { inner.controle(longueur); }
     void process(float* out, int n) override;
 
 protected:

@@ -153,17 +153,8 @@ void VoRom::setupVoices(int count, float f, int n)
     const bool vocoder = mode() == kVoco;
     auto aim = [&](BankOsc& o, float hz)
     {
-        const float inc = (float)(hz / sampleRate);
-        if (jumpPosition)
-        {
-            // A new note starts on its pitch rather than gliding from the last one.
-            const bool legal = inc > 0.0f && inc < 0.5f;
-            o.inc = legal ? inc : 0.0f;
-            o.amp = legal ? 1.0f : 0.0f;
-            o.incStep = o.ampStep = 0.0f;
-        }
-        else
-            o.target(inc, 1.0f, n);
+        // A new note starts on its pitch rather than gliding from the last one.
+        o.target((float)(hz / sampleRate), 1.0f, n, true, jumpPosition);
     };
     for (int k = 0; k < kMaxVoices; ++k)
     {
@@ -195,6 +186,27 @@ void VoRom::followPosition(float target, int n)
         position = target + (position - target) * std::pow(1.0f - vowelCoef, (float)n);
 }
 
+int VoRom::bandFor(int count, int n) const
+{
+    // The band that holds no partial above the highest voice reaches in this block.
+    float highest = 0.0f;
+    for (int k = 0; k < count; ++k)
+        highest =
+            std::max(highest, (voices[(size_t)k].inc + voices[(size_t)k].incStep * n) * (float)sampleRate);
+    return vorom::bandFor(highest);
+}
+
+void VoRom::controle(int n)
+{
+    if (freq <= 0.0f) return;
+    n = std::max(n, 1);
+    const int count = voiceCount();
+    setupVoices(count, freq, n);
+    band = bandFor(count, n);
+    const int md = mode();
+    if (md == kChor || md == kRobo) followPosition(targetPosition(), n);
+}
+
 void VoRom::process(float* out, int n)
 {
     if (n <= 0 || freq <= 0.0f || work.empty()) return;
@@ -204,7 +216,6 @@ void VoRom::process(float* out, int n)
     {
         const int m = std::min(n - done, (int)work.size());
         const int count = voiceCount();
-        setupVoices(count, f, m);
         float* y = work.data();
         const float* savedL = inputL;
         const float* savedR = inputR;
@@ -246,11 +257,6 @@ void VoRom::renderTable(float* y, int n, int count)
 {
     const auto& tables = vorom::tables();
     const float s = 1.0f / std::sqrt((float)count);
-    float highest = 0.0f;
-    for (int k = 0; k < count; ++k)
-        highest =
-            std::max(highest, (voices[(size_t)k].inc + voices[(size_t)k].incStep * n) * (float)sampleRate);
-    const int band = vorom::bandFor(highest);
     const float grit = slots[2];
     const float g = std::min(1.0f, 4.0f * knobUnit(grit));
     const float q = vorom::gritLevels(grit);
@@ -293,7 +299,6 @@ void VoRom::renderFiltered(float* y, int n, int count, bool robot, float f)
 {
     const float s = 1.0f / std::sqrt((float)count);
     const float target = targetPosition();
-    followPosition(target, n);
     const auto pair = vorom::vowelPair(target);
     std::array<float, 16> aim{};
     const float floorWeight = robot ? 0.03f : 0.05f;
@@ -420,12 +425,6 @@ void VoRom::renderSequence(float* y, int n, int count)
     }
     else
         moveTo(stepTarget(stepCounter)); // the VOWL knob moved
-
-    float highest = 0.0f;
-    for (int k = 0; k < count; ++k)
-        highest =
-            std::max(highest, (voices[(size_t)k].inc + voices[(size_t)k].incStep * n) * (float)sampleRate);
-    const int band = vorom::bandFor(highest);
 
     for (int i = 0; i < n; ++i)
     {

@@ -38,6 +38,7 @@ public:
         inputR = r;
     }
     bool consommeSource() const override { return mode() == kVoco; }
+    void controle(int longueur) override;
     void process(float* out, int n) override;
 
     // Voice ratios of a chord (at most four); count 0 goes back to the VOIC knob.
@@ -60,6 +61,7 @@ private:
     float targetPosition() const;
     void setupVoices(int count, float f, int n);
     void followPosition(float target, int n);
+    int bandFor(int count, int n) const;
     void renderTable(float* y, int n, int count);
     void renderFiltered(float* y, int n, int count, bool robot, float f);
     void renderGrains(float* y, int n, int count, float f);
@@ -70,6 +72,7 @@ private:
     void chorus(float* y, int n);
 
     float tempo = 120.0f;
+    int band = 0; // the wavetable band for this control block
     const float* inputL = nullptr;
     const float* inputR = nullptr;
     std::array<float, kMaxVoices> chordRatios{1.0f, 1.0f, 1.0f, 1.0f};

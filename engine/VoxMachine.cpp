@@ -115,13 +115,14 @@ void VoVo6::noteOn(float hz, float velocity)
     }
 }
 
-void VoVo6::process(float* out, int n)
+void VoVo6::controle(int n)
 {
-    if (n <= 0 || freq <= 0.0f) return;
+    if (freq <= 0.0f) return;
+    n = std::max(n, 1);
     const double sr = sampleRate;
     const auto& c = vox::kConsonants[(size_t)consonant];
 
-    osc.target((float)(freq * tuneRatio(slots[7]) / sr), 1.0f, n);
+    osc.target((float)(freq * tuneRatio(slots[7]) / sr), 1.0f, n, true, prendNouvelleNote());
 
     const bool pulled = phase == kConsonantPhase && c.type == vox::kVoiced;
     const float t1 = pulled ? c.f1 : vowelF1(slots[0]);
@@ -140,6 +141,13 @@ void VoVo6::process(float* out, int n)
     formants[1].design(f2, 90.0f, sr);
     formants[2].design(std::min(2800.0f, top), 150.0f, sr);
     formants[3].design(std::min(3600.0f, top), 200.0f, sr);
+}
+
+void VoVo6::process(float* out, int n)
+{
+    if (n <= 0 || freq <= 0.0f) return;
+    const double sr = sampleRate;
+    const auto& c = vox::kConsonants[(size_t)consonant];
 
     const double r = std::exp(-3.141592653589793 * c.bandwidth / sr);
     const double theta = kTwoPi * std::clamp((double)c.centre, 10.0, 0.48 * sr) / sr;

@@ -54,6 +54,7 @@ public:
     VoVo6() { slots = {102, 28, 127, 0, 0, 0, 64, 64}; }
     void prepare(double rate, int maxBlock) override;
     void noteOn(float hz, float velocity) override;
+    void controle(int longueur) override;
     void process(float* out, int n) override;
 
     // F1 and F2 the knobs ask for.

@@ -72,7 +72,7 @@ std::vector<float> renderMachine(Machine& m, float freqHz, int numSamples, doubl
     m.noteOn(freqHz, 1.0f);
     std::vector<float> out((size_t)numSamples, 0.0f);
     for (int i = 0; i < numSamples; i += block)
-        m.process(out.data() + i, std::min(block, numSamples - i));
+        bloc(m, out.data() + i, std::min(block, numSamples - i));
     return out;
 }
 
@@ -86,7 +86,7 @@ std::vector<float> playMachine(Machine& m, std::initializer_list<std::pair<int, 
     m.noteOn(freqHz, 1.0f);
     std::vector<float> out((size_t)numSamples, 0.0f);
     for (int i = 0; i < numSamples; i += 512)
-        m.process(out.data() + i, std::min(512, numSamples - i));
+        bloc(m, out.data() + i, std::min(512, numSamples - i));
     return out;
 }
 

@@ -27,6 +27,18 @@ bool allFinite(const juce::AudioBuffer<float>& b);
 std::vector<float> playMachine(Machine& m, std::initializer_list<std::pair<int, float>> knobs, float freqHz,
                                int numSamples, float neighbourHz = 0.0f);
 
+// One block of a bare machine as the track drives it: a control point, then the samples.
+inline void bloc(Machine& m, float* out, int n)
+{
+    m.controle(n);
+    m.process(out, n);
+}
+inline void blocStereo(Machine& m, float* l, float* r, int n)
+{
+    m.controle(n);
+    m.processStereo(l, r, n);
+}
+
 // Renders a bare machine after noteOn, the way the track asks it block by block.
 std::vector<float> renderMachine(Machine& m, float freqHz, int numSamples, double rate = 48000.0,
                                  int block = 512);

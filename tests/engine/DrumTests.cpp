@@ -71,7 +71,7 @@ int soundingLength(std::initializer_list<std::pair<int, float>> knobs, int note,
     m.noteOn(0.0f, 1.0f);
     std::vector<float> out((size_t)limit, 0.0f);
     for (int i = 0; i < limit; i += 512)
-        m.process(out.data() + i, std::min(512, limit - i));
+        test::bloc(m, out.data() + i, std::min(512, limit - i));
     int last = -1;
     for (int i = 0; i < limit; ++i)
         if (out[(size_t)i] != 0.0f) last = i;
@@ -193,7 +193,7 @@ TEST(DrumMachine, RetriggerPeriodFollowsRtim)
         m.noteOn(0.0f, 1.0f);
         std::vector<float> out(48000, 0.0f);
         for (int i = 0; i < 48000; i += 512)
-            m.process(out.data() + i, std::min(512, 48000 - i));
+            test::bloc(m, out.data() + i, std::min(512, 48000 - i));
         // The kick restarts at every period: its first samples repeat there.
         const double period = 0.0008 * std::pow(625.0, rtim / 127.0) * 48000.0;
         const int at = (int)std::ceil(period) + 1;

@@ -93,11 +93,11 @@ TEST(FmMachines, SilentBeyondTheirBlockAndClampKnobs)
     duo.setParam(6, 900.0f);
     duo.noteOn(440.0f, 1.0f);
     std::vector<float> big(128, 0.0f);
-    duo.process(big.data(), 128);
+    test::bloc(duo, big.data(), 128);
     for (float v : big)
         ASSERT_EQ(v, 0.0f) << "a block longer than prepared renders nothing";
     std::vector<float> ok(64, 0.0f);
-    duo.process(ok.data(), 64);
+    test::bloc(duo, ok.data(), 64);
     for (float v : ok)
         ASSERT_TRUE(std::isfinite(v) && std::abs(v) <= 0.6f);
 }

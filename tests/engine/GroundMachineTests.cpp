@@ -104,7 +104,7 @@ TEST(GndNoise, TuneAtZeroClocksHundredCentsLower)
     low.noteOn(20.0f, 1.0f);
     std::vector<float> b(96000, 0.0f);
     for (int i = 0; i < 96000; i += 512)
-        low.process(b.data() + i, std::min(512, 96000 - i));
+        test::bloc(low, b.data() + i, std::min(512, 96000 - i));
     const double ratio = (double)valueChanges(b) / (double)valueChanges(a);
     EXPECT_NEAR(ratio, std::exp2(-100.0 / 1200.0), 0.005);
 }
@@ -119,7 +119,7 @@ TEST(GndNoise, StereoOnlyWithSton)
     noise.setParam(0, 127);
     noise.noteOn(440.0f, 1.0f);
     std::vector<float> l(2048, 0.0f), r(2048, 0.0f);
-    noise.processStereo(l.data(), r.data(), 2048);
+    test::blocStereo(noise, l.data(), r.data(), 2048);
     double diff = 0.0;
     for (size_t i = 0; i < l.size(); ++i)
         diff += std::abs(l[i] - r[i]);

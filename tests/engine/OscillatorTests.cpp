@@ -124,7 +124,7 @@ TEST(SwEns, ChordNotesAndStereoSpread)
     wide.noteOn(220.0f, 1.0f);
     std::vector<float> l(48000, 0.0f), r(48000, 0.0f);
     for (int i = 0; i < 48000; i += 512)
-        wide.processStereo(l.data() + i, r.data() + i, std::min(512, 48000 - i));
+        test::blocStereo(wide, l.data() + i, r.data() + i, std::min(512, 48000 - i));
     const double up = 220.0 * std::exp2(25.0 / 1200.0), down = 220.0 / std::exp2(25.0 / 1200.0);
     EXPECT_GT(test::toneAmplitude(l, up, kRate), 4.0 * test::toneAmplitude(r, up, kRate));
     EXPECT_GT(test::toneAmplitude(r, down, kRate), 4.0 * test::toneAmplitude(l, down, kRate));
@@ -165,10 +165,10 @@ TEST(DpMorph, TimeZeroSwitchesAtOnceAndTimeGlides)
         m.setParam(3, time);
         m.noteOn(187.5f, 1.0f); // 256 samples a cycle
         std::vector<float> block(512, 0.0f);
-        m.process(block.data(), 512);
+        test::bloc(m, block.data(), 512);
         m.setParam(0, dp::waveIndex(0) == 0 ? 13.0f : 0.0f); // wave 3: the square
         std::fill(block.begin(), block.end(), 0.0f);
-        m.process(block.data(), 512);
+        test::bloc(m, block.data(), 512);
         int squareLike = 0;
         for (float v : block)
             squareLike += std::abs(std::abs(v) - 0.5f) < 0.01f ? 1 : 0;
@@ -191,7 +191,7 @@ TEST(DpChoir, StereoChordFromTheTable)
     EXPECT_TRUE(m.isStereo());
     std::vector<float> l(48000, 0.0f), r(48000, 0.0f);
     for (int i = 0; i < 48000; i += 512)
-        m.processStereo(l.data() + i, r.data() + i, 512 > 48000 - i ? 48000 - i : 512);
+        test::blocStereo(m, l.data() + i, r.data() + i, 512 > 48000 - i ? 48000 - i : 512);
     EXPECT_NEAR(test::toneAmplitude(l, 220.0, kRate), 0.5, 0.01) << "two oscillators of 0.25";
     EXPECT_NEAR(test::toneAmplitude(l, 440.0, kRate), 0.5, 0.01);
     EXPECT_LT(test::toneAmplitude(l, 660.0, kRate), 0.005);

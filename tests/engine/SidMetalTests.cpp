@@ -77,7 +77,7 @@ TEST(DrMetal, DecayHoldAndEndlessRinging)
         m.noteOn(330.0f, 1.0f);
         std::vector<float> out(48000, 0.0f);
         for (int i = 0; i < 48000; i += 512)
-            m.process(out.data() + i, std::min(512, 48000 - i));
+            test::bloc(m, out.data() + i, std::min(512, 48000 - i));
         return std::make_pair(test::rms(out, 0, 4800), test::rms(out, 43200));
     };
     const auto [shortStart, shortEnd] = level({{1, 30}}, false);

@@ -153,11 +153,13 @@ TEST(TrackLocks, SignedCellsAndSlides)
     std::vector<float> l(2400), r(2400);
     for (int i = 0; i < 2400; i += 480)
         rig.track.render(l.data() + i, r.data() + i, 480);
+    rig.track.render(l.data(), r.data(), 1); // the values are read at a control point
     EXPECT_NEAR(rig.track.cellValues()[kCellPan], -0.5f, 0.5f);
     // A step that does not lock the sliding cell leaves the slide running.
     rig.track.clearStepLocks();
     for (int i = 0; i < 2400; i += 480)
         rig.track.render(l.data() + i, r.data() + i, 480);
+    rig.track.render(l.data(), r.data(), 1);
     EXPECT_FLOAT_EQ(rig.track.cellValues()[kCellPan], 63.0f);
     rig.track.startSlide(56, 1.0f, 100); // beyond the cells: ignored
     rig.track.startSlide(kCellPan, 1.0f, 0);

@@ -119,7 +119,7 @@ TEST(VoRom, VowelPositionFoldsAndSequences)
     for (int note = 0; note < 4; ++note)
     {
         rom.noteOn(220.0f, 1.0f);
-        rom.process(out.data(), 512);
+        test::bloc(rom, out.data(), 512);
         positions.push_back(rom.vowelPosition());
     }
     EXPECT_EQ(positions, (std::vector<float>{0.0f, 1.0f, 2.0f, 0.0f}));
@@ -136,7 +136,7 @@ TEST(VoRom, SequencerChangesVowelEverySixteenth)
     std::vector<float> out(100), positions;
     for (int b = 0; b < 300; ++b) // 100-sample blocks: 0.625 s
     {
-        rom.process(out.data(), 100);
+        test::bloc(rom, out.data(), 100);
         positions.push_back(rom.vowelPosition());
     }
     // 125 ms at 120 BPM is 6000 samples, 60 blocks: the vowel holds within and changes between.
@@ -166,7 +166,7 @@ TEST(VoRom, VocoderFollowsItsModulator)
         {
             const int n = std::min(512, 24000 - i);
             rom.setAudioInput(modulator ? modulator + i : nullptr, modulator ? modulator + i : nullptr);
-            rom.process(out.data() + i, n);
+            test::bloc(rom, out.data() + i, n);
         }
         return out;
     };
@@ -304,7 +304,7 @@ TEST(Vocal, KnobsBeyondRangeClamp)
                 m->noteOn(330.0f, 1.0f);
                 std::vector<float> out(4096, 0.0f);
                 for (int i = 0; i < 4096; i += 256)
-                    m->process(out.data() + i, 256);
+                    test::bloc(*m, out.data() + i, 256);
                 for (float v : out)
                     ASSERT_TRUE(std::isfinite(v) && std::abs(v) < 8.0f) << wild << " mode " << mode;
             }

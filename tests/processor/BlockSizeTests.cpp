@@ -1,0 +1,86 @@
+#include "ProcessorRig.h"
+
+#include "engine/Cells.h"
+#include "engine/MachineRegistry.h"
+
+#include <gtest/gtest.h>
+
+using namespace ulvex;
+
+namespace
+{
+struct Event
+{
+    int at;
+    juce::MidiMessage message;
+};
+
+// A short phrase on tracks 1 and 2: a note, a new note over it, a release into silence, and a
+// note long after the track has gone idle. Track 1 gives an effect on track 2 something to hear.
+std::vector<Event> phrase()
+{
+    using M = juce::MidiMessage;
+    return {{100, M::noteOn(1, 48, 0.9f)},   {100, M::noteOn(2, 52, 0.8f)},   {7003, M::noteOn(2, 59, 1.0f)},
+            {7003, M::noteOff(2, 52)},       {15000, M::noteOff(2, 59)},      {15000, M::noteOff(1, 48)},
+            {30011, M::noteOn(1, 45, 0.7f)}, {30011, M::noteOn(2, 64, 0.7f)}, {40000, M::noteOff(2, 64)},
+            {40000, M::noteOff(1, 45)}};
+}
+
+// The stereo mix of the phrase with the host cutting it into blocks of `block` samples.
+std::vector<float> render(int machine, int block)
+{
+    test::Rig rig(48000.0, block);
+    rig.setParam(ParamIds::machine(0), (float)MachineRegistry::indexOfId("sw_ramp"));
+    rig.setParam(ParamIds::machine(1), (float)machine);
+    rig.processor->serviceMachineChanges();
+    for (int t : {0, 1})
+    {
+        rig.setParam(ParamIds::dec(t), 60.0f);
+        rig.setParam(ParamIds::rel(t), 30.0f);
+    }
+    // An LFO on the machine's first knob, so per-block values are exercised too.
+    rig.setParam(ParamIds::lfoParam(1, 0, kLfoSpd), 40.0f);
+    rig.setParam(ParamIds::lfoParam(1, 0, kLfoDpth), 50.0f);
+
+    const auto events = phrase();
+    const int total = 44100;
+    std::vector<float> out;
+    out.reserve((size_t)total * 2);
+    for (int pos = 0; pos < total; pos += block)
+    {
+        juce::MidiBuffer midi;
+        for (const auto& e : events)
+            if (e.at >= pos && e.at < pos + block) midi.addEvent(e.message, e.at - pos);
+        rig.block(midi);
+        for (int i = 0; i < block && pos + i < total; ++i)
+        {
+            out.push_back(rig.buffer.getSample(0, i));
+            out.push_back(rig.buffer.getSample(1, i));
+        }
+    }
+    return out;
+}
+} // namespace
+
+TEST(BlockSize, EveryMachineSoundsTheSameWhateverTheHostBlock)
+{
+    for (int machine = 0; machine < MachineRegistry::count(); ++machine)
+    {
+        const auto reference = render(machine, 64);
+        float loudest = 0.0f;
+        for (float v : reference)
+            loudest = std::max(loudest, std::abs(v));
+        ASSERT_GT(loudest, 0.05f) << MachineRegistry::get(machine).name;
+        for (const int block : {1, 97, 512, 4096})
+        {
+            const auto other = render(machine, block);
+            ASSERT_EQ(other.size(), reference.size());
+            size_t worst = 0;
+            for (size_t i = 0; i < other.size(); ++i)
+                if (std::abs(other[i] - reference[i]) > std::abs(other[worst] - reference[worst])) worst = i;
+            EXPECT_LE(std::abs(other[worst] - reference[worst]), 1e-4f)
+                << MachineRegistry::get(machine).name << " at block " << block << ", sample " << worst / 2
+                << " (peak " << loudest << ")";
+        }
+    }
+}
