@@ -194,6 +194,14 @@ void Track::derive()
 void Track::choisitSortie()
 {
     Machine& m = *machine();
+    if (sortie == Sortie::voix && env.isIdle())
+    {
+        // The voice has fallen silent: its filters forget the note, so the next starts clean.
+        filterL.reset();
+        filterR.reset();
+        eqL.reset();
+        eqR.reset();
+    }
     if (!env.isIdle())
         sortie = Sortie::voix;
     else if ((m.aUnInsert() && m.insertSonne()) || delay.holdsSound())

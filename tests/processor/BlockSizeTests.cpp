@@ -15,12 +15,13 @@ struct Event
     juce::MidiMessage message;
 };
 
-// A short phrase on tracks 1 and 2: a note, a new note over it, a release into silence, and a
-// note long after the track has gone idle. Track 1 gives an effect on track 2 something to hear.
+// A short phrase on tracks 1 and 2: a note on the very first sample, a new note over it, a release into
+// silence, and a note long after the track has gone idle. Track 1 gives an effect on track 2 something to
+// hear.
 std::vector<Event> phrase()
 {
     using M = juce::MidiMessage;
-    return {{100, M::noteOn(1, 48, 0.9f)},   {100, M::noteOn(2, 52, 0.8f)},   {7003, M::noteOn(2, 59, 1.0f)},
+    return {{100, M::noteOn(1, 48, 0.9f)},   {0, M::noteOn(2, 52, 0.8f)},     {7003, M::noteOn(2, 59, 1.0f)},
             {7003, M::noteOff(2, 52)},       {15000, M::noteOff(2, 59)},      {15000, M::noteOff(1, 48)},
             {30011, M::noteOn(1, 45, 0.7f)}, {30011, M::noteOn(2, 64, 0.7f)}, {40000, M::noteOff(2, 64)},
             {40000, M::noteOff(1, 45)}};
@@ -83,4 +84,47 @@ TEST(BlockSize, EveryMachineSoundsTheSameWhateverTheHostBlock)
                 << " (peak " << loudest << ")";
         }
     }
+}
+
+// The first note of a render sounds like the same note played later: the gains and the machine's
+// knobs stand where the document put them before the first sample, whatever the host's block.
+TEST(BlockSize, TheFirstHitSoundsLikeTheNextOnes)
+{
+    for (const int block : {64, 4096})
+        for (const char* machineId : {"gnd_sin", "fm_stat", "sw_saw"})
+        {
+            test::Rig rig(48000.0, block);
+            rig.setParam(ParamIds::machine(0), (float)MachineRegistry::indexOfId(machineId));
+            rig.processor->serviceMachineChanges();
+            rig.setParam(ParamIds::vol(0), 70.0f);
+            rig.setParam(ParamIds::lev(0), 90.0f);
+            rig.setParam(ParamIds::kitLev, 80.0f);
+            rig.setParam(ParamIds::machineParam(0, 6), 100.0f); // a bright TONE
+            rig.setParam(ParamIds::dec(0), 50.0f);
+            const std::vector<Event> hits{{0, juce::MidiMessage::noteOn(1, 57, 1.0f)},
+                                          {2400, juce::MidiMessage::noteOff(1, 57)},
+                                          {24000, juce::MidiMessage::noteOn(1, 57, 1.0f)},
+                                          {26400, juce::MidiMessage::noteOff(1, 57)}};
+            std::vector<float> out;
+            for (int pos = 0; pos < 48000; pos += block)
+            {
+                juce::MidiBuffer midi;
+                for (const auto& e : hits)
+                    if (e.at >= pos && e.at < pos + block) midi.addEvent(e.message, e.at - pos);
+                rig.block(midi);
+                const float* l = rig.buffer.getReadPointer(0);
+                out.insert(out.end(), l, l + block);
+            }
+            // Over the 20 ms a gain ramp would take, the two hits carry the same energy (free-running
+            // oscillator phases leave a fraction of a decibel).
+            auto energy = [&](int from)
+            {
+                double sum = 0.0;
+                for (int i = from; i < from + 960; ++i)
+                    sum += (double)out[(size_t)i] * out[(size_t)i];
+                return sum;
+            };
+            EXPECT_NEAR(10.0 * std::log10(energy(0) / energy(24000)), 0.0, 0.5)
+                << machineId << " at block " << block;
+        }
 }
