@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace ulvex;
 
@@ -144,4 +145,38 @@ TEST(FmMaths, FastSineMatchesTheLibrary)
         worst = std::max(worst, std::abs(sinCycles((float)x) - (float)std::sin(kTwoPi * (double)(float)x)));
     }
     EXPECT_LT(worst, 5e-7f);
+}
+
+// With the modulators silent each patch is its carrier: in tune within a tenth of a cent from
+// note 24 to 108 at the common rates (a single-precision increment at 4x drifts further).
+TEST(FmMachines, CarriersInTuneAcrossTheKeyboard)
+{
+    struct Patch
+    {
+        const char* name;
+        std::function<std::unique_ptr<Machine>()> make;
+        std::vector<std::pair<int, float>> knobs;
+    };
+    const std::vector<Patch> patches{
+        {"FM-DUO", [] { return std::make_unique<FmDuo>(); }, {{6, 0}}},
+        {"FM-TRIO", [] { return std::make_unique<FmTrio>(); }, {{6, 0}}},
+        {"FM-SWEEP", [] { return std::make_unique<FmSweep>(); }, {{2, 0}, {3, 0}, {5, 0}}}};
+    for (const auto& patch : patches)
+        for (const double rate : {44100.0, 48000.0, 96000.0})
+            for (int note = 24; note <= 108; note += 6)
+            {
+                auto m = patch.make();
+                m->prepare(rate, 512);
+                for (const auto& [slot, value] : patch.knobs)
+                    m->setParam(slot, value);
+                const double hz = 440.0 * std::exp2((note - 69) / 12.0);
+                m->noteOn((float)hz, 1.0f);
+                const int total = (int)(rate * 1.2);
+                std::vector<float> out((size_t)total, 0.0f);
+                for (int i = 0; i < total; i += 512)
+                    test::bloc(*m, out.data() + i, std::min(512, total - i));
+                const std::vector<float> steady(out.begin() + (long)(rate * 0.1), out.end());
+                EXPECT_NEAR(test::cents(test::zeroCrossingFrequency(steady, rate), hz), 0.0, 0.1)
+                    << patch.name << " note " << note << " at " << rate;
+            }
 }
