@@ -282,7 +282,7 @@ private:
     void lanceSequenceur(BlocAudio& bloc, const std::optional<seq::TeteLecture>& tete);
     void reagitAuSequenceur();
     void donneTempoAuxPistes(const BlocAudio& bloc);
-    void appliqueBasculeDuBloc();
+    void commenceSegment(const seq::Event& e);
     SortiesSeparees routeSorties(juce::AudioBuffer<float>& buffer);
     void videFileClavier();
     void rendBloc(const BlocAudio& bloc, juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,

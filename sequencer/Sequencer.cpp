@@ -93,6 +93,8 @@ void Sequencer::reset()
     running.store(false);
     count = 0;
     anchorSet = false;
+    chansonFinie = finAnnoncee = false;
+    transpEnCours = 0;
     segmentStart = segmentEnd = 0.0;
     rowStartOffset = 0;
     currentRow = -1;
@@ -240,6 +242,19 @@ void Sequencer::emit(const Event& e)
     if (count < (int)eventArray.size()) eventArray[(size_t)count++] = e; // a full array drops the event
 }
 
+void Sequencer::emetDebut(int offset, bool nouveauMotif)
+{
+    Event e;
+    e.offset = offset;
+    e.track = -1;
+    e.kind = 2;
+    e.motif = playingPattern;
+    e.nouveauMotif = nouveauMotif;
+    e.mutesLigne = songMutes.load(std::memory_order_relaxed);
+    e.tempoLigne = songTempo.load(std::memory_order_relaxed);
+    emit(e);
+}
+
 void Sequencer::emitOff(int offset, int track, int note, bool gateEnd)
 {
     Event off;
@@ -303,6 +318,8 @@ void Sequencer::renderTrack(const Pattern& p, int track, double a, double b, dou
             ev.velocity = st.vel * (float)std::pow(0.85, k);
             ev.stepIndex = index;
             ev.step = &st;
+            ev.motif = &p;
+            ev.transpLigne = transpEnCours;
             emit(ev);
         }
 
@@ -364,8 +381,10 @@ void Sequencer::sortEvents()
     auto before = [](const Event& x, const Event& y)
     {
         if (x.offset != y.offset) return x.offset < y.offset;
-        const int rx = x.kind == 1 ? 0 : (x.arpTick ? 2 : 1);
-        const int ry = y.kind == 1 ? 0 : (y.arpTick ? 2 : 1);
+        // Note-offs, then a new segment's start, then trigs, then arpeggiator ticks.
+        auto rank = [](const Event& e) { return e.kind == 1 ? 0 : (e.kind == 2 ? 1 : (e.arpTick ? 3 : 2)); };
+        const int rx = rank(x);
+        const int ry = rank(y);
         return rx < ry;
     };
     for (int i = 1; i < count; ++i)
@@ -387,25 +406,28 @@ bool Sequencer::segmentBookkeeping(int length, int numSamples)
     if (!anchorSet) anchorShared.store(false);
     const double pos = position.load(std::memory_order_relaxed);
     const double h = numSamples * tempo.load(std::memory_order_relaxed) / 60.0 * 4.0 / sampleRate;
-    bool crossed = false;
     if (!anchorSet || segmentStart > pos || pos > segmentEnd + currentSegmentLength)
     {
         segmentStart = std::floor((h + pos) / length) * length;
         anchorSet = true;
         anchorShared.store(true);
-        crossed = true;
+        prendLigne(length); // a song does not end before it starts
+        return true;
     }
-    else if (segmentEnd <= pos + h)
-    {
-        segmentStart = segmentEnd;
-        segmentCounter.fetch_add(1);
-        crossed = true;
-    }
-    if (!crossed) return false;
+    // A boundary inside the block is crossed on its sample, as the window is played.
+    if (segmentEnd > pos + kEps) return false;
+    segmentStart = segmentEnd;
+    segmentCounter.fetch_add(1);
+    if (!prendLigne(length)) chansonFinie = true;
+    return true;
+}
 
+bool Sequencer::prendLigne(int length)
+{
     currentSegmentLength = length;
     const uint64_t word = stagedRow.load();
-    if ((word >> 63) != 0)
+    const bool fin = (word >> 63) != 0 && ((word >> 62) & 1) != 0;
+    if ((word >> 63) != 0 && !fin)
     {
         const int row = (int)(word & 0xff);
         const int depart = (int)((word >> 8) & 0x7f);
@@ -417,10 +439,11 @@ bool Sequencer::segmentBookkeeping(int length, int numSamples)
         if (rowLength != 0) currentSegmentLength = rowLength;
         if (bpm != 0) songTempo.store((float)bpm);
         songMutes.store((uint8_t)((word >> 31) & 0x3f));
-        transpLigne.store((int)((word >> 37) & 0x7f) - 64);
+        transpEnCours = (int)((word >> 37) & 0x7f) - 64;
+        transpLigne.store(transpEnCours);
     }
     segmentEnd = segmentStart + currentSegmentLength;
-    return true;
+    return !fin;
 }
 
 uint64_t Sequencer::packRow(int row, int depart, int length, int bpm, int mutes, int transp)
@@ -439,6 +462,7 @@ int Sequencer::process(const TeteLecture* tete, int numSamples, bool seqOn, floa
     prendInstallation();
     if (segment < 1 || crossing) prendBasculeSegment(crossing);
     if (playingPattern == nullptr || numSamples <= 0) return 0;
+    if (crossing || switchedThisBlock) emetDebut(0, switchedThisBlock);
     blockLength = numSamples;
 
     auto h = lisHorloge(tete, fallbackBpm);
@@ -456,6 +480,10 @@ int Sequencer::process(const TeteLecture* tete, int numSamples, bool seqOn, floa
 void Sequencer::commenceBloc()
 {
     count = 0;
+    finDeChanson = -1;
+    transpEnCours = transpLigne.load(std::memory_order_relaxed);
+    songTempoAuDebut = songTempo.load(std::memory_order_relaxed);
+    songMutesAuDebut = songMutes.load(std::memory_order_relaxed);
     ranThisBlock = switchedThisBlock = holdsCleared = false;
     for (auto& c : cuts)
         c.immediate = true; // a cut left from an earlier block is released at once
@@ -574,16 +602,20 @@ void Sequencer::joueFenetre(const Horloge& h, int numSamples, int segment)
     ranLocally = !h.fromHost;
     stepsPerSample = h.bpm / 60.0 * 4.0 / sampleRate;
     blockStart = h.pos;
-    const double end = h.pos + numSamples * stepsPerSample;
-    position.store(end, std::memory_order_relaxed);
+    double end = h.pos + numSamples * stepsPerSample;
 
     if (h.jumpedBack) relacheNotesSautees();
 
     double origin = patternOrigin.load(std::memory_order_relaxed);
     if (h.pos < origin - kEps) origin = 0.0;
-    const double from = segment < 1 ? prendBasculeFinDeMotif(h.pos, end, origin) : h.pos;
+    const double from = segment < 1 ? prendBasculeFinDeMotif(h.pos, end, origin)
+                                    : franchitLesSegments(h.pos, end, segment, !h.fromHost);
     patternOrigin.store(origin, std::memory_order_relaxed);
-    renderWindow(*playingPattern, from, end, segment >= 1 ? rowStartOffset - segmentStart : -origin);
+    position.store(end, std::memory_order_relaxed);
+    if (chansonFinie)
+        finitLaChanson(from);
+    else
+        renderWindow(*playingPattern, from, end, segment >= 1 ? rowStartOffset - segmentStart : -origin);
 
     emetCoupes();
     emetFinsDeGate(end);
@@ -606,8 +638,80 @@ double Sequencer::prendBasculeFinDeMotif(double pos, double end, double& origin)
     renderWindow(*old, pos, boundary, -origin);
     origin = boundary;
     switchedThisBlock = true;
+    emetDebut(offsetOf(boundary), true);
     coupeLesHold(false, boundary);
     return boundary;
+}
+
+double Sequencer::franchitLesSegments(double pos, double& end, int segment, bool tempoLocal)
+{
+    // Each segment plays up to its boundary; the next row (or the song's end) starts on it.
+    double from = pos;
+    while (anchorSet && !chansonFinie && segmentEnd > from + kEps && segmentEnd < end - kEps)
+    {
+        const double boundary = segmentEnd;
+        renderWindow(*playingPattern, from, boundary, rowStartOffset - segmentStart);
+        from = boundary;
+        segmentStart = boundary;
+        segmentCounter.fetch_add(1);
+        if (!prendLigne(segment))
+        {
+            chansonFinie = true;
+            break;
+        }
+        if (tempoLocal) changeDeTempo(boundary, end);
+        const bool nouveauMotif = basculeAuSegment(boundary);
+        emetDebut(offsetOf(boundary), nouveauMotif);
+    }
+    return from;
+}
+
+void Sequencer::changeDeTempo(double boundary, double& end)
+{
+    // A row with its own tempo takes it on its first sample: the rest of the block is timed anew.
+    const float bpm = songTempo.load(std::memory_order_relaxed);
+    if (bpm <= 0.0f) return;
+    const double rate = std::clamp((double)bpm, 20.0, 300.0) / 60.0 * 4.0 / sampleRate;
+    if (rate == stepsPerSample) return;
+    const double samplesIn = (boundary - blockStart) / stepsPerSample;
+    blockStart = boundary - samplesIn * rate;
+    stepsPerSample = rate;
+    end = blockStart + blockLength * rate;
+    tempo.store(std::clamp((double)bpm, 20.0, 300.0), std::memory_order_relaxed);
+}
+
+bool Sequencer::basculeAuSegment(double boundary)
+{
+    // The leaving pattern's events of this block still point into it: it is queued next block.
+    auto& slot = slotDe(Moment::Segment);
+    if (slot.isEmpty() || differe.motif != nullptr || !placePourRetrait()) return false;
+    Pattern* next = slot.take();
+    if (next == nullptr) return false; // withdrawn meanwhile
+    differe = Retrait{playingPattern, true};
+    setPlaying(next);
+    coupeLesHold(false, boundary);
+    if (!next->isPatternChange) return false;
+    switchedThisBlock = true;
+    switchCounter.fetch_add(1);
+    return true;
+}
+
+void Sequencer::finitLaChanson(double boundary)
+{
+    // The song's last segment ends here: its notes end with it and the transport stops.
+    const int at = offsetOf(boundary);
+    if (!finAnnoncee) finDeChanson = at;
+    finAnnoncee = true;
+    for (int t = 0; t < kNumTracks; ++t)
+    {
+        auto& h = holds[(size_t)t];
+        if (h.active && (!std::isfinite(h.offTime) || h.offTime >= boundary - kEps))
+        {
+            emitOff(at, t, h.note, false);
+            h.active = false;
+        }
+    }
+    localPlay.store(false);
 }
 
 void Sequencer::relacheNotesSautees()
@@ -661,6 +765,7 @@ void Sequencer::arreteHorloge(bool headGavePosition, int segment)
         anchorSet = false;
         anchorShared.store(false);
         segmentEnd = std::max(1, segment);
+        chansonFinie = finAnnoncee = false;
     }
     if (!wasRunning) return;
     // The clock stopped: every held or cut note ends now.

@@ -21,13 +21,22 @@ struct Event
 {
     int32_t offset = 0;
     int32_t track = 0;
-    uint8_t kind = 0; // 0 trig (or arpeggiator tick), 1 note-off
+    uint8_t kind = 0; // 0 trig (or arpeggiator tick), 1 note-off, 2 a segment or pattern starts
     int32_t note = 60;
     float velocity = 0.0f;
     int32_t stepIndex = -1;
     const Step* step = nullptr;
     bool gateEnd = false;
     bool arpTick = false;
+    // The pattern the event came from (valid until the next block) and the song row's
+    // transposition at the event: a song segment may change both within a block.
+    const Pattern* motif = nullptr;
+    int32_t transpLigne = 0;
+    // Kind 2: whether the pattern changed (its scene, mutes and waiting machines apply), and the
+    // song row's mutes and tempo (0: the pattern's own) from this sample on.
+    bool nouveauMotif = false;
+    uint8_t mutesLigne = 0;
+    float tempoLigne = 0.0f;
 };
 
 // The step index that absolute track step j plays, for a direction and a track length.
@@ -135,7 +144,10 @@ public:
     std::atomic<bool> clearRow{false};
     std::atomic<bool> anchorShared{false}; // the segment anchor is set
 
-    // Set each block.
+    // Set each block. The song row's tempo and mutes as the block starts; kind 2 events change them.
+    float songTempoAuDebut = 0.0f;
+    int finDeChanson = -1; // the sample of this block where the song ended, or -1
+    uint8_t songMutesAuDebut = 0;
     bool ranThisBlock = false;
     bool switchedThisBlock = false;
     bool holdsCleared = false;
@@ -144,6 +156,8 @@ public:
     static int64_t nowNs();
     // The staged row word: row, start offset, length, tempo, mutes and transposition, marked valid.
     static uint64_t packRow(int row, int depart, int length, int bpm, int mutes, int transp);
+    // The staged word that ends the song at the end of the segment playing.
+    static uint64_t packFin() { return (uint64_t{1} << 63) | (uint64_t{1} << 62); }
 
 private:
     struct Hold
@@ -179,6 +193,10 @@ private:
     void attendDepartProgramme(Horloge& h, bool seqOn, int numSamples);
     void joueFenetre(const Horloge& h, int numSamples, int segment);
     double prendBasculeFinDeMotif(double pos, double end, double& origin);
+    double franchitLesSegments(double pos, double& end, int segment, bool tempoLocal);
+    void changeDeTempo(double boundary, double& end);
+    bool basculeAuSegment(double boundary);
+    void finitLaChanson(double boundary);
     void relacheNotesSautees();
     void emetCoupes();
     void emetFinsDeGate(double end);
@@ -186,6 +204,7 @@ private:
 
     void emit(const Event& e);
     void emitOff(int offset, int track, int note, bool gateEnd);
+    void emetDebut(int offset, bool nouveauMotif);
     void renderWindow(const Pattern& p, double a, double b, double shift);
     void renderTrack(const Pattern& p, int track, double a, double b, double shift);
     // One track's window in its own steps: [lo, hi) in pattern steps, e..w in track steps.
@@ -201,6 +220,8 @@ private:
     void sortEvents();
     void setPlaying(Pattern* p);
     bool segmentBookkeeping(int length, int numSamples);
+    // Takes the staged row at a segment's start; false when the word ends the song.
+    bool prendLigne(int length);
 
     // The hand-off (see the diagram above the class).
     AtomicSlot<Pattern>& slotDe(Moment m) { return demandes[(size_t)m]; }
@@ -234,6 +255,9 @@ private:
     int currentSegmentLength = 1;
     int rowStartOffset = 0;
     int currentRow = -1;
+    int transpEnCours = 0;     // transpLigne as this block's events take it
+    bool chansonFinie = false; // the song's END passed: nothing plays until the clock stops
+    bool finAnnoncee = false;
 
     bool hostWasPlaying = false;
     bool wasRunning = false;

@@ -41,7 +41,6 @@ void UlvexAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     lanceSequenceur(bloc, tete);
     reagitAuSequenceur();
     donneTempoAuxPistes(bloc);
-    appliqueBasculeDuBloc();
     const auto sorties = routeSorties(buffer);
     serviceArpsEteints();
     videFileClavier();
@@ -59,8 +58,8 @@ void UlvexAudioProcessor::reagitAuSequenceur()
 {
     if (sequencer.holdsCleared) coupeToutLeSon();
     const bool playing = sequencer.running.load(std::memory_order_relaxed);
-    if (!playing || sequencer.switchedThisBlock) transposeLock.fill(0);
-    if ((wasPlaying && !playing) || sequencer.switchedThisBlock)
+    if (!playing) transposeLock.fill(0);
+    if (wasPlaying && !playing)
         for (auto& t : kit.tracks)
             t.coupeReporte();
     wasPlaying = playing;
@@ -82,24 +81,13 @@ void UlvexAudioProcessor::reagitAuSequenceur()
 void UlvexAudioProcessor::donneTempoAuxPistes(const BlocAudio& bloc)
 {
     const float host = vue.hostTempo.load(std::memory_order_relaxed);
-    const float songTempo = sequencer.songTempo.load(std::memory_order_relaxed);
+    // The song row's tempo and mutes as the block starts; a segment starting inside the block
+    // changes them on its sample (commenceSegment).
+    const float songTempo = sequencer.songTempoAuDebut;
     const float tempo = host > 1.0f ? host : (songTempo > 0.0f ? songTempo : bloc.bpm);
     for (auto& t : kit.tracks)
         t.setTempo(tempo);
-    kit.muteMask.store(sequencer.songMutes.load(std::memory_order_relaxed), std::memory_order_relaxed);
-}
-
-void UlvexAudioProcessor::appliqueBasculeDuBloc()
-{
-    // A pattern change in this block brings its scene, its deferred machines and its mutes.
-    if (!sequencer.switchedThisBlock) return;
-    const auto* p = sequencer.playing();
-    if (p == nullptr) return;
-    appliqueSceneAudio(*p);
-    for (auto& t : kit.tracks)
-        t.promoteDeferred();
-    for (int t = 0; t < kNumTracks; ++t)
-        kit.muted[(size_t)t].store((p->mutes >> t) & 1u);
+    kit.muteMask.store(sequencer.songMutesAuDebut, std::memory_order_relaxed);
 }
 
 UlvexAudioProcessor::SortiesSeparees UlvexAudioProcessor::routeSorties(juce::AudioBuffer<float>& buffer)

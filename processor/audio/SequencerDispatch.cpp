@@ -15,8 +15,31 @@ float lockTarget(const seq::Lock& lock, float knobNormalised, bool selector)
 }
 } // namespace
 
+void UlvexAudioProcessor::commenceSegment(const seq::Event& e)
+{
+    if (e.tempoLigne > 0.0f && vue.hostTempo.load(std::memory_order_relaxed) <= 1.0f)
+        for (auto& t : kit.tracks)
+            t.setTempo(e.tempoLigne);
+    kit.muteMask.store(e.mutesLigne, std::memory_order_relaxed);
+    if (!e.nouveauMotif || e.motif == nullptr) return;
+    // A new pattern brings its scene, its waiting machines and its mutes, and ends held notes.
+    transposeLock.fill(0);
+    for (auto& t : kit.tracks)
+        t.coupeReporte();
+    appliqueSceneAudio(*e.motif);
+    for (auto& t : kit.tracks)
+        t.promoteDeferred();
+    for (int t = 0; t < kNumTracks; ++t)
+        kit.muted[(size_t)t].store((e.motif->mutes >> t) & 1u);
+}
+
 void UlvexAudioProcessor::handleSeqEvent(const seq::Event& e)
 {
+    if (e.kind == 2)
+    {
+        commenceSegment(e);
+        return;
+    }
     if (e.track < 0 || e.track >= kNumTracks) return;
     const int t = e.track;
     if (e.arpTick) return; // the arpeggiator's clock; its note engine is not part of this build
@@ -24,7 +47,8 @@ void UlvexAudioProcessor::handleSeqEvent(const seq::Event& e)
     if (entreeMidi.heldNotes[(size_t)t].any()) return;
 
     auto& voice = kit.tracks[(size_t)t];
-    const seq::Pattern* pattern = sequencer.playing();
+    // A trig keeps to the pattern it came from, even when a song segment changed it in this block.
+    const seq::Pattern* pattern = e.motif != nullptr ? e.motif : sequencer.playing();
     const bool arpOn = pattern != nullptr && pattern->tracks[(size_t)t].arp.mode != 0;
 
     if (e.kind == 1)
@@ -72,8 +96,7 @@ void UlvexAudioProcessor::handleSeqEvent(const seq::Event& e)
     int transposition = pattern->tracks[(size_t)t].transp;
     // The song row's transposition as the sequencer took it with the row (0 outside song mode), so
     // that the row's first trig already plays with it.
-    if (voice.machineIndex() != drumMachineIndex)
-        transposition += pattern->transp + sequencer.transpLigne.load(std::memory_order_relaxed);
+    if (voice.machineIndex() != drumMachineIndex) transposition += pattern->transp + e.transpLigne;
     if (step->trnOn) transposeLock[(size_t)t] = step->trn;
     const int played = juce::jlimit(0, 127, transposition + transposeLock[(size_t)t] + e.note);
 

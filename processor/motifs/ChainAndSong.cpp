@@ -99,7 +99,12 @@ void UlvexAudioProcessor::serviceSong()
         seq::SongPlayer ahead = banqueMotifs.player;
         ahead.advance();
         const int next = ahead.patternForRow(banqueMotifs.song);
-        if (next < 0) return;
+        if (next < 0)
+        {
+            // The row playing is the last: the sequencer stops on its boundary.
+            sequencer.stagedRow.store(seq::Sequencer::packFin());
+            return;
+        }
         pattern = next;
         row = ahead.row;
     }

@@ -85,7 +85,7 @@ struct SongRig : test::Rig
     std::vector<std::pair<long, int>> switches; // sample, current pattern
     std::vector<float> left;                    // the main output's left channel
 
-    SongRig()
+    explicit SongRig(int size = 512) : test::Rig(48000.0, size)
     {
         setParam("t1_machine", (float)MachineRegistry::indexOfId("gnd_sin"));
         processor->serviceMachineChanges();
@@ -211,4 +211,51 @@ TEST(SongPlayback, ASongStartedFromAnotherPatternPlaysItsFirstRowAtThatRowsLengt
     EXPECT_EQ(rig.switches[1].second, 2);
     EXPECT_NEAR(rig.switches[1].first / 48000.0, 2.0, 0.1);
     EXPECT_FALSE(p.vue.songPlaying.load()) << "the song has ended";
+}
+
+// The song stops on the last sample of its last segment, whatever the tempo and the host's block:
+// no extra hit, and the same samples at every block size.
+TEST(SongPlayback, ASongEndsOnItsLastBoundary)
+{
+    auto play = [](int block)
+    {
+        SongRig rig(block);
+        rig.setParam("t1_dec", 127.0f);
+        auto& p = *rig.processor;
+        auto held = lengthPattern(16);
+        held.tracks[0].steps[0].longueur = 16; // the note lasts the whole segment
+        p.setPatternAt(1, held);
+        SongRow slow = patternRow(1, 2);
+        slow.bpm = 97;
+        p.getSong() = songOf({slow, jumpRow(0, 3), SongRow{}});
+        p.setSongMode(true);
+        p.transportLocal(true);
+        rig.run(16.0);
+        EXPECT_EQ(p.getKit().tracks[0].triggerCount.load(), 6)
+            << "A1 twice, three times over, at block " << block;
+        EXPECT_FALSE(p.vue.songPlaying.load());
+        return rig.left;
+    };
+    const auto reference = play(64);
+    // Six segments of 16 steps at 97 BPM end at 14.845 s: only the release sounds after.
+    const auto end = (size_t)std::lround(6 * 16 * 60.0 / 97.0 / 4.0 * 48000.0);
+    auto peak = [&](size_t from, size_t to)
+    {
+        float p = 0.0f;
+        for (size_t i = from; i < to; ++i)
+            p = std::max(p, std::abs(reference[i]));
+        return p;
+    };
+    EXPECT_GT(peak(end - 480, end), 0.05f) << "the last segment sounds up to its end";
+    EXPECT_LT(peak(end + 4800, end + 9600), 0.01f * peak(end - 480, end)) << "and nothing starts after it";
+    for (const int block : {97, 4096})
+    {
+        const auto other = play(block);
+        ASSERT_GE(other.size(), (size_t)end + 9600);
+        size_t worst = 0;
+        for (size_t i = 0; i < (size_t)end + 9600; ++i)
+            if (std::abs(other[i] - reference[i]) > std::abs(other[worst] - reference[worst])) worst = i;
+        EXPECT_LT(std::abs(other[worst] - reference[worst]), 1e-4f)
+            << "block " << block << " at sample " << worst;
+    }
 }

@@ -402,10 +402,17 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
             processor.timerCallback();
             nextService += serviceEvery;
         }
+        if (o.song && !songEnded && processor.getSequencer().finDeChanson >= 0)
+        {
+            // The tail is counted from the song's last sample, not from the block holding it.
+            songEnded = true;
+            total = std::min(total, pos + processor.getSequencer().finDeChanson +
+                                        (juce::int64)std::ceil(o.tail * o.rate));
+        }
         if (o.song && !songEnded && !processor.vue.songPlaying.load() &&
             !processor.getSequencer().running.load())
         {
-            songEnded = true;
+            songEnded = true; // a song that never started
             total = std::min(total, pos + n + (juce::int64)std::ceil(o.tail * o.rate));
         }
         if (showProgress && (pos / o.block) % 64 == 0) drawProgress((double)pos / (double)total);
