@@ -23,6 +23,10 @@ float sixtyDbFactor(double seconds, double rate)
 
 void AmpEnv::setTimes(float atk, float hold, float dec, float rel, double samplesPerSixteenth)
 {
+    // Control points come every few samples; the laws change only when a knob or the tempo does.
+    const std::array<double, 5> asked{atk, hold, dec, rel, samplesPerSixteenth};
+    if (asked == timesAsked) return;
+    timesAsked = asked;
     const double attackSamples = envTimeSeconds(atk) * sampleRate;
     attackIncrement = attackSamples < 1.0 ? 1.0f : (float)(1.0 / attackSamples);
 

@@ -23,7 +23,11 @@ public:
         Release
     };
 
-    void setSampleRate(double rate) { sampleRate = rate; }
+    void setSampleRate(double rate)
+    {
+        sampleRate = rate;
+        timesAsked.fill(-1.0);
+    }
     void setTimes(float atk, float hold, float dec, float rel, double samplesPerSixteenth);
 
     // Restart the attack from the current level.
@@ -85,6 +89,7 @@ public:
     float getLevel() const { return level; }
 
 private:
+    std::array<double, 5> timesAsked{-1.0, -1.0, -1.0, -1.0, -1.0}; // what setTimes last worked out
     void decayTowardsSilence(bool infinite, float factor)
     {
         if (!infinite) level *= factor;

@@ -12,6 +12,7 @@ double Delay::timeSamples(float dtim, float bpm, double sampleRate)
 void Delay::prepare(double rate)
 {
     sampleRate = rate;
+    coeffsBas = coeffsLargeur = -1.0f;
     lineLength = (int)(4.5 * rate) + 4;
     lineL.assign((size_t)lineLength, 0.0f);
     lineR.assign((size_t)lineLength, 0.0f);
@@ -51,10 +52,16 @@ void Delay::setBlock(const Settings& s)
         jumpTime = false;
     }
 
-    const double hpHz = s.dbas <= 0.0f ? 20.0 : 20.0 * std::exp2(s.dbas / 8.0);
-    const double lpHz = hpHz * (s.dwid <= 0.0f ? 1.0 : std::exp2(s.dwid / 8.0));
-    hpCoeffs = svfCoeffs(svfGain(hpHz, sampleRate), 1.414f);
-    lpCoeffs = svfCoeffs(svfGain(lpHz, sampleRate), 1.414f);
+    if (s.dbas != coeffsBas || s.dwid != coeffsLargeur)
+    {
+        // Worked out again only when the knobs move: control points come every few samples.
+        coeffsBas = s.dbas;
+        coeffsLargeur = s.dwid;
+        const double hpHz = s.dbas <= 0.0f ? 20.0 : 20.0 * std::exp2(s.dbas / 8.0);
+        const double lpHz = hpHz * (s.dwid <= 0.0f ? 1.0 : std::exp2(s.dwid / 8.0));
+        hpCoeffs = svfCoeffs(svfGain(hpHz, sampleRate), 1.414f);
+        lpCoeffs = svfCoeffs(svfGain(lpHz, sampleRate), 1.414f);
+    }
 
     flush = s.envelopeIdle && feedback < 1.0f;
     if (flush)

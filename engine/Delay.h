@@ -44,6 +44,7 @@ private:
     bool pingPong = false;
     bool flush = false;
     SvfCoeffs hpCoeffs, lpCoeffs;
+    float coeffsBas = -1.0f, coeffsLargeur = -1.0f; // the knobs the coefficients were made for
     SvfStage fbHpL, fbLpL, fbHpR, fbLpR;
     bool jumpTime = true; // a cleared line starts at its target time, not gliding from zero
     bool wroteSound = false;

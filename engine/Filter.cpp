@@ -26,7 +26,12 @@ void filterCutoffs(float b, float w, float hpKey, float lpKey, float& hpHz, floa
 
 void Filter::set(const Settings& s)
 {
+    const bool sameLaws =
+        s.fatk == settings.fatk && s.fdec == settings.fdec && s.dist == settings.dist && lawsSet;
     settings = s;
+    // The envelope and drive laws are worked out again only when their knobs move.
+    if (sameLaws) return;
+    lawsSet = true;
     const double ta = envTimeSeconds(s.fatk) * sampleRate;
     const double td = envTimeSeconds(s.fdec) * sampleRate;
     attackIncrement = (float)(1.0 / std::max(1.0, ta));

@@ -29,7 +29,11 @@ public:
         float hpKey = 261.6256f, lpKey = 261.6256f;
     };
 
-    void setSampleRate(double rate) { sampleRate = rate; }
+    void setSampleRate(double rate)
+    {
+        sampleRate = rate;
+        lawsSet = false;
+    }
     void set(const Settings& s);
     void trig()
     {
@@ -87,6 +91,7 @@ private:
     Settings settings;
     float attackIncrement = 1.0f, decayFactor = 0.0f;
     int driveMode = 0; // -1 attenuate, 0 linear, 1 saturate
+    bool lawsSet = false;
     float driveGain = 1.0f, driveNorm = 1.0f;
     float envLevel = 0.0f;
     bool attacking = false;

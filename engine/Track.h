@@ -164,6 +164,7 @@ private:
     AmpEnv env;
     Filter filterL, filterR;
     PeakingEq eq;
+    std::array<float, 2> eqFait{-1.0e9f, -1.0e9f}; // EQF and EQG the EQ was designed for
     EqState eqL, eqR;
     Reducer reducerL, reducerR;
     float reducerInc = 1.0f;

@@ -170,8 +170,12 @@ void Track::derive()
     fs.lpKey = assigns[13] >= 0.5f ? noteHz : 261.6256f;
     filterL.set(fs);
     filterR.set(fs);
-    eq.design(PeakingEq::frequencyFor(cells[kCellEqf], sampleRate), PeakingEq::gainDbFor(cells[kCellEqg]),
-              sampleRate);
+    if (cells[kCellEqf] != eqFait[0] || cells[kCellEqg] != eqFait[1])
+    {
+        eqFait = {cells[kCellEqf], cells[kCellEqg]};
+        eq.design(PeakingEq::frequencyFor(cells[kCellEqf], sampleRate), PeakingEq::gainDbFor(cells[kCellEqg]),
+                  sampleRate);
+    }
     reducerInc = reducerIncrement(cells[kCellSrr], sampleRate);
     Delay::Settings ds;
     ds.dsnd = cells[kCellDsnd];

@@ -16,6 +16,7 @@ void Track::prepare(double rate, int blockSize)
     for (auto* r : {&volRamp, &levRamp, &panLRamp, &panRRamp})
         r->length = rampLength;
     env.setSampleRate(sampleRate);
+    eqFait = {-1.0e9f, -1.0e9f};
     filterL.setSampleRate(sampleRate);
     filterR.setSampleRate(sampleRate);
     delay.prepare(sampleRate);

@@ -67,7 +67,10 @@ void VoRom::prepare(double rate, int maxBlock)
     vowelCoef = (float)(1.0 - std::exp(-1000.0 / (40.0 * sr)));
     followCoef = (float)(1.0 - std::exp(-1000.0 / (12.0 * sr)));
     for (int i = 0; i < 16; ++i)
+    {
         bands.design(i, 180.0 * std::pow(36.11111, i / 15.0), sr, 8.64);
+        bandCentres[(size_t)i] = (float)std::min(180.0 * std::pow(36.11111, i / 15.0), 0.45 * sr);
+    }
     const double w1 = kTwoPi * 0.6 / sr, w2 = kTwoPi * 6.1 / sr;
     rot1Re = (float)std::cos(w1);
     rot1Im = (float)std::sin(w1);
@@ -204,7 +207,21 @@ void VoRom::controle(int n)
     setupVoices(count, freq, n);
     band = bandFor(count, n);
     const int md = mode();
-    if (md == kChor || md == kRobo) followPosition(targetPosition(), n);
+    if (md == kChor || md == kRobo)
+    {
+        const float target = targetPosition();
+        followPosition(target, n);
+        // The band weights the vowel asks for, held for the control block.
+        const auto pair = vorom::vowelPair(target);
+        const float floorWeight = md == kRobo ? 0.03f : 0.05f;
+        for (int b = 0; b < 16; ++b)
+        {
+            const float centre = bandCentres[(size_t)b];
+            const float lo = vorom::vowelWeight(pair.lower, centre);
+            bandAims[(size_t)b] =
+                lo + pair.frac * (vorom::vowelWeight(pair.upper, centre) - lo) + floorWeight;
+        }
+    }
 }
 
 void VoRom::process(float* out, int n)
@@ -298,16 +315,7 @@ void VoRom::renderTable(float* y, int n, int count)
 void VoRom::renderFiltered(float* y, int n, int count, bool robot, float f)
 {
     const float s = 1.0f / std::sqrt((float)count);
-    const float target = targetPosition();
-    const auto pair = vorom::vowelPair(target);
-    std::array<float, 16> aim{};
-    const float floorWeight = robot ? 0.03f : 0.05f;
-    for (int b = 0; b < 16; ++b)
-    {
-        const float centre = (float)std::min(180.0 * std::pow(36.11111, b / 15.0), 0.45 * sampleRate);
-        const float lo = vorom::vowelWeight(pair.lower, centre);
-        aim[(size_t)b] = lo + pair.frac * (vorom::vowelWeight(pair.upper, centre) - lo) + floorWeight;
-    }
+    const auto& aim = bandAims;
     if (jumpPosition) weights = aim;
     float gain = robot ? 0.62f : 0.72f;
     if (f < kLowNote) gain *= std::pow(kLowNote / f, 0.6f);

@@ -73,6 +73,7 @@ private:
 
     float tempo = 120.0f;
     int band = 0; // the wavetable band for this control block
+    std::array<float, 16> bandAims{}, bandCentres{};
     const float* inputL = nullptr;
     const float* inputR = nullptr;
     std::array<float, kMaxVoices> chordRatios{1.0f, 1.0f, 1.0f, 1.0f};
