@@ -1,17 +1,18 @@
 #pragma once
 
+#include "Svf.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace ulvex
 {
 
-// Peaking biquad with Q = 1, run in transposed direct form II.
+// The knob laws of the peaking EQ (Q = 1). It runs as the bell of a trapezoidal state-variable
+// filter, whose response is the classic peaking biquad's and which stays smooth while its
+// frequency and gain move.
 struct PeakingEq
 {
-    float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-    bool bypass = true;
-
     // eqf 0..127 spans 30 Hz .. 16 kHz; eqg -64..63 spans -36 .. +36 dB.
     static float frequencyFor(float eqf, double sampleRate)
     {
@@ -19,50 +20,107 @@ struct PeakingEq
         return std::min(f, (float)(0.45 * sampleRate));
     }
     static float gainDbFor(float eqg) { return std::min(36.0f * eqg / 64.0f, 36.0f); }
-
-    void design(float hz, float db, double sampleRate)
-    {
-        bypass = std::abs(db) < 0.01f;
-        if (bypass) return;
-        const double w0 = 6.283185307179586 * hz / sampleRate;
-        const double alpha = std::sin(w0) / 2.0;
-        const double a = std::pow(10.0, db / 40.0);
-        const double c = std::cos(w0);
-        const double a0 = 1.0 + alpha / a;
-        b0 = (float)((1.0 + alpha * a) / a0);
-        b1 = (float)(-2.0 * c / a0);
-        b2 = (float)((1.0 - alpha * a) / a0);
-        a1 = b1;
-        a2 = (float)((1.0 - alpha / a) / a0);
-    }
 };
 
+// One channel's filter state.
 struct EqState
 {
-    float z1 = 0, z2 = 0;
-    void reset() { z1 = z2 = 0; }
-    void processBlock(const PeakingEq& q, float* x, int n)
+    SvfStage s;
+    void reset() { s.reset(); }
+};
+
+// The EQ a track hears: its frequency and gain glide to the knobs' values over a few
+// milliseconds. Every 16 samples the glide takes a step and the filter's g, k and band weight
+// ramp sample by sample to the step's values, so a lock, a knob or the EQ switching in or out
+// never clicks.
+struct EqGlissant
+{
+    float octaves = 10.0f, db = 0.0f, cibleOctaves = 10.0f, cibleDb = 0.0f;
+    double sampleRate = 48000.0;
+    float k = 0.1f;
+    int compteur = 0; // samples since the last step, modulo 16
+
+    // The filter now, its values at the end of the ramp and the ramp's steps.
+    struct Valeurs
     {
-        if (q.bypass) return;
-        float a = z1, b = z2;
+        float g = 0.0f, k = 2.0f, m1 = 0.0f;
+    };
+    Valeurs now, fin, pas;
+    int restant = 0;
+    SvfCoeffs coeffs = svfCoeffs(0.0f, 2.0f);
+
+    void prepare(double rate)
+    {
+        sampleRate = rate;
+        k = 1.0f - (float)std::exp(-16.0 / (0.003 * rate));
+        compteur = 0;
+        saute();
+    }
+    void cible(float hz, float gainDb)
+    {
+        cibleOctaves = std::log2(std::max(hz, 1.0f));
+        cibleDb = gainDb;
+    }
+    // A voice starting from silence takes the values at once.
+    void saute()
+    {
+        octaves = cibleOctaves;
+        db = cibleDb;
+        now = fin = valeursPour(octaves, db);
+        pas = {};
+        restant = 0;
+        coeffs = svfCoeffs(now.g, now.k);
+    }
+    // Switched out: at 0 dB and not moving.
+    bool eteint() const { return restant == 0 && now.m1 == 0.0f; }
+
+    void tic()
+    {
+        if (octaves == cibleOctaves && db == cibleDb) return;
+        octaves += (cibleOctaves - octaves) * k;
+        db += (cibleDb - db) * k;
+        if (std::abs(cibleOctaves - octaves) < 1e-3f) octaves = cibleOctaves;
+        if (std::abs(cibleDb - db) < 1e-3f) db = cibleDb;
+        fin = valeursPour(octaves, db);
+        pas = {(fin.g - now.g) / 16.0f, (fin.k - now.k) / 16.0f, (fin.m1 - now.m1) / 16.0f};
+        restant = 16;
+    }
+
+    // Adds the band to x (and y when stereo), n samples that stay inside one step.
+    void process(EqState& left, EqState* right, float* x, float* y, int n)
+    {
+        if (eteint())
+        {
+            left.reset(); // it comes back in from rest
+            if (right != nullptr) right->reset();
+            return;
+        }
         for (int i = 0; i < n; ++i)
         {
-            const float in = x[i];
-            const float y = q.b0 * in + a;
-            a = q.b1 * in - q.a1 * y + b;
-            b = q.b2 * in - q.a2 * y;
-            x[i] = y;
+            if (restant > 0)
+            {
+                if (--restant == 0)
+                    now = fin;
+                else
+                {
+                    now.g += pas.g;
+                    now.k += pas.k;
+                    now.m1 += pas.m1;
+                }
+                coeffs = svfCoeffs(now.g, now.k);
+            }
+            x[i] += now.m1 * left.s.band(x[i], coeffs);
+            if (right != nullptr) y[i] += now.m1 * right->s.band(y[i], coeffs);
         }
-        z1 = a;
-        z2 = b;
     }
-    float process(const PeakingEq& q, float x)
+
+private:
+    Valeurs valeursPour(float oct, float gainDb) const
     {
-        if (q.bypass) return x;
-        const float y = q.b0 * x + z1;
-        z1 = q.b1 * x - q.a1 * y + z2;
-        z2 = q.b2 * x - q.a2 * y;
-        return y;
+        // Below a hundredth of a decibel the band weighs nothing: the EQ switches out.
+        const float a = std::abs(gainDb) < 0.01f ? 1.0f : std::pow(10.0f, gainDb / 40.0f);
+        const float damping = 1.0f / a; // 1 / (Q A), Q = 1
+        return {svfGain(std::exp2(oct), sampleRate), damping, damping * (a * a - 1.0f)};
     }
 };
 

@@ -56,6 +56,7 @@ void Filter::reset()
     envLevel = 0.0f;
     attacking = false;
     counter = 0;
+    glideStarted = false;
 }
 
 void Filter::updateCoefficients()
@@ -64,8 +65,22 @@ void Filter::updateCoefficients()
     const float w = std::clamp(settings.wdth + envLevel * settings.wofs, 0.0f, 127.0f);
     float hpHz, lpHz;
     filterCutoffs(b, w, settings.hpKey, settings.lpKey, hpHz, lpHz);
-    const float gh = svfGain(hpHz, sampleRate);
-    const float gl = svfGain(lpHz, sampleRate);
+    // The cutoffs glide (in octaves, about 2 ms) so a lock, a new note's key or a knob never
+    // clicks; a voice starting from rest takes them at once.
+    const float hpTarget = std::log2(std::max(hpHz, 1.0f)), lpTarget = std::log2(std::max(lpHz, 1.0f));
+    if (!glideStarted)
+    {
+        hpOctaves = hpTarget;
+        lpOctaves = lpTarget;
+        glideStarted = true;
+    }
+    else
+    {
+        hpOctaves += (hpTarget - hpOctaves) * glide;
+        lpOctaves += (lpTarget - lpOctaves) * glide;
+    }
+    const float gh = svfGain(std::exp2(hpOctaves), sampleRate);
+    const float gl = svfGain(std::exp2(lpOctaves), sampleRate);
     hpCoarse = svfCoeffs(gh, 2.0f);
     hpRes = svfCoeffs(gh, resonanceK(settings.hpq));
     lpCoarse = svfCoeffs(gl, 2.0f);

@@ -33,6 +33,7 @@ public:
     {
         sampleRate = rate;
         lawsSet = false;
+        glide = 1.0f - (float)std::exp(-16.0 / (0.002 * rate));
     }
     void set(const Settings& s);
     void trig()
@@ -96,6 +97,8 @@ private:
     float envLevel = 0.0f;
     bool attacking = false;
     int counter = 0;
+    float hpOctaves = 0.0f, lpOctaves = 0.0f, glide = 0.15f;
+    bool glideStarted = false;
     SvfCoeffs hpCoarse, hpRes, lpCoarse, lpRes;
     SvfStage s1, s2, s3, s4;
 };

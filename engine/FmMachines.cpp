@@ -87,6 +87,7 @@ void FmBase::prepare(double rate, int block)
 {
     sampleRate = rate > 0.0 ? rate : 48000.0;
     internalRate = 4.0 * sampleRate;
+    reprise.prepare(internalRate);
     maxBlock = std::max(1, block);
     oversampler.prepare(maxBlock);
     reset();
@@ -98,6 +99,7 @@ void FmBase::resetState()
     carrier.reset();
     carrier.level = 1.0f;
     oversampler.reset();
+    reprise.reset();
 }
 
 void FmBase::controle(int n)
@@ -112,6 +114,7 @@ void FmBase::process(float* out, int n)
 {
     if (n < 1 || n > maxBlock || 4 * n > oversampler.capacity()) return;
     renderAt4x(oversampler.upsampled(), 4 * n);
+    reprise.process(oversampler.upsampled(), 4 * n);
     oversampler.decimate(out, n);
 }
 

@@ -2,6 +2,7 @@
 
 #include "DspCommon.h"
 #include "KnobMachine.h"
+#include "Reprise.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -120,6 +121,7 @@ class FmBase : public KnobMachine
 public:
     void prepare(double rate, int maxBlock) override;
     void controle(int longueur) override;
+    void repriseSonore() override { reprise.demande(); }
     void process(float* out, int n) override;
 
 protected:
@@ -129,6 +131,7 @@ protected:
     virtual void renderAt4x(float* buffer, int m) = 0;
     // Internal samples left in the knob glides of the control block.
     int glideLeft = 0;
+    Reprise reprise; // at the internal rate, ahead of the decimation filter
 
     double internalRate = 192000.0;
     int maxBlock = 0;

@@ -28,6 +28,9 @@ public:
     // here, so that process() gives the same samples however the block is cut.
     virtual void controle(int longueur) { (void)longueur; }
     virtual void setMidiNote(int) {}
+    // The next noteOn restarts a voice that is sounding: a machine whose output the track cannot
+    // declick on its first sample (an oversampled one) fades the restart's jump itself.
+    virtual void repriseSonore() {}
     virtual void setBanque(std::shared_ptr<const dp::Banque>) {}
     virtual void setHeld(bool) {}
     virtual void setNeighbourPitch(float) {}

@@ -36,6 +36,17 @@ struct SvfStage
 
     void reset() { ic1 = ic2 = 0.0f; }
 
+    // Returns the band-pass output.
+    float band(float v0, const SvfCoeffs& c)
+    {
+        const float v3 = v0 - ic2;
+        const float v1 = c.a1 * ic1 + c.a2 * v3;
+        const float v2 = ic2 + c.a2 * ic1 + c.a3 * v3;
+        ic1 = 2.0f * v1 - ic1;
+        ic2 = 2.0f * v2 - ic2;
+        return v1;
+    }
+
     // Returns the low-pass output; hp receives the high-pass output.
     float process(float v0, const SvfCoeffs& c, float& hp)
     {

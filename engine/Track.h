@@ -8,6 +8,7 @@
 #include "Lfo.h"
 #include "Machine.h"
 #include "Ramp.h"
+#include "Reprise.h"
 #include "TrackParams.h"
 
 #include <array>
@@ -142,6 +143,8 @@ private:
     void renderIdle(float* outL, float* outR, int n);
     void renderVoice(Machine& m, float* outL, float* outR, int n);
     void runDelayAndLevel(float* l, float* r, float* outL, float* outR, int n);
+    void runEq(float* l, float* r, bool stereo, int n);
+    void adoucitReprise(float* l, float* r, bool stereo, int n);
 
     TrackParams params;
     std::array<float, kNumCells> knobs{}; // the bound values, before locks and modulation
@@ -163,8 +166,8 @@ private:
 
     AmpEnv env;
     Filter filterL, filterR;
-    PeakingEq eq;
-    std::array<float, 2> eqFait{-1.0e9f, -1.0e9f}; // EQF and EQG the EQ was designed for
+    EqGlissant eq;
+    std::array<Reprise, 2> reprises; // the retrigger declickers of the machine's output
     EqState eqL, eqR;
     Reducer reducerL, reducerR;
     float reducerInc = 1.0f;

@@ -170,12 +170,7 @@ void Track::derive()
     fs.lpKey = assigns[13] >= 0.5f ? noteHz : 261.6256f;
     filterL.set(fs);
     filterR.set(fs);
-    if (cells[kCellEqf] != eqFait[0] || cells[kCellEqg] != eqFait[1])
-    {
-        eqFait = {cells[kCellEqf], cells[kCellEqg]};
-        eq.design(PeakingEq::frequencyFor(cells[kCellEqf], sampleRate), PeakingEq::gainDbFor(cells[kCellEqg]),
-                  sampleRate);
-    }
+    eq.cible(PeakingEq::frequencyFor(cells[kCellEqf], sampleRate), PeakingEq::gainDbFor(cells[kCellEqg]));
     reducerInc = reducerIncrement(cells[kCellSrr], sampleRate);
     Delay::Settings ds;
     ds.dsnd = cells[kCellDsnd];
@@ -220,6 +215,7 @@ void Track::choisitSortie()
 void Track::poseLesGainsSiMuet(bool voixMuette)
 {
     if (!voixMuette) return;
+    eq.saute();
     volRamp.jumpToTarget();
     panLRamp.jumpToTarget();
     panRRamp.jumpToTarget();
@@ -243,6 +239,30 @@ void Track::renderIdle(float* outL, float* outR, int n)
     std::fill(r, r + n, 0.0f);
     if (m->aUnInsert()) m->processInsert(l, r, n);
     runDelayAndLevel(l, r, outL, outR, n);
+}
+
+// The EQ in stretches that end where its glide takes its next step.
+void Track::runEq(float* l, float* r, bool stereo, int n)
+{
+    for (int i = 0; i < n;)
+    {
+        if (eq.compteur == 0) eq.tic();
+        const int k = std::min(n - i, 16 - eq.compteur);
+        eq.process(eqL, stereo ? &eqR : nullptr, l + i, r + i, k);
+        eq.compteur = (eq.compteur + k) & 15;
+        i += k;
+    }
+}
+
+// A note retriggered while the voice sounds restarts the machine's phases: the jump is faded
+// out (see Reprise).
+void Track::adoucitReprise(float* l, float* r, bool stereo, int n)
+{
+    reprises[0].process(l, n);
+    if (stereo)
+        reprises[1].process(r, n);
+    else
+        reprises[1].demandee = false;
 }
 
 // The delay adds its echoes into l and r in place; the level then takes the pair to the output.
@@ -291,12 +311,10 @@ void Track::renderVoice(Machine& m, float* outL, float* outR, int n)
 
     // Stage by stage over the block, each stage's state kept in registers.
     const bool stereo = m.isEffect() || m.isStereo();
-    eqL.processBlock(eq, l, n);
+    adoucitReprise(l, r, stereo, n);
+    runEq(l, r, stereo, n);
     if (stereo)
-    {
-        eqR.processBlock(eq, r, n);
         filterL.processStereoBlock(l, r, n, filterR);
-    }
     else
         filterL.processBlock(l, n);
 

@@ -16,7 +16,9 @@ void Track::prepare(double rate, int blockSize)
     for (auto* r : {&volRamp, &levRamp, &panLRamp, &panRRamp})
         r->length = rampLength;
     env.setSampleRate(sampleRate);
-    eqFait = {-1.0e9f, -1.0e9f};
+    eq.prepare(sampleRate);
+    for (auto& r : reprises)
+        r.prepare(sampleRate);
     filterL.setSampleRate(sampleRate);
     filterR.setSampleRate(sampleRate);
     delay.prepare(sampleRate);
@@ -44,6 +46,8 @@ void Track::remiseAZero()
     filterR.reset();
     eqL.reset();
     eqR.reset();
+    for (auto& r : reprises)
+        r.reset();
     reducerL.reset();
     reducerR.reset();
     for (auto& l : lfos)
@@ -125,7 +129,14 @@ void Track::noteOn(int newNote, float velocity, bool trig, bool filterTrig, bool
     m->setMidiNote(newNote);
     // The machine hears the note's knob values, locks and modulation before the note itself.
     derive();
-    if (etaitMuette) poseLesGainsSiMuet(true);
+    if (etaitMuette)
+        poseLesGainsSiMuet(true);
+    else
+    {
+        for (auto& r : reprises)
+            r.demande();
+        m->repriseSonore();
+    }
     m->noteOn(noteToHz(pitch + pitchOffset), velocityGain);
     pitchEnvoye = pitch + pitchOffset;
 }
