@@ -3,6 +3,7 @@
 #include "engine/BankOscillator.h"
 #include "engine/DpMachines.h"
 #include "engine/DpWaves.h"
+#include "engine/MachineRegistry.h"
 #include "engine/SwMachines.h"
 
 #include <gtest/gtest.h>
@@ -212,4 +213,16 @@ TEST(OscillatorMachines, SilentWithoutAPitchAndClampKnobs)
     }
     const auto high = renderWith(saw, {}, 30000.0f, 2048);
     EXPECT_LT(test::rms(high), 1e-9) << "above half the sample rate: silent";
+}
+
+// A first note starts on its pitch: its first cycles are in tune, with no glide up from silence.
+TEST(OscillatorMachines, TheFirstNoteStartsOnItsPitch)
+{
+    for (const char* id : {"gnd_sin", "sw_saw", "sw_pulse", "sid_6581", "dp_wave"})
+    {
+        const int index = MachineRegistry::indexOfId(id);
+        auto m = MachineRegistry::create(index);
+        const auto out = test::renderMachine(*m, 1500.0f, 160, kRate, 32); // the first 3.3 ms
+        EXPECT_NEAR(test::cents(test::zeroCrossingFrequency(out, kRate), 1500.0), 0.0, 10.0) << id;
+    }
 }
