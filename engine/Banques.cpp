@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <mutex>
+#include <optional>
 
 namespace ulvex::dp
 {
@@ -124,6 +125,41 @@ juce::String commonPrefix(const juce::StringArray& names)
 }
 
 constexpr double kLongest = 30.0; // seconds kept of any file
+constexpr double kLowestRate = 1000.0, kHighestRate = 768000.0;
+constexpr int kMostChannels = 32;
+
+// A file's sound mixed to mono, at most 30 s of it. The header is believed only as far as the
+// file's size bears it out: a file declaring more frames, channels or a stranger rate than it can
+// hold is skipped (nullopt) before anything is allocated for it.
+std::optional<std::vector<float>> litEnMono(juce::AudioFormatReader& reader, juce::int64 fileBytes)
+{
+    const double rate = reader.sampleRate;
+    const int channels = (int)reader.numChannels;
+    if (!(rate >= kLowestRate && rate <= kHighestRate) || channels < 1 || channels > kMostChannels ||
+        reader.lengthInSamples <= 0)
+        return std::nullopt;
+    const int bits = std::max(8, (int)reader.bitsPerSample);
+    const juce::int64 framesHeld = fileBytes * 8 / ((juce::int64)bits * channels);
+    if (reader.lengthInSamples > framesHeld)
+        return std::nullopt; // the header promises more than the file has
+    const auto length = (int)std::min<juce::int64>(reader.lengthInSamples, (juce::int64)(kLongest * rate));
+
+    std::vector<float> mono((size_t)length + 1, 0.0f); // one zero past the end for interpolation
+    constexpr int kChunk = 8192;
+    juce::AudioBuffer<float> chunk(channels, kChunk);
+    for (int start = 0; start < length; start += kChunk)
+    {
+        const int n = std::min(kChunk, length - start);
+        if (!reader.read(&chunk, 0, n, start, true, true)) return std::nullopt;
+        for (int c = 0; c < channels; ++c)
+        {
+            const float* x = chunk.getReadPointer(c);
+            for (int s = 0; s < n; ++s)
+                mono[(size_t)(start + s)] += x[s] / (float)channels;
+        }
+    }
+    return mono;
+}
 } // namespace
 
 std::vector<BanquePtr> chargeBanques(const juce::File& folder)
@@ -155,21 +191,16 @@ std::vector<BanquePtr> chargeBanques(const juce::File& folder)
             for (int i = b * Banque::kMaxSounds; i < std::min(count, (b + 1) * Banque::kMaxSounds); ++i)
             {
                 std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(files[i]));
-                if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels == 0) continue;
-                const auto length = (int)std::min<juce::int64>(reader->lengthInSamples,
-                                                               (juce::int64)(kLongest * reader->sampleRate));
-                juce::AudioBuffer<float> buffer((int)reader->numChannels, length);
-                if (!reader->read(&buffer, 0, length, 0, true, true)) continue;
-                std::vector<float> mono((size_t)length + 1, 0.0f); // one zero past the end for interpolation
-                for (int c = 0; c < buffer.getNumChannels(); ++c)
-                    for (int s = 0; s < length; ++s)
-                        mono[(size_t)s] += buffer.getSample(c, s) / (float)buffer.getNumChannels();
+                if (reader == nullptr) continue; // unreadable files are skipped
+                auto mono = litEnMono(*reader, files[i].getSize());
+                if (!mono) continue;
+                const int length = (int)mono->size() - 1;
                 SonBanque sound;
                 const auto trimmed = stems[i].substring(prefix.length()).trim();
                 sound.name = trimmed.isNotEmpty() ? trimmed : stems[i];
                 sound.sampleRate = reader->sampleRate;
                 sound.length = length + 1;
-                bank->data.push_back(std::move(mono));
+                bank->data.push_back(std::move(*mono));
                 bank->sounds.push_back(sound);
             }
             // Pointers are taken once the vectors have stopped moving.

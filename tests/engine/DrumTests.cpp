@@ -200,3 +200,45 @@ TEST(DrumMachine, RetriggerPeriodFollowsRtim)
         EXPECT_NEAR(out[(size_t)at + 40], out[40], 0.05f) << rtim;
     }
 }
+
+namespace
+{
+// A PCM WAV whose header declares `declaredBytes` of 16-bit data while the file holds `heldBytes`.
+void writeLyingWav(const juce::File& f, int channels, uint32_t rate, uint32_t declaredBytes, int heldBytes)
+{
+    juce::MemoryOutputStream out;
+    const auto blockAlign = (uint16_t)(channels * 2);
+    out.write("RIFF", 4);
+    out.writeInt((int)(36u + declaredBytes));
+    out.write("WAVEfmt ", 8);
+    out.writeInt(16);
+    out.writeShort(1); // PCM
+    out.writeShort((short)channels);
+    out.writeInt((int)rate);
+    out.writeInt((int)(rate * blockAlign));
+    out.writeShort((short)blockAlign);
+    out.writeShort(16);
+    out.write("data", 4);
+    out.writeInt((int)declaredBytes);
+    out.writeRepeatedByte(0, (size_t)heldBytes);
+    f.getParentDirectory().createDirectory();
+    ASSERT_TRUE(f.replaceWithData(out.getData(), out.getDataSize()));
+}
+} // namespace
+
+// A file is believed only as far as its size bears it out: small files declaring huge lengths,
+// rates or channel counts are skipped before anything is allocated for them.
+TEST(UserBanks, FilesThatDeclareMoreThanTheyHoldAreSkipped)
+{
+    juce::TemporaryFile holder;
+    const auto root = holder.getFile();
+    writeLyingWav(root.getChildFile("Kit/a_length.wav"), 2, 48000, 0xFFFFFFF0u, 4);
+    writeLyingWav(root.getChildFile("Kit/b_rate.wav"), 2, 10000000, 80, 80);
+    writeLyingWav(root.getChildFile("Kit/c_channels.wav"), 64, 10000000, 0x7FFFFF00u, 640);
+    writeLyingWav(root.getChildFile("Kit/d_fine.wav"), 1, 44100, 200, 200);
+    const auto banks = dp::chargeBanques(root);
+    root.deleteRecursively();
+    ASSERT_EQ(banks.size(), 1u);
+    ASSERT_EQ(banks[0]->sounds.size(), 1u) << "only the honest file";
+    EXPECT_EQ(banks[0]->sounds[0].length, 101);
+}

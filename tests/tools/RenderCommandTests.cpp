@@ -1,11 +1,14 @@
 #include "ProcessorRig.h"
 
+#include "engine/Banques.h"
+#include "engine/MachineRegistry.h"
 #include "tools/ulvex/Commands.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 using namespace ulvex;
@@ -481,4 +484,56 @@ TEST(RenderCommand, ClippingIsReportedAndFloatFilesKeepThePeaks)
     for (float v : kept[0])
         peak = std::max(peak, std::abs(v));
     EXPECT_GT(peak, 1.0f) << "the float file keeps what the 24-bit one clips";
+}
+
+// A document naming a bank of the user sample folder plays it; a bank that is not there is
+// reported, and the track plays ROM.
+TEST(RenderCommand, ReadsTheUserBanksADocumentNames)
+{
+    RenderDir d;
+    const juce::String oldHome = juce::SystemStats::getEnvironmentVariable("HOME", "");
+    setenv("HOME", d.dir.getFullPathName().toRawUTF8(), 1);
+    const auto kit = d.dir.getChildFile("Music/Pelmar Audio/ULVEX/Samples/MyKit");
+    kit.createDirectory();
+    {
+        juce::WavAudioFormat wav;
+        auto stream = std::make_unique<juce::FileOutputStream>(kit.getChildFile("hum.wav"));
+        std::unique_ptr<juce::AudioFormatWriter> w(wav.createWriterFor(stream.get(), 48000.0, 1, 16, {}, 0));
+        ASSERT_NE(w, nullptr);
+        stream.release();
+        juce::AudioBuffer<float> b(1, 24000);
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            b.setSample(0, i, (i / 24) % 2 == 0 ? 0.5f : -0.5f); // a 1 kHz square
+        w->writeFromAudioSampleBuffer(b, 0, b.getNumSamples());
+    }
+    d.file("state.xml")
+        .replaceWithText("<ULVEX><PARAM id=\"t1_machine\" value=\"" +
+                         juce::String(MachineRegistry::indexOfId("dp_bbox")) +
+                         "\"/><BANQUES t1=\"MyKit\" t2=\"Gone\"/></ULVEX>");
+    juce::MidiMessageSequence notes;
+    notes.addEvent(juce::MidiMessage::noteOn(1, 48, 1.0f), 0); // the bank's first sound
+    notes.addEvent(juce::MidiMessage::noteOff(1, 48), 240);
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote(480);
+    midi.addTrack(notes);
+    {
+        juce::FileOutputStream out(d.file("hit.mid"));
+        midi.writeTo(out);
+    }
+    std::string out, err;
+    const int rc = render({"--midi", d.file("hit.mid").getFullPathName(), "--state",
+                           d.file("state.xml").getFullPathName(), "--out",
+                           d.file("hit.wav").getFullPathName(), "--tail", "0.3"},
+                          out, err);
+    setenv("HOME", oldHome.toRawUTF8(), 1);
+    dp::banquesUtilisateur(true); // forget the fixture folder
+    ASSERT_EQ(rc, 0) << err;
+    EXPECT_NE(err.find("track 2 names the bank 'Gone'"), std::string::npos) << err;
+    EXPECT_EQ(err.find("track 1"), std::string::npos) << err;
+    double rate = 0;
+    int bits = 0;
+    const auto audio = readWav(d.file("hit.wav"), rate, bits);
+    ASSERT_FALSE(audio.empty());
+    const std::vector<float> hit(audio[0].begin() + 2400, audio[0].begin() + 9600);
+    EXPECT_NEAR(test::zeroCrossingFrequency(hit, rate), 1000.0, 20.0) << "the user's sound, not ROM";
 }

@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "engine/Banques.h"
 #include "engine/MachineRegistry.h"
 #include "processor/PluginProcessor.h"
 
@@ -17,6 +18,15 @@ namespace ulvex::cli
 
 namespace
 {
+// Whether a document asks for a bank of the user sample folder on any track.
+bool nommeUneBanqueUtilisateur(const juce::XmlElement& state)
+{
+    const auto* banks = state.getChildByName("BANQUES");
+    if (banks == nullptr) return false;
+    for (int t = 1; t <= kNumTracks; ++t)
+        if (banks->getStringAttribute("t" + juce::String(t), "ROM") != "ROM") return true;
+    return false;
+}
 
 struct RenderOptions
 {
@@ -280,7 +290,9 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     const bool patternMode = o.midi == juce::File();
     if (!patternMode && !readMidi(o.midi, messages, error)) return fail(err, error);
 
-    UlvexAudioProcessor::lireBanquesDuDisque = false;
+    // The user sample folder is read only when the document names one of its banks.
+    UlvexAudioProcessor::lireBanquesDuDisque = state != nullptr && nommeUneBanqueUtilisateur(*state);
+    if (UlvexAudioProcessor::lireBanquesDuDisque) dp::banquesUtilisateur(true); // the folder as it is now
     UlvexAudioProcessor::raccourcisDuDisque = false;
     UlvexAudioProcessor::retenirDernierPreset = false;
     // The pattern bank makes the processor too large for the stack.
@@ -299,6 +311,11 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
             return fail(err, "cannot create the stems folder " + o.stems.getFullPathName());
     }
     if (state != nullptr) processor.applyStateXml(*state, true);
+    for (int t = 0; t < kNumTracks; ++t)
+        if (processor.banqueManquante(t))
+            err << "ulvex render: warning: track " << t + 1 << " names the bank '"
+                << processor.requestedBankName(t).toStdString() << "', which is not in "
+                << dp::dossierSamples().getFullPathName().toStdString() << "; it plays ROM\n";
     // After the document, whose own track outputs would otherwise send the stems to the mix.
     for (int t = 0; stems && t < kNumTracks; ++t)
         processor.setTrackOutput(t, 1);
