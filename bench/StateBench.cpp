@@ -58,7 +58,27 @@ void stateApply(benchmark::State& state)
     for (auto _ : state)
         p->applyStateXml(*xml, false);
 }
+// A hostile document of about `megabytes` MB: PARAM elements given over and over among unknown
+// elements, parsed and applied as a host's state block is. Its time must grow linearly.
+void stateReadWide(benchmark::State& state)
+{
+    const auto target = (size_t)state.range(0) * 1024 * 1024;
+    juce::MemoryOutputStream text;
+    text << "<ULVEX>";
+    for (int i = 0; text.getDataSize() < target; ++i)
+        text << "<PARAM id=\"t" << (1 + i % 6) << "_atk\" value=\"" << i % 127 << "\"/><JUNK n=\"" << i
+             << "\"/>";
+    text << "</ULVEX>";
+    const auto document = text.toString();
+    auto p = std::make_unique<UlvexAudioProcessor>();
+    p->setAutoService(false);
+    state.counters["MB"] = (double)document.getNumBytesAsUTF8() / (1024.0 * 1024.0);
+    for (auto _ : state)
+        if (auto xml = xmlDepuisTexte(document.toRawUTF8(), document.getNumBytesAsUTF8()))
+            p->applyStateXml(*xml, false);
+}
 } // namespace
 
+BENCHMARK(stateReadWide)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(stateBuild)->Args({16, 2})->Args({64, 8})->Unit(benchmark::kMillisecond);
 BENCHMARK(stateApply)->Args({16, 2})->Args({64, 8})->Unit(benchmark::kMillisecond);

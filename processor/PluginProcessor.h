@@ -21,6 +21,7 @@
 #include <atomic>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace ulvex
 {
@@ -290,7 +291,10 @@ private:
 
     // The steps of reading a state document, in their order.
     void lisParametres(const juce::XmlElement& xml, const StateReport& report);
-    void verifieParametres(juce::XmlElement& params, const StateReport& report) const;
+    // Whether a PARAM element is one the parameter tree should get (known, a number, the first of
+    // its id); reports what it leaves out.
+    bool verifieParametre(const juce::XmlElement& p, std::set<juce::String>& vus,
+                          const StateReport& report) const;
     void completeParametres(juce::XmlElement& params) const;
     void lisMotifs(const juce::XmlElement& xml, const StateReport& report);
     void installeMotifCourant(bool clearHolds);

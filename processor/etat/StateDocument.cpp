@@ -2,8 +2,11 @@
 
 #include "engine/MachineRegistry.h"
 
+#include <bitset>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <set>
 
 namespace ulvex
 {
@@ -85,14 +88,12 @@ void UlvexAudioProcessor::applyStateXml(const juce::XmlElement& xml, bool clearH
 
 void UlvexAudioProcessor::lisParametres(const juce::XmlElement& xml, const StateReport& report)
 {
-    // The parameter tree gets the document without the patterns, song and tables, and without
-    // the root's attributes (they are read below); copying only what it keeps spares the bulk.
+    // The parameter tree gets one PARAM per known parameter and nothing else: it looks each of
+    // its parameters up among the children, so a document's bulk must not reach it.
     juce::XmlElement params(xml.getTagName());
-    for (const auto* child : xml.getChildIterator())
-        if (!child->hasTagName("MOTIF") && !child->hasTagName("SONG") && !child->hasTagName("MIDILEARN") &&
-            !child->hasTagName("KEYLEARN") && !child->hasTagName("BANQUES"))
-            params.addChildElement(new juce::XmlElement(*child));
-    verifieParametres(params, report);
+    std::set<juce::String> vus;
+    for (const auto* child : xml.getChildWithTagNameIterator("PARAM"))
+        if (verifieParametre(*child, vus, report)) params.addChildElement(new juce::XmlElement(*child));
     completeParametres(params);
     tree->replaceState(juce::ValueTree::fromXml(params));
 
@@ -113,9 +114,16 @@ void UlvexAudioProcessor::lisMotifs(const juce::XmlElement& xml, const StateRepo
     }
     for (auto& p : banqueMotifs.motifs)
         p = seq::Pattern{};
+    std::bitset<seq::kNumPatterns> lus;
     for (const auto* motif : xml.getChildWithTagNameIterator("MOTIF"))
     {
         const int index = readInt(*motif, "banque", 0, 0, seq::kNumPatterns - 1, report);
+        if (lus.test((size_t)index))
+        {
+            if (report) report("MOTIF " + juce::String(index) + " is given again: the first is kept");
+            continue;
+        }
+        lus.set((size_t)index);
         readMotif(*motif, banqueMotifs.motifs[(size_t)index], (*anciens)[(size_t)index], report);
     }
 
@@ -201,12 +209,80 @@ void UlvexAudioProcessor::setStateInformation(const void* data, int size)
 namespace ulvex
 {
 
+namespace
+{
+// Whether no element of an XML text lies deeper than `limite`: a linear pass over the bytes
+// (comments, CDATA, declarations and quoted attribute values skipped), so a document nested
+// beyond anything the format has never reaches the framework's recursive parser.
+bool profondeurAuPlus(const char* text, size_t size, int limite)
+{
+    auto commence = [&](size_t i, const char* s)
+    {
+        const size_t n = std::strlen(s);
+        return i + n <= size && std::memcmp(text + i, s, n) == 0;
+    };
+    auto cherche = [&](size_t i, const char* s)
+    {
+        const size_t n = std::strlen(s);
+        for (; i + n <= size; ++i)
+            if (std::memcmp(text + i, s, n) == 0) return i + n;
+        return size;
+    };
+    int profondeur = 0;
+    for (size_t i = 0; i < size;)
+    {
+        if (text[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+        if (commence(i, "<!--"))
+            i = cherche(i + 4, "-->");
+        else if (commence(i, "<![CDATA["))
+            i = cherche(i + 9, "]]>");
+        else if (commence(i, "<?") || commence(i, "<!"))
+            i = cherche(i + 2, ">");
+        else if (commence(i, "</"))
+        {
+            --profondeur;
+            i = cherche(i + 2, ">");
+        }
+        else
+        {
+            // An opening tag: to its '>', past quoted values; "/>" closes it at once.
+            char quote = 0;
+            size_t j = i + 1;
+            for (; j < size; ++j)
+            {
+                const char c = text[j];
+                if (quote != 0)
+                {
+                    if (c == quote) quote = 0;
+                }
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    break;
+            }
+            if (j >= size || text[j - 1] != '/')
+                if (++profondeur > limite) return false;
+            i = j + 1;
+        }
+    }
+    return true;
+}
+} // namespace
+
 std::unique_ptr<juce::XmlElement> xmlDepuisTexte(const void* data, size_t size)
 {
     // The XML parser walks past the end of malformed UTF-8: only well-formed text reaches it.
     if (data == nullptr || size == 0 || size > (size_t)std::numeric_limits<int>::max() ||
         !juce::CharPointer_UTF8::isValidString(static_cast<const char*>(data), (int)size))
         return nullptr;
+    // The deepest document the program writes has five levels; the framework's parser recurses
+    // once per level and would run out of stack on a hostile one.
+    constexpr int kProfondeurMax = 32;
+    if (!profondeurAuPlus(static_cast<const char*>(data), size, kProfondeurMax)) return nullptr;
     return juce::XmlDocument::parse(juce::String::fromUTF8(static_cast<const char*>(data), (int)size));
 }
 
@@ -266,37 +342,37 @@ bool estUnNombre(const juce::String& text)
 }
 } // namespace
 
-void UlvexAudioProcessor::verifieParametres(juce::XmlElement& params, const StateReport& report) const
+bool UlvexAudioProcessor::verifieParametre(const juce::XmlElement& p, std::set<juce::String>& vus,
+                                           const StateReport& report) const
 {
-    for (auto* p = params.getFirstChildElement(); p != nullptr;)
+    const auto id = p.getStringAttribute("id");
+    auto* param = tree->getParameter(id);
+    const auto text = p.getStringAttribute("value");
+    if (param == nullptr)
     {
-        auto* next = p->getNextElement();
-        if (p->hasTagName("PARAM"))
-        {
-            const auto id = p->getStringAttribute("id");
-            auto* param = tree->getParameter(id);
-            const auto text = p->getStringAttribute("value");
-            if (param == nullptr)
-            {
-                if (report) report("PARAM " + id + " is unknown: ignored");
-            }
-            else if (!estUnNombre(text))
-            {
-                // Left out, so the parameter keeps its value instead of reading 0.
-                if (report) report("PARAM " + id + " '" + text + "' is not a number: ignored");
-                params.removeChildElement(p, true);
-            }
-            else if (report)
-            {
-                const auto range = param->getNormalisableRange();
-                const double v = text.getDoubleValue();
-                if (!(v >= range.start && v <= range.end))
-                    report("PARAM " + id + " " + text + " clamped to " + juce::String(range.start) + ".." +
-                           juce::String(range.end));
-            }
-        }
-        p = next;
+        if (report) report("PARAM " + id + " is unknown: ignored");
+        return false;
     }
+    if (!estUnNombre(text))
+    {
+        // Left out, so the parameter keeps its value instead of reading 0.
+        if (report) report("PARAM " + id + " '" + text + "' is not a number: ignored");
+        return false;
+    }
+    if (!vus.insert(id).second)
+    {
+        if (report) report("PARAM " + id + " is given again: the first is kept");
+        return false;
+    }
+    if (report)
+    {
+        const auto range = param->getNormalisableRange();
+        const double v = text.getDoubleValue();
+        if (!(v >= range.start && v <= range.end))
+            report("PARAM " + id + " " + text + " clamped to " + juce::String(range.start) + ".." +
+                   juce::String(range.end));
+    }
+    return true;
 }
 
 void UlvexAudioProcessor::completeParametres(juce::XmlElement& params) const

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 using namespace ulvex;
@@ -326,4 +327,54 @@ TEST(StateDocument, WhatADocumentLeavesOutKeepsItsValueOrTheNamedMachinesDefault
             << "knob " << k + 1 << " of the named machine takes its catalogue default";
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_NE(reported[0].indexOf("not a number"), -1) << reported[0];
+}
+
+// A document nested far deeper than the format goes is refused before the framework's
+// recursive parser sees it, and changes nothing; a shallow one with the same text decodes.
+TEST(StateDocument, ADeeplyNestedDocumentIsRefused)
+{
+    auto nested = [](int levels)
+    {
+        juce::MemoryOutputStream text;
+        text << "<ULVEX><PARAM id=\"t1_atk\" value=\"90\"/>";
+        for (int i = 0; i < levels; ++i)
+            text << "<X a=\"<not a tag>\"><!-- <Y> -->";
+        for (int i = 0; i < levels; ++i)
+            text << "</X>";
+        text << "</ULVEX>";
+        return text.toString();
+    };
+    EXPECT_NE(xmlDepuisTexte(nested(20).toRawUTF8(), nested(20).getNumBytesAsUTF8()), nullptr);
+    const auto deep = nested(30000);
+    EXPECT_EQ(xmlDepuisTexte(deep.toRawUTF8(), deep.getNumBytesAsUTF8()), nullptr);
+
+    test::Rig rig;
+    const auto before = rig.processor->buildStateXml()->toString();
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(juce::XmlElement("ULVEX"), block); // the framework's envelope
+    block.removeSection(8, block.getSize() - 8);
+    block.append(deep.toRawUTF8(), deep.getNumBytesAsUTF8());
+    const auto length = (juce::uint32)deep.getNumBytesAsUTF8();
+    std::memcpy((char*)block.getData() + 4, &length, 4);
+    rig.processor->setStateInformation(block.getData(), (int)block.getSize());
+    EXPECT_EQ(rig.processor->buildStateXml()->toString(), before);
+}
+
+// A wide document (every parameter given many times over, a crowd of unknown elements, a
+// pattern given twice) reads as its first values: the tree only ever sees one PARAM a parameter.
+TEST(StateDocument, AWideDocumentKeepsTheFirstOfEach)
+{
+    juce::MemoryOutputStream text;
+    text << "<ULVEX>";
+    for (int i = 0; i < 20000; ++i)
+        text << "<PARAM id=\"t1_atk\" value=\"" << (i == 0 ? 77 : 5) << "\"/><JUNK n=\"" << i << "\"/>";
+    text << "<MOTIF banque=\"3\"/><MOTIF banque=\"3\"/></ULVEX>";
+    auto xml = parse(text.toString());
+    ASSERT_NE(xml, nullptr);
+    test::Rig rig;
+    int reports = 0;
+    rig.processor->applyStateXml(*xml, false, [&](const juce::String&) { ++reports; });
+    EXPECT_FLOAT_EQ(rig.processor->parameters().getRawParameterValue("t1_atk")->load(), 77.0f);
+    EXPECT_EQ(rig.processor->parameters().state.getNumChildren() <= 449, true) << "no junk in the tree";
+    EXPECT_GE(reports, 20000) << "each ignored repeat is reported";
 }
