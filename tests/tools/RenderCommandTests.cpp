@@ -3,6 +3,7 @@
 #include "engine/Banques.h"
 #include "engine/MachineRegistry.h"
 #include "tools/ulvex/Commands.h"
+#include "tools/ulvex/Fichiers.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -536,4 +537,63 @@ TEST(RenderCommand, ReadsTheUserBanksADocumentNames)
     ASSERT_FALSE(audio.empty());
     const std::vector<float> hit(audio[0].begin() + 2400, audio[0].begin() + 9600);
     EXPECT_NEAR(test::zeroCrossingFrequency(hit, rate), 1000.0, 20.0) << "the user's sound, not ROM";
+}
+
+// What cannot be replaced by a finished file is refused before anything is written: devices,
+// folders, and the very files a command reads. One line, exit 2, nothing left behind.
+TEST(CommandLine, OutputsThatMustNotBeReplacedAreRefused)
+{
+    RenderDir d;
+    writeFixture(d.file("in.mid"));
+    d.file("s.xml").replaceWithText("<ULVEX/>");
+    d.file("empty").createDirectory();
+    d.file("afile").replaceWithText("x");
+    const auto path = [&](const char* name) { return d.file(name).getFullPathName(); };
+    struct Case
+    {
+        const char* what;
+        bool snapshot;
+        juce::StringArray args;
+    };
+    const Case cases[] = {
+        {"a device", false, {"--midi", path("in.mid"), "--out", "/dev/null"}},
+        {"an empty folder", false, {"--midi", path("in.mid"), "--out", path("empty")}},
+        {"the MIDI file read", false, {"--midi", path("in.mid"), "--out", path("in.mid")}},
+        {"the state read", false, {"--bars", "1", "--state", path("s.xml"), "--out", path("s.xml")}},
+        {"stems into a file",
+         false,
+         {"--midi", path("in.mid"), "--out", path("o.wav"), "--stems", path("afile")}},
+        {"a picture over its state", true, {"--state", path("s.xml"), "--out", path("s.xml")}},
+        {"a picture onto a device", true, {"--out", "/dev/null"}},
+    };
+    const auto before = d.dir.findChildFiles(juce::File::findFilesAndDirectories, true).size();
+    for (const auto& c : cases)
+    {
+        std::ostringstream o, e;
+        const int rc = c.snapshot ? cli::runSnapshot(c.args, o, e) : cli::runRender(c.args, o, e);
+        EXPECT_EQ(rc, 2) << c.what;
+        const auto message = e.str();
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << c.what << ": " << message;
+    }
+    EXPECT_EQ(d.dir.findChildFiles(juce::File::findFilesAndDirectories, true).size(), before)
+        << "nothing left";
+    EXPECT_EQ(d.file("s.xml").loadFileAsString(), "<ULVEX/>");
+    EXPECT_TRUE(d.file("empty").isDirectory());
+    EXPECT_FALSE(juce::File("/dev/null").existsAsFile() && juce::File("/dev/null").getSize() > 0);
+}
+
+// A write that never reaches the disk is seen, even when it fails only at the last flush.
+TEST(CommandLine, AFullDiskIsNoticed)
+{
+    auto echec = std::make_shared<bool>(false);
+    {
+        cli::SortieVerifiee full(juce::File("/dev/full"), echec);
+        std::vector<char> bytes(100000, 'x');
+        full.write(bytes.data(), bytes.size());
+    }
+    EXPECT_TRUE(*echec);
+    RenderDir d;
+    const char text[] = "fine";
+    EXPECT_TRUE(cli::ecritFichier(d.file("ok.txt"), text, 4));
+    EXPECT_EQ(d.file("ok.txt").loadFileAsString(), "fine");
 }

@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include "Fichiers.h"
+
 #include "engine/Banques.h"
 #include "engine/MachineRegistry.h"
 #include "processor/PluginProcessor.h"
@@ -73,23 +75,28 @@ struct WavOut
 {
     std::unique_ptr<juce::TemporaryFile> temp;
     std::unique_ptr<juce::AudioFormatWriter> writer;
+    std::shared_ptr<bool> echec = std::make_shared<bool>(false);
 
     bool open(const juce::File& target, double rate, bool asFloat)
     {
         temp = std::make_unique<juce::TemporaryFile>(target);
-        auto stream = std::make_unique<juce::FileOutputStream>(temp->getFile());
-        if (!stream->openedOk()) return false;
+        auto stream = std::make_unique<SortieVerifiee>(temp->getFile(), echec);
+        if (!stream->ouvert()) return false;
         juce::WavAudioFormat wav;
         writer.reset(wav.createWriterFor(stream.get(), rate, 2, asFloat ? 32 : 24, {}, 0));
         if (writer == nullptr) return false;
         stream.release(); // the writer owns it now
         return true;
     }
-    bool write(const float* const* channels, int n) { return writer->writeFromFloatArrays(channels, 2, n); }
+    bool write(const float* const* channels, int n)
+    {
+        return writer->writeFromFloatArrays(channels, 2, n) && !*echec;
+    }
+    // False when any byte failed to reach the disk; the temporary file then goes with this object.
     bool finish()
     {
-        writer.reset(); // flushes and closes the stream
-        return temp->overwriteTargetFileWithTemporary();
+        writer.reset(); // writes the header, flushes and closes the stream
+        return !*echec && temp->overwriteTargetFileWithTemporary();
     }
 };
 
@@ -212,6 +219,21 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
         error = "--tail must lie between 0 and 600 seconds";
     else if (o.machines.size() > kNumTracks)
         error = "--machines names at most six machines, one per track";
+    else if (const auto why = sortieRefusee(o.out); why.isNotEmpty())
+        error = why;
+    else if (memeFichier(o.out, o.midi) || memeFichier(o.out, o.state))
+        error = "--out " + o.out.getFullPathName() + " is an input of this render: choose another file";
+    else if (o.stems != juce::File() && o.stems.exists() && !o.stems.isDirectory())
+        error = "--stems " + o.stems.getFullPathName() + " is a file, not a folder";
+    for (int t = 0; error.isEmpty() && o.stems != juce::File() && t < kNumTracks; ++t)
+    {
+        const auto stem = o.stems.getChildFile("T" + juce::String(t + 1) + ".wav");
+        if (const auto why = sortieRefusee(stem); why.isNotEmpty())
+            error = why;
+        else if (memeFichier(stem, o.midi) || memeFichier(stem, o.state) || memeFichier(stem, o.out))
+            error = "the stem " + stem.getFullPathName() +
+                    " is an input or the main output: choose another folder";
+    }
     for (const auto& m : o.machines)
         if (error.isEmpty() && m.trim() != "-" && MachineRegistry::indexOf(m.trim()) < 0 &&
             MachineRegistry::indexOfId(m.trim()) < 0)
@@ -273,12 +295,8 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
 {
     RenderOptions o;
     juce::String error;
-    if (!parse(args, o, error))
-    {
-        fail(err, error);
-        printUsage(err);
-        return 2;
-    }
+    if (!parse(args, o, error)) return fail(err, error); // one line; the usage is for a wrong command
+
     std::unique_ptr<juce::XmlElement> state;
     if (o.state != juce::File())
     {
@@ -436,8 +454,9 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     }
 
     for (int t = 0; stems && t < kNumTracks; ++t)
-        if (!stemOut[(size_t)t].finish()) return fail(err, "cannot move the stems into place");
-    if (!mainOut.finish()) return fail(err, "cannot move " + o.out.getFileName() + " into place");
+        if (!stemOut[(size_t)t].finish()) return fail(err, "writing the stems failed (disk full?)");
+    if (!mainOut.finish())
+        return fail(err, "cannot write " + o.out.getFullPathName() + " (disk full?); nothing was replaced");
     if (showProgress)
     {
         drawProgress(1.0);

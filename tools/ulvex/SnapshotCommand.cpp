@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "Fichiers.h"
 
 #include "engine/MachineRegistry.h"
 #include "processor/parametres/ParamLayout.h"
@@ -100,6 +101,10 @@ int runSnapshot(const juce::StringArray& args, std::ostream& out, std::ostream& 
             return fail(err, "unknown option '" + a + "'");
     }
     if (target == juce::File()) return fail(err, "--out FILE.png is required");
+    if (const auto why = sortieRefusee(target); why.isNotEmpty()) return fail(err, why);
+    if (memeFichier(target, state))
+        return fail(err,
+                    "--out " + target.getFullPathName() + " is the state document read: choose another file");
     if (theme != "dark" && theme != "grey") return fail(err, "--theme is dark or grey");
     if (width < ui::plaque::PlaqueEditor::kMinW || width > ui::plaque::PlaqueEditor::kMaxW)
         return fail(err, "--width must lie between " + juce::String(ui::plaque::PlaqueEditor::kMinW) +
@@ -134,12 +139,11 @@ int runSnapshot(const juce::StringArray& args, std::ostream& out, std::ostream& 
     juce::MemoryOutputStream png;
     juce::PNGImageFormat format;
     if (!format.writeImageToStream(image, png)) return fail(err, "cannot encode the picture");
-    const auto temporary = target.getSiblingFile("." + target.getFileName() + ".part");
-    if (!temporary.replaceWithData(png.getData(), png.getDataSize()) || !temporary.moveFileTo(target))
-    {
-        temporary.deleteFile();
-        return fail(err, "cannot write " + target.getFullPathName());
-    }
+    if (!ecritFichier(target, png.getData(), png.getDataSize()))
+        return fail(err,
+                    "cannot write " + target.getFullPathName() +
+                        (target.getParentDirectory().isDirectory() ? " (disk full?); nothing was replaced"
+                                                                   : ": no such folder"));
     out << "snapshot " << width << " x " << height << " (" << theme << ", " << page << ") to "
         << target.getFullPathName() << "\n";
     return 0;
