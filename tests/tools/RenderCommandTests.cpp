@@ -47,6 +47,16 @@ void writeFixture(const juce::File& f)
     midi.writeTo(out);
 }
 
+// One track of notes at 480 ticks a quarter note.
+void writeNotes(const juce::File& f, const juce::MidiMessageSequence& notes)
+{
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote(480);
+    midi.addTrack(notes);
+    juce::FileOutputStream stream(f);
+    midi.writeTo(stream);
+}
+
 std::vector<std::vector<float>> readWav(const juce::File& f, double& rate, int& bits)
 {
     juce::WavAudioFormat wav;
@@ -453,13 +463,7 @@ TEST(RenderCommand, ClippingIsReportedAndFloatFilesKeepThePeaks)
         notes.addEvent(juce::MidiMessage::noteOn(ch, 48 + ch * 4, 1.0f), 0);
         notes.addEvent(juce::MidiMessage::noteOff(ch, 48 + ch * 4), 960);
     }
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote(480);
-    midi.addTrack(notes);
-    {
-        juce::FileOutputStream stream(d.file("chord.mid"));
-        midi.writeTo(stream);
-    }
+    writeNotes(d.file("chord.mid"), notes);
     std::string out, err;
     ASSERT_EQ(render({"--midi", d.file("chord.mid").getFullPathName(), "--tail", "0.2", "--out",
                       d.file("fixed.wav").getFullPathName()},
@@ -514,13 +518,7 @@ TEST(RenderCommand, ReadsTheUserBanksADocumentNames)
     juce::MidiMessageSequence notes;
     notes.addEvent(juce::MidiMessage::noteOn(1, 48, 1.0f), 0); // the bank's first sound
     notes.addEvent(juce::MidiMessage::noteOff(1, 48), 240);
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote(480);
-    midi.addTrack(notes);
-    {
-        juce::FileOutputStream out(d.file("hit.mid"));
-        midi.writeTo(out);
-    }
+    writeNotes(d.file("hit.mid"), notes);
     std::string out, err;
     const int rc = render({"--midi", d.file("hit.mid").getFullPathName(), "--state",
                            d.file("state.xml").getFullPathName(), "--out",
