@@ -4,6 +4,7 @@
 #include "engine/MachineRegistry.h"
 #include "tools/ulvex/Commands.h"
 #include "tools/ulvex/Fichiers.h"
+#include "tools/ulvex/Nombres.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -594,4 +595,40 @@ TEST(CommandLine, AFullDiskIsNoticed)
     const char text[] = "fine";
     EXPECT_TRUE(cli::ecritFichier(d.file("ok.txt"), text, 4));
     EXPECT_EQ(d.file("ok.txt").loadFileAsString(), "fine");
+}
+
+// Numbers are whole numbers or finite decimals within the option's range; anything else is one
+// line and exit 2, with no file written.
+TEST(CommandLine, NumbersAreReadStrictly)
+{
+    RenderDir d;
+    const auto out = d.file("o.wav").getFullPathName();
+    struct Case
+    {
+        const char* option;
+        const char* value;
+    };
+    const Case render[] = {{"--rate", "nan"},  {"--rate", "48k"},        {"--block", "1e9"},
+                           {"--bars", "1e9"},  {"--bars", "4294967297"}, {"--bpm", "inf"},
+                           {"--tail", "-1"},   {"--block", "1.5"},       {"--set", "t1_p1=1-2-3"},
+                           {"--set", "t1_p1="}};
+    for (const auto& c : render)
+    {
+        std::ostringstream o, e;
+        EXPECT_EQ(cli::runRender({"--bars", "1", c.option, c.value, "--out", out}, o, e), 2)
+            << c.option << " " << c.value;
+        const auto message = e.str();
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_NE(message.find(c.option), std::string::npos) << message;
+    }
+    for (const char* width : {"4294968147", "12abc", "-3"})
+    {
+        std::ostringstream o, e;
+        EXPECT_EQ(cli::runSnapshot({"--out", d.file("p.png").getFullPathName(), "--width", width}, o, e), 2)
+            << width;
+    }
+    EXPECT_EQ(d.dir.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
+    const auto ok = cli::nombreStrict(" -12.5 ", true);
+    ASSERT_TRUE(ok.has_value());
+    EXPECT_EQ(*ok, -12.5);
 }

@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "Fichiers.h"
+#include "Nombres.h"
 
 #include "engine/Banques.h"
 #include "engine/MachineRegistry.h"
@@ -131,6 +132,18 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
         const auto& a = args[i];
         const bool hasValue = i + 1 < args.size();
         auto value = [&]() { return args[++i]; };
+        // The option's value as a number, or a one-line error.
+        auto nombre = [&](bool decimales, double& into)
+        {
+            const auto text = value();
+            const auto v = nombreStrict(text, decimales);
+            if (!v)
+                error = a + " takes a " + (decimales ? "number" : "whole number") + ", not '" + text + "'";
+            else
+                into = *v;
+            return v.has_value();
+        };
+        double n = 0.0;
         if (a == "--demo" || a == "--song" || a == "--float")
         {
             (a == "--demo" ? o.demo : (a == "--song" ? o.song : o.asFloat)) = true;
@@ -153,16 +166,16 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
             o.state = juce::File::getCurrentWorkingDirectory().getChildFile(value());
         else if (a == "--stems")
             o.stems = juce::File::getCurrentWorkingDirectory().getChildFile(value());
-        else if (a == "--rate")
-            o.rate = value().getDoubleValue();
-        else if (a == "--block")
-            o.block = value().getIntValue();
-        else if (a == "--tail")
-            o.tail = value().getDoubleValue();
-        else if (a == "--bars")
-            o.bars = value().getIntValue();
-        else if (a == "--bpm")
-            o.bpm = value().getDoubleValue();
+        else if (a == "--rate" || a == "--tail" || a == "--bpm")
+        {
+            if (!nombre(true, n)) return false;
+            (a == "--rate" ? o.rate : (a == "--tail" ? o.tail : o.bpm)) = n;
+        }
+        else if (a == "--block" || a == "--bars")
+        {
+            if (!nombre(false, n)) return false;
+            (a == "--block" ? o.block : o.bars) = entierBorne(n);
+        }
         else if (a == "--pattern")
         {
             o.pattern = parsePatternLabel(value());
@@ -240,9 +253,7 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
             error = "unknown machine '" + m.trim() + "' (see ulvex info machines)";
     for (const auto& set : o.sets)
         if (error.isEmpty() &&
-            (!set.containsChar('=') ||
-             !set.fromFirstOccurrenceOf("=", false, false).trim().containsOnly("-+.0123456789") ||
-             set.fromFirstOccurrenceOf("=", false, false).trim().isEmpty()))
+            (!set.containsChar('=') || !nombreStrict(set.fromFirstOccurrenceOf("=", false, false), true)))
             error = "--set takes IDENTIFIER=NUMBER, not '" + set + "'";
     return error.isEmpty();
 }

@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "Fichiers.h"
+#include "Nombres.h"
 
 #include "engine/MachineRegistry.h"
 #include "processor/parametres/ParamLayout.h"
@@ -94,7 +95,11 @@ int runSnapshot(const juce::StringArray& args, std::ostream& out, std::ostream& 
         else if (a == "--theme")
             theme = value;
         else if (a == "--width")
-            width = value.containsOnly("0123456789") ? value.getIntValue() : -1;
+        {
+            const auto v = nombreStrict(value, false);
+            if (!v) return fail(err, "--width takes a whole number, not '" + value + "'");
+            width = entierBorne(*v);
+        }
         else if (a == "--page")
             page = value;
         else
