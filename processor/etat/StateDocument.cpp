@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "engine/MachineRegistry.h"
+#include "pelmar/fichiers/FichierOrdinaire.h"
 
 #include <bitset>
 #include <cmath>
@@ -299,20 +300,23 @@ std::unique_ptr<juce::XmlElement> xmlDepuisBinaire(const void* data, int size)
 std::unique_ptr<juce::XmlElement> lisDocumentEtat(const juce::File& file, juce::String& error)
 {
     constexpr juce::int64 kLargest = 64 * 1024 * 1024; // far beyond any real state; refuses runaway files
-    if (!file.existsAsFile())
+    if (!file.existsAsFile() || !pelmar::fichierOrdinaire(file))
+    {
+        error = "cannot read " + file.getFullPathName() + (file.exists() ? ": not a regular file" : "");
+        return nullptr;
+    }
+    // Never more than the guard, even from a file that grows while it is read.
+    juce::MemoryBlock data;
+    juce::FileInputStream in(file);
+    if (!in.openedOk())
     {
         error = "cannot read " + file.getFullPathName();
         return nullptr;
     }
-    if (file.getSize() > kLargest)
+    in.readIntoMemoryBlock(data, kLargest + 1);
+    if ((juce::int64)data.getSize() > kLargest)
     {
         error = file.getFileName() + " is too large to be a state document";
-        return nullptr;
-    }
-    juce::MemoryBlock data;
-    if (!file.loadFileAsData(data))
-    {
-        error = "cannot read " + file.getFullPathName();
         return nullptr;
     }
     // A bare document, or a host's state block.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <sstream>
 
 using namespace ulvex;
@@ -631,4 +632,23 @@ TEST(CommandLine, NumbersAreReadStrictly)
     const auto ok = cli::nombreStrict(" -12.5 ", true);
     ASSERT_TRUE(ok.has_value());
     EXPECT_EQ(*ok, -12.5);
+}
+
+// Inputs are regular files: a device never ends and a FIFO blocks its reader, so both are refused
+// before they are opened.
+TEST(CommandLine, InputsMustBeRegularFiles)
+{
+    RenderDir d;
+    const auto fifo = d.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto out = d.file("o.wav").getFullPathName();
+    for (const auto& input : juce::StringArray{"/dev/zero", fifo.getFullPathName()})
+    {
+        std::ostringstream o, e;
+        EXPECT_EQ(cli::runState({"check", input}, o, e), 2) << input;
+        EXPECT_EQ(cli::runRender({"--midi", input, "--out", out}, o, e), 2) << input;
+        EXPECT_EQ(cli::runRender({"--bars", "1", "--state", input, "--out", out}, o, e), 2) << input;
+        EXPECT_NE(e.str().find("not a regular file"), std::string::npos) << e.str();
+    }
+    EXPECT_FALSE(d.file("o.wav").exists());
 }

@@ -4,6 +4,7 @@
 #include "Nombres.h"
 
 #include "engine/Banques.h"
+#include "pelmar/fichiers/FichierOrdinaire.h"
 #include "engine/MachineRegistry.h"
 #include "processor/PluginProcessor.h"
 
@@ -261,9 +262,16 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
 // All tracks of the file merged, in seconds through the file's tempo map.
 bool readMidi(const juce::File& file, std::vector<TimedMessage>& messages, juce::String& error)
 {
-    if (!file.existsAsFile())
+    constexpr juce::int64 kLargest = 64 * 1024 * 1024; // far beyond any real MIDI file
+    if (!file.existsAsFile() || !pelmar::fichierOrdinaire(file))
     {
-        error = "cannot read MIDI file " + file.getFullPathName();
+        error =
+            "cannot read MIDI file " + file.getFullPathName() + (file.exists() ? ": not a regular file" : "");
+        return false;
+    }
+    if (file.getSize() > kLargest)
+    {
+        error = file.getFileName() + " is too large to be a MIDI file";
         return false;
     }
     juce::FileInputStream in(file);
