@@ -652,3 +652,54 @@ TEST(CommandLine, InputsMustBeRegularFiles)
     }
     EXPECT_FALSE(d.file("o.wav").exists());
 }
+
+// Time divisions that cannot be, and renders longer than the limit, are refused before a file
+// is written.
+TEST(CommandLine, ImpossibleOrEndlessRendersAreRefused)
+{
+    RenderDir d;
+    // A one-track file: header with the given division, then a note on at `delta` ticks (< 2^28).
+    auto smf = [&](const char* name, uint16_t division, uint32_t delta)
+    {
+        juce::MemoryOutputStream m;
+        m.write("MThd", 4);
+        m.writeIntBigEndian(6);
+        m.writeShortBigEndian(0);
+        m.writeShortBigEndian(1);
+        m.writeShortBigEndian((short)division);
+        juce::MemoryOutputStream track;
+        for (int shift = 21; shift > 0; shift -= 7) // a variable-length quantity of four bytes
+            track.writeByte((char)(0x80 | ((delta >> shift) & 0x7f)));
+        track.writeByte((char)(delta & 0x7f));
+        const unsigned char body[] = {0x90, 60, 100, 0x00, 0x80, 60, 0, 0x00, 0xff, 0x2f, 0x00};
+        track.write(body, sizeof(body));
+        m.write("MTrk", 4);
+        m.writeIntBigEndian((int)track.getDataSize());
+        m.write(track.getData(), track.getDataSize());
+        d.file(name).replaceWithData(m.getData(), m.getDataSize());
+        return d.file(name).getFullPathName();
+    };
+    const auto out = d.file("o.wav").getFullPathName();
+    struct Case
+    {
+        const char* what;
+        juce::StringArray args;
+    };
+    const Case cases[] = {
+        {"a note 77 hours in", {"--midi", smf("far.mid", 480, 0x0FFFFFFFu), "--out", out}},
+        {"0 ticks a quarter note", {"--midi", smf("zero.mid", 0, 16), "--out", out}},
+        {"SMPTE with 0 ticks a frame", {"--midi", smf("smpte.mid", 0xE700, 16), "--out", out}},
+        {"beyond --max-length", {"--bars", "4", "--max-length", "2", "--out", out}},
+    };
+    for (const auto& c : cases)
+    {
+        std::ostringstream o, e;
+        EXPECT_EQ(cli::runRender(c.args, o, e), 2) << c.what;
+        const auto message = e.str();
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << c.what << ": " << message;
+    }
+    EXPECT_FALSE(d.file("o.wav").exists());
+    std::ostringstream o, e;
+    EXPECT_EQ(cli::runRender({"--midi", smf("fine.mid", 0xE728, 40), "--out", out, "--tail", "0.1"}, o, e), 0)
+        << "SMPTE at 25 frames of 40 ticks: " << e.str();
+}

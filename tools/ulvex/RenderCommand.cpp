@@ -52,6 +52,8 @@ struct RenderOptions
     // then parameter values by identifier, both applied over the state.
     juce::StringArray machines;
     juce::StringArray sets;
+    // No render runs longer than this (seconds); a song that has not ended by then stops there.
+    double longueurMax = 7200.0;
 };
 
 // "A1" .. "H16" to 0..127, or -1.
@@ -167,10 +169,10 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
             o.state = juce::File::getCurrentWorkingDirectory().getChildFile(value());
         else if (a == "--stems")
             o.stems = juce::File::getCurrentWorkingDirectory().getChildFile(value());
-        else if (a == "--rate" || a == "--tail" || a == "--bpm")
+        else if (a == "--rate" || a == "--tail" || a == "--bpm" || a == "--max-length")
         {
             if (!nombre(true, n)) return false;
-            (a == "--rate" ? o.rate : (a == "--tail" ? o.tail : o.bpm)) = n;
+            (a == "--rate" ? o.rate : (a == "--tail" ? o.tail : (a == "--bpm" ? o.bpm : o.longueurMax))) = n;
         }
         else if (a == "--block" || a == "--bars")
         {
@@ -231,6 +233,8 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
         error = "--block must lie between 1 and 65536";
     else if (!(o.tail >= 0.0 && o.tail <= 600.0))
         error = "--tail must lie between 0 and 600 seconds";
+    else if (!(o.longueurMax >= 1.0 && o.longueurMax <= 86400.0))
+        error = "--max-length must lie between 1 and 86400 seconds";
     else if (o.machines.size() > kNumTracks)
         error = "--machines names at most six machines, one per track";
     else if (const auto why = sortieRefusee(o.out); why.isNotEmpty())
@@ -286,12 +290,25 @@ bool readMidi(const juce::File& file, std::vector<TimedMessage>& messages, juce:
         error = file.getFileName() + " is not a Standard MIDI File";
         return false;
     }
+    // Ticks per quarter note, or SMPTE frames a second (24, 25, 29.97, 30) and ticks per frame.
+    const int format = (int)midi.getTimeFormat();
+    const int fps = format < 0 ? -(format >> 8) : 0, perFrame = format < 0 ? (format & 0xff) : 0;
+    if (format == 0 || (format < 0 && (perFrame == 0 || (fps != 24 && fps != 25 && fps != 29 && fps != 30))))
+    {
+        error = file.getFileName() + " has an impossible time division (" + juce::String(format) + ")";
+        return false;
+    }
     midi.convertTimestampTicksToSeconds();
     for (int t = 0; t < midi.getNumTracks(); ++t)
         for (const auto* e : *midi.getTrack(t))
         {
             const auto& m = e->message;
             if (m.isMetaEvent() || m.isSysEx() || m.getRawDataSize() > 3) continue;
+            if (!(m.getTimeStamp() >= 0.0 && std::isfinite(m.getTimeStamp())))
+            {
+                error = file.getFileName() + " places an event at an impossible time";
+                return false;
+            }
             messages.push_back({m.getTimeStamp(), m});
         }
     std::stable_sort(messages.begin(), messages.end(),
@@ -326,6 +343,13 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     std::vector<TimedMessage> messages;
     const bool patternMode = o.midi == juce::File();
     if (!patternMode && !readMidi(o.midi, messages, error)) return fail(err, error);
+    // Refused before anything is written: a MIDI file's last event or the bars asked for, with the tail.
+    const double prevue =
+        (patternMode ? o.bars * 16.0 * 15.0 / o.bpm : (messages.empty() ? 0.0 : messages.back().seconds)) +
+        o.tail;
+    if (!o.song && prevue > o.longueurMax)
+        return fail(err, "the render would last " + juce::String(prevue, 1) + " s, beyond the limit of " +
+                             juce::String(o.longueurMax, 0) + " s (--max-length)");
 
     // The user sample folder is read only when the document names one of its banks.
     UlvexAudioProcessor::lireBanquesDuDisque = state != nullptr && nommeUneBanqueUtilisateur(*state);
@@ -408,8 +432,9 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     const double lastEvent =
         patternMode ? o.bars * 16.0 * 15.0 / o.bpm : (messages.empty() ? 0.0 : messages.back().seconds);
     // A song plays until it ends, within a safety limit of bars; then the tail.
-    const double songLimit = kSongLimitBars * 16.0 * 15.0 / 20.0;
-    auto total = (juce::int64)std::ceil(((o.song ? songLimit : lastEvent) + o.tail) * o.rate) + 1;
+    const double songLimit = std::min(kSongLimitBars * 16.0 * 15.0 / 20.0, o.longueurMax);
+    const double duree = (o.song ? songLimit : lastEvent) + o.tail;
+    auto total = (juce::int64)std::ceil(duree * o.rate) + 1;
     bool songEnded = false;
     juce::AudioBuffer<float> buffer(processor.getTotalNumOutputChannels(), o.block);
     juce::AudioBuffer<float> mix(2, o.block);
