@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "Fichiers.h"
+#include "Interruption.h"
 #include "Nombres.h"
 
 #include "engine/Banques.h"
@@ -81,9 +82,14 @@ struct WavOut
     std::unique_ptr<juce::AudioFormatWriter> writer;
     std::shared_ptr<bool> echec = std::make_shared<bool>(false);
 
+    ~WavOut()
+    {
+        if (temp != nullptr) oublieAEffacer(temp->getFile());
+    }
     bool open(const juce::File& target, double rate, bool asFloat)
     {
         temp = std::make_unique<juce::TemporaryFile>(target);
+        retiensAEffacer(temp->getFile(), false);
         auto stream = std::make_unique<SortieVerifiee>(temp->getFile(), echec);
         if (!stream->ouvert()) return false;
         juce::WavAudioFormat wav;
@@ -100,7 +106,9 @@ struct WavOut
     bool finish()
     {
         writer.reset(); // writes the header, flushes and closes the stream
-        return !*echec && temp->overwriteTargetFileWithTemporary();
+        const bool ok = !*echec && temp->overwriteTargetFileWithTemporary();
+        oublieAEffacer(temp->getFile());
+        return ok;
     }
 };
 
@@ -119,6 +127,19 @@ struct Niveaux
                 crete = std::max(crete, a);
                 if (a > 1.0f) ++ecretes;
             }
+    }
+};
+
+// A folder the render created: removed again unless the render finishes.
+struct DossierCree
+{
+    juce::File dossier;
+    bool cree = false, garde = false;
+    ~DossierCree()
+    {
+        if (!cree) return;
+        oublieAEffacer(dossier);
+        if (!garde) dossier.deleteRecursively();
     }
 };
 
@@ -332,6 +353,7 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     RenderOptions o;
     juce::String error;
     if (!parse(args, o, error)) return fail(err, error); // one line; the usage is for a wrong command
+    installeNettoyageSurInterruption();
 
     std::unique_ptr<juce::XmlElement> state;
     if (o.state != juce::File())
@@ -362,14 +384,17 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     processor.setAutoService(false);
 
     const bool stems = o.stems != juce::File();
+    DossierCree stemsFolder{o.stems};
     if (stems)
     {
         juce::AudioProcessor::BusesLayout layout;
         for (int b = 0; b <= kNumTracks; ++b)
             layout.outputBuses.add(juce::AudioChannelSet::stereo());
         processor.setBusesLayout(layout);
+        stemsFolder.cree = !o.stems.isDirectory();
         if (!o.stems.createDirectory())
             return fail(err, "cannot create the stems folder " + o.stems.getFullPathName());
+        if (stemsFolder.cree) retiensAEffacer(o.stems, true);
     }
     if (state != nullptr) processor.applyStateXml(*state, true);
     for (int t = 0; t < kNumTracks; ++t)
@@ -501,6 +526,7 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
         if (!stemOut[(size_t)t].finish()) return fail(err, "writing the stems failed (disk full?)");
     if (!mainOut.finish())
         return fail(err, "cannot write " + o.out.getFullPathName() + " (disk full?); nothing was replaced");
+    stemsFolder.garde = true;
     if (showProgress)
     {
         drawProgress(1.0);
