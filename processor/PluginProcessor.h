@@ -346,6 +346,9 @@ private:
     void becomeCurrent(int index);
     void cancelDeferredMachines();
     bool wasPlaying = false;
+    // Hosts may save or restore the state from threads of their own: the two state calls and the
+    // service tick take turns here. Never taken on the audio thread.
+    juce::CriticalSection verrouEtat;
     bool ranPreviousBlock = false;
 
     bool autoService = true;

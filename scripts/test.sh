@@ -10,6 +10,11 @@ bash scripts/build.sh build-asan -DULVEX_PLUGINS=OFF -DULVEX_SANITIZE=address,un
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest -L sanitize --output-on-failure)
 
+# The same tests under ThreadSanitizer: the hand-offs between the audio, message and host threads.
+bash scripts/build.sh build-tsan -DULVEX_PLUGINS=OFF -DULVEX_SANITIZE=thread \
+    -DCMAKE_BUILD_TYPE=Debug --target ulvex_tests --target ulvex_engine_tests
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest -L sanitize --output-on-failure)
+
 # The state readers under libFuzzer: a short, seeded run over the seed documents.
 CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DULVEX_PLUGINS=OFF -DULVEX_FUZZ=ON -DBUILD_TESTING=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo --target ulvex_fuzz_state

@@ -188,6 +188,7 @@ void UlvexAudioProcessor::lisApprentissage(const juce::XmlElement& xml, const St
 
 void UlvexAudioProcessor::getStateInformation(juce::MemoryBlock& dest)
 {
+    const juce::ScopedLock etat(verrouEtat);
     if (auto xml = buildStateXml())
     {
         if (vue.facadeCreee.load()) xml->setAttribute("facade", 1);
@@ -200,6 +201,7 @@ void UlvexAudioProcessor::setStateInformation(const void* data, int size)
     if (data == nullptr || size <= 0) return;
     if (auto xml = xmlDepuisBinaire(data, size))
     {
+        const juce::ScopedLock etat(verrouEtat);
         applyStateXml(*xml, false);
         vue.facadeCreee.store(xml->getIntAttribute("facade", 0) != 0);
     }

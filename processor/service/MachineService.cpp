@@ -7,6 +7,7 @@ namespace ulvex
 
 void UlvexAudioProcessor::timerCallback()
 {
+    const juce::ScopedLock etat(verrouEtat);
     serviceMachineChanges();
     servicePatternChanges();
     serviceSong();

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
+// A sanitizer brings its own allocator and must initialise before anything allocates: the trap
+// then counts operator new only.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ULVEX_TRAP_MALLOC 0
 #else
 #define ULVEX_TRAP_MALLOC 1

@@ -63,9 +63,16 @@ TEST(RealtimePatternHandOff, MessageThreadHammersWhileAudioRuns)
             heapCalls.store(trap.count());
         });
 
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    // At least 1.5 s, and on a slow (sanitized) build until enough switches have happened.
+    const auto start = std::chrono::steady_clock::now();
+    const auto until = start + std::chrono::milliseconds(1500), limit = start + std::chrono::seconds(20);
     int round = 0, changes = 0, lastPattern = p.vue.currentPattern.load();
-    while (std::chrono::steady_clock::now() < until && round < 20000)
+    auto goOn = [&]
+    {
+        const auto now = std::chrono::steady_clock::now();
+        return round < 200000 && now < limit && (now < until || changes <= 20);
+    };
+    while (goOn())
     {
         switch (round % 6)
         {

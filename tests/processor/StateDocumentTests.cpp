@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <random>
+#include <thread>
 
 using namespace ulvex;
 
@@ -377,4 +378,40 @@ TEST(StateDocument, AWideDocumentKeepsTheFirstOfEach)
     EXPECT_FLOAT_EQ(rig.processor->parameters().getRawParameterValue("t1_atk")->load(), 77.0f);
     EXPECT_EQ(rig.processor->parameters().state.getNumChildren() <= 449, true) << "no junk in the tree";
     EXPECT_GE(reports, 20000) << "each ignored repeat is reported";
+}
+
+// A host saving from one thread while it restores from another, with the service tick running:
+// the calls take turns, and every saved block is whole.
+TEST(StateThreads, GetAndSetFromTwoThreadsTakeTurns)
+{
+    test::Rig rig;
+    auto& p = *rig.processor;
+    rig.setParam("t1_atk", 40);
+    juce::MemoryBlock original;
+    p.getStateInformation(original);
+    std::atomic<bool> stop{false};
+    std::atomic<int> broken{0};
+    std::thread saver(
+        [&]
+        {
+            while (!stop.load())
+            {
+                juce::MemoryBlock block;
+                p.getStateInformation(block);
+                if (xmlDepuisBinaire(block.getData(), (int)block.getSize()) == nullptr) ++broken;
+            }
+        });
+    std::thread loader(
+        [&]
+        {
+            for (int i = 0; i < 20 && !stop.load(); ++i)
+                p.setStateInformation(original.getData(), (int)original.getSize());
+        });
+    for (int i = 0; i < 50; ++i)
+        p.timerCallback();
+    loader.join();
+    stop.store(true);
+    saver.join();
+    EXPECT_EQ(broken.load(), 0);
+    EXPECT_FLOAT_EQ(p.parameters().getRawParameterValue("t1_atk")->load(), 40.0f);
 }
