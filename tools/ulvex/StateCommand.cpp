@@ -9,10 +9,16 @@ namespace ulvex::cli
 
 int runState(const juce::StringArray& args, std::ostream& out, std::ostream& err)
 {
-    if (args.size() != 2 || args[0] != "check")
+    if (args.isEmpty() || args[0] != "check")
     {
+        // A missing or unknown subcommand: the usage says which there are.
         err << "ulvex state: expected 'check FILE'\n\n";
         printUsage(err);
+        return 2;
+    }
+    if (args.size() != 2)
+    {
+        err << "ulvex state: check takes one FILE\n";
         return 2;
     }
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(args[1]);
