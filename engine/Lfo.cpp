@@ -74,13 +74,6 @@ void Lfo::trig()
     }
 }
 
-float Lfo::service(const Settings& s, double sampleRate, int n)
-{
-    const float out = lis(s);
-    avance(sampleRate, n);
-    return out;
-}
-
 float Lfo::lis(const Settings& s)
 {
     if (s.trigMode != settings.trigMode)

@@ -32,8 +32,6 @@ public:
 
     void reset();
     void trig();
-    // The output for this block (shape at the block's start phase x depth), then advances n samples.
-    float service(const Settings& s, double sampleRate, int n);
     // The output at the current phase with these settings; reading twice gives the same value.
     float lis(const Settings& s);
     // Moves on n samples at the settings last read.

@@ -149,7 +149,6 @@ public:
     int finDeChanson = -1; // the sample of this block where the song ended, or -1
     uint8_t songMutesAuDebut = 0;
     bool ranThisBlock = false;
-    bool switchedThisBlock = false;
     bool holdsCleared = false;
     bool linkDrives = false;
 
@@ -255,8 +254,9 @@ private:
     int currentSegmentLength = 1;
     int rowStartOffset = 0;
     int currentRow = -1;
-    int transpEnCours = 0;     // transpLigne as this block's events take it
-    bool chansonFinie = false; // the song's END passed: nothing plays until the clock stops
+    int transpEnCours = 0;          // transpLigne as this block's events take it
+    bool switchedThisBlock = false; // a pattern changed in this block
+    bool chansonFinie = false;      // the song's END passed: nothing plays until the clock stops
     bool finAnnoncee = false;
 
     bool hostWasPlaying = false;

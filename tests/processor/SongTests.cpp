@@ -92,6 +92,14 @@ struct SongRig : test::Rig
         block();
         processor->serviceMachineChanges();
     }
+    // Plays a song from its first row in song mode for `seconds`.
+    void playSong(const Song& song, double seconds)
+    {
+        processor->getSong() = song;
+        processor->setSongMode(true);
+        processor->transportLocal(true);
+        run(seconds);
+    }
     void run(double seconds)
     {
         const long end = now + (long)(seconds * rate);
@@ -126,10 +134,7 @@ TEST(SongPlayback, RowsPlayInOrderWithTheirLengthsAndTheSongStops)
     p.setPatternAt(2, lengthPattern(8));
     SongRow tempo = patternRow(2);
     tempo.bpm = 240;
-    p.getSong() = songOf({patternRow(1, 2), tempo, SongRow{}});
-    p.setSongMode(true);
-    p.transportLocal(true);
-    rig.run(12.0);
+    rig.playSong(songOf({patternRow(1, 2), tempo, SongRow{}}), 12.0);
     // Two bars of pattern 1 (2 s each at 120 BPM), then half a bar of pattern 2 at 240 BPM.
     ASSERT_GE(rig.switches.size(), 2u);
     EXPECT_EQ(rig.switches[0].second, 1);
@@ -179,10 +184,7 @@ TEST(SongPlayback, ARowsTranspositionAppliesFromItsFirstStep)
     p.setPatternAt(2, held);
     SongRow up = patternRow(1);
     up.transp = 12;
-    p.getSong() = songOf({up, patternRow(2), SongRow{}});
-    p.setSongMode(true);
-    p.transportLocal(true);
-    rig.run(3.0);
+    rig.playSong(songOf({up, patternRow(2), SongRow{}}), 3.0);
     const auto& out = rig.left;
     // The second row starts at 2 s, an octave down from the first.
     const auto firstRow = std::vector<float>(out.begin() + 48000, out.begin() + 72000);
@@ -201,10 +203,7 @@ TEST(SongPlayback, ASongStartedFromAnotherPatternPlaysItsFirstRowAtThatRowsLengt
     rig.setParam("pattern_select", 2.0f);
     p.timerCallback();
     ASSERT_EQ(p.vue.currentPattern.load(), 2) << "A3 is selected when the song starts";
-    p.getSong() = songOf({patternRow(1), patternRow(2), SongRow{}});
-    p.setSongMode(true);
-    p.transportLocal(true);
-    rig.run(6.0);
+    rig.playSong(songOf({patternRow(1), patternRow(2), SongRow{}}), 6.0);
     // 16 steps of the first row (2 s at 120 BPM), then 12 of the second (1.5 s).
     ASSERT_GE(rig.switches.size(), 2u);
     EXPECT_EQ(rig.switches[0].second, 1);
@@ -227,10 +226,7 @@ TEST(SongPlayback, ASongEndsOnItsLastBoundary)
         p.setPatternAt(1, held);
         SongRow slow = patternRow(1, 2);
         slow.bpm = 97;
-        p.getSong() = songOf({slow, jumpRow(0, 3), SongRow{}});
-        p.setSongMode(true);
-        p.transportLocal(true);
-        rig.run(16.0);
+        rig.playSong(songOf({slow, jumpRow(0, 3), SongRow{}}), 16.0);
         EXPECT_EQ(p.getKit().tracks[0].triggerCount.load(), 6)
             << "A1 twice, three times over, at block " << block;
         EXPECT_FALSE(p.vue.songPlaying.load());

@@ -23,16 +23,6 @@ namespace ulvex::cli
 
 namespace
 {
-// Whether a document asks for a bank of the user sample folder on any track.
-bool nommeUneBanqueUtilisateur(const juce::XmlElement& state)
-{
-    const auto* banks = state.getChildByName("BANQUES");
-    if (banks == nullptr) return false;
-    for (int t = 1; t <= kNumTracks; ++t)
-        if (banks->getStringAttribute("t" + juce::String(t), "ROM") != "ROM") return true;
-    return false;
-}
-
 struct RenderOptions
 {
     juce::File midi, out, state, stems;
@@ -365,17 +355,16 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     std::vector<TimedMessage> messages;
     const bool patternMode = o.midi == juce::File();
     if (!patternMode && !readMidi(o.midi, messages, error)) return fail(err, error);
-    // Refused before anything is written: a MIDI file's last event or the bars asked for, with the tail.
-    const double prevue =
-        (patternMode ? o.bars * 16.0 * 15.0 / o.bpm : (messages.empty() ? 0.0 : messages.back().seconds)) +
-        o.tail;
-    if (!o.song && prevue > o.longueurMax)
-        return fail(err, "the render would last " + juce::String(prevue, 1) + " s, beyond the limit of " +
-                             juce::String(o.longueurMax, 0) + " s (--max-length)");
+    // A MIDI file plays to its last event; a pattern for its bars of four beats. Refused before
+    // anything is written when that and the tail pass the limit.
+    const double lastEvent =
+        patternMode ? o.bars * 16.0 * 15.0 / o.bpm : (messages.empty() ? 0.0 : messages.back().seconds);
+    if (!o.song && lastEvent + o.tail > o.longueurMax)
+        return fail(err, "the render would last " + juce::String(lastEvent + o.tail, 1) +
+                             " s, beyond the limit of " + juce::String(o.longueurMax, 0) +
+                             " s (--max-length)");
 
-    // The user sample folder is read only when the document names one of its banks.
-    UlvexAudioProcessor::lireBanquesDuDisque = state != nullptr && nommeUneBanqueUtilisateur(*state);
-    if (UlvexAudioProcessor::lireBanquesDuDisque) dp::banquesUtilisateur(true); // the folder as it is now
+    UlvexAudioProcessor::lireBanquesDuDisque = false; // read below, only when the document asks
     UlvexAudioProcessor::raccourcisDuDisque = false;
     UlvexAudioProcessor::retenirDernierPreset = false;
     // The pattern bank makes the processor too large for the stack.
@@ -397,6 +386,16 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
         if (stemsFolder.cree) retiensAEffacer(o.stems, true);
     }
     if (state != nullptr) processor.applyStateXml(*state, true);
+    // The user sample folder, as it is now, when the document names one of its banks.
+    bool banqueUtilisateur = false;
+    for (int t = 0; t < kNumTracks; ++t)
+        banqueUtilisateur = banqueUtilisateur || processor.requestedBankName(t) != "ROM";
+    if (banqueUtilisateur)
+    {
+        UlvexAudioProcessor::lireBanquesDuDisque = true;
+        processor.relisBanques();
+        UlvexAudioProcessor::lireBanquesDuDisque = false;
+    }
     for (int t = 0; t < kNumTracks; ++t)
         if (processor.banqueManquante(t))
             err << "ulvex render: warning: track " << t + 1 << " names the bank '"
@@ -453,9 +452,6 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
                                          o.asFloat))
                 return fail(err, "cannot write stems into " + o.stems.getFullPathName());
 
-    // A MIDI file plays to its last event; a pattern for its bars of four beats.
-    const double lastEvent =
-        patternMode ? o.bars * 16.0 * 15.0 / o.bpm : (messages.empty() ? 0.0 : messages.back().seconds);
     // A song plays until it ends, within a safety limit of bars; then the tail.
     const double songLimit = std::min(kSongLimitBars * 16.0 * 15.0 / 20.0, o.longueurMax);
     const double duree = (o.song ? songLimit : lastEvent) + o.tail;
