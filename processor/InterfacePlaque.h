@@ -50,6 +50,12 @@ public:
     virtual juce::String motifKnobText(int knob) const = 0;
     virtual void motifPas(int delta) = 0;
 
+    // Arpeggiator, keyboard transposition and live recording.
+    virtual bool toggleArp() = 0;
+    virtual int transposeAuClavier(int note, bool trackScope) = 0;
+    virtual void setLiveRecording(bool on) = 0;
+    virtual void markParameterTouched(int track, int cell) = 0;
+
     // Patterns, chain and song.
     virtual bool patternHasContent(int index) const = 0;
     virtual int waitingPattern() const = 0;

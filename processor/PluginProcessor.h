@@ -13,6 +13,7 @@
 #include "processor/synchro/Synchro.h"
 #include "processor/motifs/SonCommun.h"
 #include "processor/etat/StateXml.h"
+#include "processor/enregistrement/Enregistrement.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -92,6 +93,9 @@ public:
     // Audio thread.
     void coupeToutLeSon();
     void serviceArpsEteints();
+    // One arpeggiator tick on a track, from the pattern that scheduled it.
+    void handleArpTic(int track, const seq::Pattern* pattern);
+    static constexpr float kVelociteArp = 0.9f;
     void handleSeqEvent(const seq::Event& e);
 
     // Patterns and transport (message thread).
@@ -125,7 +129,18 @@ public:
     juce::String arpKnobText(int knob) const;
     // Turns the view page's knob by delta on every other track (page 0: same machine only).
     void regleToutesPistes(int knob, float delta);
-    void markParameterTouched(int track, int cell);
+    void markParameterTouched(int track, int cell) override;
+    // The view track's arpeggiator on (at its armed mode) or off; true when it is now on.
+    bool toggleArp() override;
+    // A key of the keyboard transposes the view track or the pattern: returns the transposition.
+    int transposeAuClavier(int note, bool trackScope) override;
+    std::atomic<uint32_t> derniereTranspositionMs{0};
+
+    // Live recording: notes and knob moves written into the playing pattern.
+    void setLiveRecording(bool on) override;
+    void serviceRecording();
+    void finaliseReferencesRec(uint32_t nowMs);
+    void captureVerrousTouches(int track, int step);
     // Sample banks: "ROM" first, then the user banks found on disk.
     dp::BanquePtr banque(int index) const;
     dp::BanquePtr banqueDe(int track) const override;
@@ -341,6 +356,7 @@ private:
     std::array<int, kNumTracks> lastTrigNote{}, lastPlayedNote{};
 
     BanqueMotifs banqueMotifs;
+    EtatEnregistrement enregistrement;
     int nextSegmentLength() const;
     void storeLeavingPattern(int index, seq::Pattern pattern);
     void becomeCurrent(int index);

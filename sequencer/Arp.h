@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Pattern.h"
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -97,6 +100,14 @@ struct Arp
     }
 
     void clear() { *this = Arp{}; }
+
+    // The next note of the figure; advances the position, the octave and the random state.
+    int prochaineNote(const ArpSettings& settings);
+    // Where the rhythm stands: the position this tick plays; the counter moves on.
+    int prochainePositionRythme(const ArpSettings& settings);
 };
+
+// How many octaves the figure spans (1..4).
+int octavesArp(const ArpSettings& settings);
 
 } // namespace ulvex::seq

@@ -42,7 +42,12 @@ void UlvexAudioProcessor::handleSeqEvent(const seq::Event& e)
     }
     if (e.track < 0 || e.track >= kNumTracks) return;
     const int t = e.track;
-    if (e.arpTick) return; // the arpeggiator's clock; its note engine is not part of this build
+    if (e.arpTick)
+    {
+        handleArpTic(t, e.motif != nullptr ? e.motif : sequencer.playing());
+        return;
+    }
+    if (e.kind == 0) captureVerrousTouches(t, e.stepIndex);
     // Live playing takes the track over.
     if (entreeMidi.heldNotes[(size_t)t].any()) return;
 
@@ -111,6 +116,22 @@ void UlvexAudioProcessor::handleSeqEvent(const seq::Event& e)
         return;
     }
     voice.noteOn(played, velocity, step->amp, step->filtre, step->lfo);
+}
+
+void UlvexAudioProcessor::handleArpTic(int track, const seq::Pattern* pattern)
+{
+    if (pattern == nullptr || track < 0 || track >= kNumTracks) return;
+    const auto& settings = pattern->tracks[(size_t)track].arp;
+    auto& arp = arps[(size_t)track];
+    if (settings.mode == 0 || arp.count == 0 || !arp.started) return;
+    const int position = arp.prochainePositionRythme(settings);
+    if (!settings.coupes[(size_t)position]) return; // a rest: the last note keeps sounding
+    const int note = juce::jlimit(0, 127, arp.prochaineNote(settings) + settings.decal[(size_t)position]);
+    const bool first = !arp.firstNotePlayed;
+    arp.firstNotePlayed = true;
+    kit.tracks[(size_t)track].noteOn(note, kVelociteArp, first || settings.tamp, first || settings.tflt,
+                                     first || settings.tlfo);
+    arp.sounding = note;
 }
 
 void UlvexAudioProcessor::appliqueSceneAudio(const seq::Pattern& pattern)

@@ -12,6 +12,7 @@ void UlvexAudioProcessor::timerCallback()
     servicePatternChanges();
     serviceSong();
     serviceChain();
+    serviceRecording();
 }
 
 std::unique_ptr<Machine> UlvexAudioProcessor::fabriqueMachine(int track, int machine)

@@ -226,7 +226,7 @@ TEST(RenderCommand, PatternOptionsAreChecked)
         {{"--bars", "2", "--pattern", "A17", "--out", d.file("a.wav").getFullPathName()}, "A1 to H16"},
         {{"--bars", "2", "--bpm", "500", "--out", d.file("a.wav").getFullPathName()}, "--bpm"},
         {{"--demo", "--midi", d.file("x.mid").getFullPathName(), "--out", d.file("a.wav").getFullPathName()},
-         "cannot be combined"},
+         "x.mid"},
         {{"--out", d.file("a.wav").getFullPathName()}, "--bars N"},
     };
     for (const auto& c : cases)
@@ -702,4 +702,66 @@ TEST(CommandLine, ImpossibleOrEndlessRendersAreRefused)
     std::ostringstream o, e;
     EXPECT_EQ(cli::runRender({"--midi", smf("fine.mid", 0xE728, 40), "--out", out, "--tail", "0.1"}, o, e), 0)
         << "SMPTE at 25 frames of 40 ticks: " << e.str();
+}
+
+// A held chord from the MIDI file into an arpeggiated track of the document: the figure's notes, one
+// a sixteenth, at the arpeggiator's ticks; a transposed track sounds transposed.
+TEST(RenderCommand, MidiPlaysIntoTheRunningPattern)
+{
+    RenderDir d;
+    {
+        auto processor = std::make_unique<UlvexAudioProcessor>();
+        auto* machine = processor->parameters().getParameter(ParamIds::machine(1));
+        machine->setValueNotifyingHost(machine->convertTo0to1((float)MachineRegistry::indexOfId("gnd_sin")));
+        seq::Pattern p;
+        auto& a = p.tracks[0].arp;
+        a.mode = a.arme = seq::kArpKey;
+        a.sens = 1; // UP
+        a.octaves = 0;
+        a.spd = 6;
+        a.rlen = 1;
+        p.tracks[1].transp = 12;
+        auto& trig = p.tracks[1].steps[8]; // at one second
+        trig.on = true;
+        trig.note = 57;
+        trig.longueur = 8;
+        processor->setPatternAt(0, p);
+        auto xml = processor->buildStateXml();
+        ASSERT_TRUE(xml->writeTo(d.file("arp.xml")));
+    }
+    juce::MidiMessageSequence notes;
+    for (int n : {57, 61, 64})
+    {
+        notes.addEvent(juce::MidiMessage::noteOn(1, n, 1.0f), 0);
+        notes.addEvent(juce::MidiMessage::noteOff(1, n), 960); // a second: 480 ticks a beat at 120 BPM
+    }
+    writeNotes(d.file("chord.mid"), notes);
+    std::string out, err;
+    ASSERT_EQ(render({"--state", d.file("arp.xml").getFullPathName(), "--midi",
+                      d.file("chord.mid").getFullPathName(), "--bars", "1", "--tail", "0", "--out",
+                      d.file("arp.wav").getFullPathName(), "--stems",
+                      d.dir.getChildFile("stems").getFullPathName()},
+                     out, err),
+              0)
+        << err;
+    double rate = 0;
+    int bits = 0;
+    const auto audio = readWav(d.dir.getChildFile("stems/T1.wav"), rate, bits);
+    const auto second = readWav(d.dir.getChildFile("stems/T2.wav"), rate, bits);
+    ASSERT_FALSE(audio.empty());
+    ASSERT_FALSE(second.empty());
+    const double sixteenth = 0.125 * rate;
+    // MIDI and the sequencer take turns at one sample: the first tick, at sample 0, comes after the
+    // first key and before the others.
+    const double expected[] = {220.0, 220.0, 277.1826, 329.6276, 220.0, 277.1826};
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto from = (long)(i * sixteenth + 0.02 * rate), to = (long)((i + 1) * sixteenth - 0.01 * rate);
+        const std::vector<float> tick(audio[0].begin() + from, audio[0].begin() + to);
+        EXPECT_NEAR(test::zeroCrossingFrequency(tick, rate), expected[i], expected[i] * 0.01) << "tick " << i;
+    }
+    const std::vector<float> trig(second[0].begin() + (long)(1.2 * rate),
+                                  second[0].begin() + (long)(1.8 * rate));
+    EXPECT_NEAR(test::zeroCrossingFrequency(trig, rate), 440.0, 4.0)
+        << "track 2's trig transposed up an octave";
 }

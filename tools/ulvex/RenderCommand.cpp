@@ -45,6 +45,13 @@ struct RenderOptions
     juce::StringArray sets;
     // No render runs longer than this (seconds); a song that has not ended by then stops there.
     double longueurMax = 7200.0;
+
+    // Whether the sequencer plays (a state document plays its pattern); a MIDI file alone plays
+    // into a stopped sequencer.
+    bool joueUnMotif() const
+    {
+        return bars != 0 || demo || pattern >= 0 || song || !chain.empty() || state != juce::File();
+    }
 };
 
 // "A1" .. "H16" to 0..127, or -1.
@@ -218,21 +225,19 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
             return false;
         }
     }
-    const bool stateOnly = o.state != juce::File() && o.midi == juce::File();
-    const bool patternMode =
-        o.bars != 0 || o.demo || o.pattern >= 0 || o.song || !o.chain.empty() || stateOnly;
-    if ((o.demo || stateOnly) && o.bars == 0) o.bars = 4;
-    if (o.midi == juce::File() && !patternMode)
+    const bool midi = o.midi != juce::File();
+    const bool patternMode = o.joueUnMotif();
+    // Without --bars a pattern plays four bars, or as long as the MIDI file that plays into it.
+    if (patternMode && !midi && o.bars == 0) o.bars = 4;
+    if (!midi && !patternMode)
         error = "give --midi FILE.mid, or --bars N to play a pattern";
-    else if (o.midi != juce::File() && patternMode)
-        error = "--midi cannot be combined with --bars, --pattern, --chain or --demo";
     else if (!o.chain.empty() && (o.song || o.pattern >= 0))
         error = "--chain cannot be combined with --song or --pattern";
     else if (!o.chain.empty() && o.chain.size() < 2)
         error = "--chain needs at least two patterns";
     else if (o.demo && o.state != juce::File())
         error = "--demo and --state both choose the sound: give one";
-    else if (patternMode && !o.song && (o.bars < 1 || o.bars > 1000))
+    else if (patternMode && !o.song && (o.bars < 0 || o.bars > 1000 || (o.bars == 0 && !midi)))
         error = "--bars must lie between 1 and 1000";
     else if (!(o.bpm >= 20.0 && o.bpm <= 300.0))
         error = "--bpm must lie between 20 and 300";
@@ -353,12 +358,12 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     }
 
     std::vector<TimedMessage> messages;
-    const bool patternMode = o.midi == juce::File();
-    if (!patternMode && !readMidi(o.midi, messages, error)) return fail(err, error);
-    // A MIDI file plays to its last event; a pattern for its bars of four beats. Refused before
-    // anything is written when that and the tail pass the limit.
+    const bool patternMode = o.joueUnMotif();
+    if (o.midi != juce::File() && !readMidi(o.midi, messages, error)) return fail(err, error);
+    // A MIDI file plays to its last event; a pattern for its bars of four beats; together, to the
+    // later of the two. Refused before anything is written when that and the tail pass the limit.
     const double lastEvent =
-        patternMode ? o.bars * 16.0 * 15.0 / o.bpm : (messages.empty() ? 0.0 : messages.back().seconds);
+        std::max(o.bars * 16.0 * 15.0 / o.bpm, messages.empty() ? 0.0 : messages.back().seconds);
     if (!o.song && lastEvent + o.tail > o.longueurMax)
         return fail(err, "the render would last " + juce::String(lastEvent + o.tail, 1) +
                              " s, beyond the limit of " + juce::String(o.longueurMax, 0) +
