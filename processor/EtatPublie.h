@@ -40,6 +40,7 @@ struct EtatPublie
     // The step selected on the faceplate (its locks are previewed by played notes), and the
     // note each track auditions.
     std::atomic<int> selectedStepTrack{-1}, selectedStep{-1};
+    std::atomic<uint64_t> selection{0}; // the selected steps while a step is held
     std::array<std::atomic<int>, kNumTracks> auditionNote{};
 
     // MIDI learn: slot armed for the next controller, the controller of each slot, and the

@@ -8,6 +8,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <vector>
 
 namespace ulvex
@@ -49,6 +50,50 @@ public:
     virtual float motifKnobValue(int knob) const = 0;
     virtual juce::String motifKnobText(int knob) const = 0;
     virtual void motifPas(int delta) = 0;
+
+    // What the keys, knobs and step keys of the faceplate call (message thread).
+    virtual void transportLocal(bool play) = 0;
+    virtual void setTrackMuted(int track, bool muted) = 0;
+    virtual bool editeMotif(const std::function<bool(seq::Pattern&)>& edit) = 0;
+    virtual bool editeSteps(int track, uint64_t mask, const std::function<void(seq::Step&)>& edit) = 0;
+    virtual bool glisseNote(int track, int step, int note) = 0;
+    virtual bool poseTrig(int track, uint64_t mask, bool on) = 0;
+    virtual bool basculeRedeclenchement(int track, int step, int which) = 0;
+    virtual bool pousseMicro(int track, uint64_t mask, int delta) = 0;
+    virtual bool basculeCoupeArp(int track, int position) = 0;
+    virtual bool pousseDecalArp(int track, int position, int delta) = 0;
+    virtual bool echelonnePiste(int track, int lengthDelta, int speedDelta, int directionDelta,
+                                bool allTracks) = 0;
+    virtual bool poseSwing(int swing) = 0;
+    virtual bool decaleSteps(int track, int shift) = 0;
+    virtual bool transposeNotesPiste(int track, int semitones) = 0;
+    virtual bool ajoutePagesJusqua(int page) = 0;
+    virtual void setArpKnob(int knob, float x) = 0;
+    virtual void setMotifKnob(int knob, float x) = 0;
+    virtual bool poseVerrouPas(int track, int step, int target, float value, int ref = 255) = 0;
+    virtual bool retireVerrouPas(int track, int step, int target) = 0;
+    virtual bool decaleVerrousPas(int target, int trackMask, float delta) = 0;
+    virtual bool verrouMotif(int slot) const = 0;
+    virtual void poseVerrouMotif(int slot, bool on) = 0;
+    virtual bool randomiseSteps(int track, int from, int count, bool notesOnly = false) = 0;
+    virtual bool clearSteps(int track, int from, int count, bool notesOnly = false) = 0;
+    virtual bool randomiseLocks(int track, uint64_t mask, bool synth) = 0;
+    virtual bool clearLocks(int track, uint64_t mask, bool synth) = 0;
+    virtual void randomiseSound(int track, bool synth) = 0;
+    virtual void clearSound(int track, bool synth) = 0;
+    virtual bool synthCellAleatoire(int knob, int machine) const = 0;
+    virtual bool plageAleatoire(int page, int knob) const = 0;
+    virtual void chainAdd(int index) = 0;
+    virtual void chainClear() = 0;
+    virtual void setSongMode(bool on) = 0;
+    virtual void setSongPlaying(bool on) = 0;
+    virtual void joueChansonDepuis(int row) = 0;
+    virtual juce::String insereLigneChanson(int position) = 0;
+    virtual bool retireLigneChanson(int position) = 0;
+    // The highest note held on a track's MIDI channel, or -1.
+    virtual int noteTenueMidi(int track) const = 0;
+    // A MIDI-linked control's pending value (-1 for none), presses and releases, each reset.
+    virtual void prendLearn(int slot, float& value, int& presses, int& releases) = 0;
 
     // Arpeggiator, keyboard transposition and live recording.
     virtual bool toggleArp() = 0;

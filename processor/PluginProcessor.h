@@ -81,7 +81,7 @@ public:
     void serviceMachineChanges();
 
     // Track controls (message thread).
-    void setTrackMuted(int track, bool muted);
+    void setTrackMuted(int track, bool muted) override;
     void setTrackOutput(int track, int output);
     int trackSource(int track) const;
     void setTrackSource(int track, int source);
@@ -99,7 +99,7 @@ public:
     void handleSeqEvent(const seq::Event& e);
 
     // Patterns and transport (message thread).
-    void transportLocal(bool play);
+    void transportLocal(bool play) override;
     const seq::Pattern& storedPattern(int index) const { return banqueMotifs.at(index); }
     // Stores a pattern into the bank; the current one is also installed for playback.
     void setPatternAt(int index, const seq::Pattern& pattern);
@@ -124,12 +124,16 @@ public:
     int knobFreqLaw(int knob) const override;
     // value: normalised 0..1 to show, below 0 for the parameter's current value.
     juce::String knobValueText(int knob, float value = -1.0f) const override;
-    void setArpKnob(int knob, float x);
+    void setArpKnob(int knob, float x) override;
     float arpKnobValue(int knob) const override;
     juce::String arpKnobText(int knob) const;
     // Turns the view page's knob by delta on every other track (page 0: same machine only).
     void regleToutesPistes(int knob, float delta);
     void markParameterTouched(int track, int cell) override;
+    bool synthCellAleatoire(int knob, int machine) const override;
+    bool plageAleatoire(int page, int knob) const override;
+    int noteTenueMidi(int track) const override;
+    void prendLearn(int slot, float& value, int& presses, int& releases) override;
     // The view track's arpeggiator on (at its armed mode) or off; true when it is now on.
     bool toggleArp() override;
     // A key of the keyboard transposes the view track or the pattern: returns the transposition.
@@ -172,12 +176,14 @@ public:
     int waitingPattern() const override { return banqueMotifs.waitingShared.load(); }
 
     // Chain and song (message thread).
-    void setSongMode(bool on);
-    void setSongPlaying(bool on);
+    void setSongMode(bool on) override;
+    void setSongPlaying(bool on) override;
+    // Plays the song from a row, from the start of that row.
+    void joueChansonDepuis(int row) override;
     void serviceSong();
     void serviceChain();
-    void chainAdd(int index);
-    void chainClear();
+    void chainAdd(int index) override;
+    void chainClear() override;
     void annuleAttenteDure();
     const seq::Chain& getChain() const override { return banqueMotifs.chain; }
     int positionChaine() const override { return banqueMotifs.chainPosition; }
@@ -193,62 +199,63 @@ public:
     int derniereNote(int track) const override { return entreeMidi.derniereNote(track); }
 
     // Pattern edits: each takes the playing pattern's copy, changes it and installs it.
-    bool editeMotif(const std::function<bool(seq::Pattern&)>& edit);
+    bool editeMotif(const std::function<bool(seq::Pattern&)>& edit) override;
     float valeurJouee(int track, const seq::Lock& lock) const;
-    bool poseVerrouPas(int track, int step, int target, float value, int ref = 255);
-    bool retireVerrouPas(int track, int step, int target);
-    bool decaleVerrousPas(int target, int trackMask, float delta);
-    bool verrouMotif(int slot) const;
-    void poseVerrouMotif(int slot, bool on);
+    bool poseVerrouPas(int track, int step, int target, float value, int ref = 255) override;
+    bool retireVerrouPas(int track, int step, int target) override;
+    bool decaleVerrousPas(int target, int trackMask, float delta) override;
+    bool verrouMotif(int slot) const override;
+    void poseVerrouMotif(int slot, bool on) override;
     bool machineVerrouilleeMotif(int track) const;
     void poseVerrouMachine(int track, bool on);
     int nbVerrousMotif(int index) const;
     void effaceVerrousMotif(int index);
-    bool transposeNotesPiste(int track, int semitones);
+    bool transposeNotesPiste(int track, int semitones) override;
     juce::String transposeTousMotifs(int track, int semitones);
     bool euclid(int track, int hits);
     bool rotateTrigs(int track, int steps);
-    bool decaleSteps(int track, int shift);
-    bool ajoutePagesJusqua(int page);
+    bool decaleSteps(int track, int shift) override;
+    bool ajoutePagesJusqua(int page) override;
     bool retireDernierePage(int page);
-    bool randomiseSteps(int track, int from, int count, bool notesOnly = false);
+    bool randomiseSteps(int track, int from, int count, bool notesOnly = false) override;
     bool randomiseNotes(int track, int from, int count) { return randomiseSteps(track, from, count, true); }
-    bool clearSteps(int track, int from, int count, bool notesOnly = false);
+    bool clearSteps(int track, int from, int count, bool notesOnly = false) override;
     bool clearNotes(int track, int from, int count) { return clearSteps(track, from, count, true); }
-    bool randomiseLocks(int track, uint64_t mask, bool synth);
+    bool randomiseLocks(int track, uint64_t mask, bool synth) override;
     bool randomiseLocksSynth(int track, uint64_t mask) { return randomiseLocks(track, mask, true); }
     bool randomiseLocksParams(int track, uint64_t mask) { return randomiseLocks(track, mask, false); }
-    bool clearLocks(int track, uint64_t mask, bool synth);
+    bool clearLocks(int track, uint64_t mask, bool synth) override;
     bool clearLocksSynth(int track, uint64_t mask) { return clearLocks(track, mask, true); }
     bool clearLocksParams(int track, uint64_t mask) { return clearLocks(track, mask, false); }
-    void randomiseSound(int track, bool synth);
+    void randomiseSound(int track, bool synth) override;
     void randomiseSynth(int track) { randomiseSound(track, true); }
     void randomiseParams(int track) { randomiseSound(track, false); }
-    void clearSound(int track, bool synth);
+    void clearSound(int track, bool synth) override;
     void clearSynth(int track) { clearSound(track, true); }
     void clearParams(int track) { clearSound(track, false); }
     juce::Random random{0x554c5658}; // the one generator behind every random edit
 
     // Step gestures of the faceplate; a mask selects steps (bit n = step n).
-    bool editeSteps(int track, uint64_t mask, const std::function<void(seq::Step&)>& edit);
-    bool glisseNote(int track, int step, int note);
-    bool poseTrig(int track, uint64_t mask, bool on);
-    bool basculeRedeclenchement(int track, int step, int which); // 0 amp, 1 filter, 2 LFO
-    bool pousseMicro(int track, uint64_t mask, int delta);
+    bool editeSteps(int track, uint64_t mask, const std::function<void(seq::Step&)>& edit) override;
+    bool glisseNote(int track, int step, int note) override;
+    bool poseTrig(int track, uint64_t mask, bool on) override;
+    bool basculeRedeclenchement(int track, int step, int which) override; // 0 amp, 1 filter, 2 LFO
+    bool pousseMicro(int track, uint64_t mask, int delta) override;
     bool remetPas(int track, uint64_t mask);
-    bool basculeCoupeArp(int track, int position);
-    bool pousseDecalArp(int track, int position, int delta);
-    bool echelonnePiste(int track, int lengthDelta, int speedDelta, int directionDelta, bool allTracks);
-    bool poseSwing(int swing);
+    bool basculeCoupeArp(int track, int position) override;
+    bool pousseDecalArp(int track, int position, int delta) override;
+    bool echelonnePiste(int track, int lengthDelta, int speedDelta, int directionDelta,
+                        bool allTracks) override;
+    bool poseSwing(int swing) override;
     // The transposition page's two knobs: the view track's and the pattern's transposition.
-    void setMotifKnob(int knob, float x);
+    void setMotifKnob(int knob, float x) override;
     float motifKnobValue(int knob) const override;
     juce::String motifKnobText(int knob) const override;
     void motifPas(int delta) override;
     void quitteChaineOuChanson();
     // Song rows: insertion answers "SONG FULL" when it cannot; jump targets follow the rows.
-    juce::String insereLigneChanson(int position);
-    bool retireLigneChanson(int position);
+    juce::String insereLigneChanson(int position) override;
+    bool retireLigneChanson(int position) override;
     int songPattern() const { return banqueMotifs.currentSongPattern; }
     seq::Song& getSong() override { return banqueMotifs.song; }
     void handleMidi(const juce::MidiMessage& message, bool fromKeyboard)

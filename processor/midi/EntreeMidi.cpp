@@ -6,6 +6,8 @@ namespace ulvex
 EntreeMidi::EntreeMidi(EtatPublie& v, seq::Sequencer& s, Kit& k, std::array<seq::Arp, kNumTracks>& a)
     : vue(v), sequencer(s), kit(k), arps(a)
 {
+    for (auto& value : learnValues)
+        value.store(-1.0f); // nothing pending
 }
 
 void EntreeMidi::oublieNotesTenues()

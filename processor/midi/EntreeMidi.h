@@ -32,7 +32,8 @@ public:
     int derniereNote(int track) const;
     void oublieDernieresNotes();
 
-    // Learn slots: each slot's value, and the presses and releases of the switch slots.
+    // Learn slots: each slot's pending value (-1 for none), and the presses and releases of the
+    // switch slots.
     std::array<std::atomic<float>, kNumLearnSlots> learnValues{};
     std::array<std::atomic<int>, kNumLearnSlots> learnPresses{}, learnReleases{};
     // Note capture: while armed, the next note is taken instead of played.

@@ -56,6 +56,15 @@ void UlvexAudioProcessor::setSongPlaying(bool on)
     sequencer.localPlay.store(on);
 }
 
+void UlvexAudioProcessor::joueChansonDepuis(int row)
+{
+    if (!vue.songMode.load()) setSongMode(true);
+    sequencer.localPlay.store(false);
+    setSongPlaying(false); // stopped already: the song rewinds
+    banqueMotifs.player.row = juce::jlimit(0, std::max(0, (int)banqueMotifs.song.count - 1), row);
+    transportLocal(true);
+}
+
 void UlvexAudioProcessor::transportLocal(bool play)
 {
     if (vue.songMode.load())

@@ -59,7 +59,7 @@ TEST(MidiInput, LearnArmTakesTheNextControllerAndCountsSwitches)
     rig.send(juce::MidiMessage::controllerEvent(9, 74, 30));
     EXPECT_EQ(p.vue.learnControllers[20].load(), 74);
     EXPECT_EQ(p.vue.learnArm.load(), -1);
-    EXPECT_EQ(p.entreeMidi.learnValues[20].load(), 0.0f) << "the assigning message has no other effect";
+    EXPECT_EQ(p.entreeMidi.learnValues[20].load(), -1.0f) << "the assigning message has no other effect";
     rig.send(juce::MidiMessage::controllerEvent(3, 74, 127));
     EXPECT_FLOAT_EQ(p.entreeMidi.learnValues[20].load(), 1.0f);
 

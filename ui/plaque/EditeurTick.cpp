@@ -26,7 +26,7 @@ void PlaqueEditor::calculeVivant()
     v.pasTenu =
         modes.heldStep >= page * 16 && modes.heldStep < page * 16 + 16 ? modes.heldStep - page * 16 : -1;
     v.reloadSurvol = v.reloadPresse = false;
-    v.fonction = proc.vue.fonctionTenue.load();
+    v.fonction = fonction();
     v.fill = proc.getSequencer().fill.load();
     v.legendeClear = v.fonction || clearMode;
     v.dark = dark;
@@ -87,6 +87,8 @@ void PlaqueEditor::timerCallback()
         juce::Component::getCurrentlyModalComponent() == nullptr)
         grabKeyboardFocus();
 
+    serviceCcControles();
+    proc.vue.fonctionTenue = fonction();
     if (heldTicks > 0 && --heldTicks == 0) heldName.clear();
     if (flashTicks > 0 && --flashTicks == 0) flashIndex = -1;
     if (modes.messageTicks > 0) --modes.messageTicks;

@@ -8,7 +8,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
+#include <set>
 #include <memory>
+#include <vector>
 
 namespace ulvex
 {
@@ -46,6 +49,41 @@ public:
     void resized() override;
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void mouseDoubleClick(const juce::MouseEvent& e) override;
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    bool keyStateChanged(bool isKeyDown) override;
+
+    // What a key does in the current mode (a click, a linked key or MIDI).
+    void pressKey(const Control& c);
+    // A control pressed or released by name, from the computer keyboard or MIDI.
+    void appuieControle(const juce::String& name);
+    void relacheControle(const juce::String& name);
+    // The step keys: absolute step 0..63.
+    void stepMouseDown(int step);
+    void stepMouseUp(int step);
+    // MIDI-linked controls, every tick.
+    void serviceCcControles();
+    // Closes every page and view and shows the steps.
+    void retourAuxPas();
+    void sampleSon(int delta);
+    void poseLock(int cell, float value);
+    void basculeLock(int cell);
+    bool fonction() const;
+    // The held step and the selection, published to the processor.
+    void publieSelection();
+    // The note keys of the computer keyboard: the semitone of a character, or -1.
+    static int demiTonDe(juce::juce_wchar c);
+
+    // The commands the project window lists for keyboard shortcuts: one per key of the panel.
+    struct Commande
+    {
+        juce::String controle, nomLearn, label, groupe;
+    };
+    static const std::vector<Commande>& commandes();
 
     juce::Point<float> toPanel(juce::Point<float> window) const { return (window - origin) / scale; }
     juce::Point<float> toWindow(juce::Point<float> panel) const { return panel * scale + origin; }
@@ -79,6 +117,58 @@ public:
 
 private:
     void timerCallback() override;
+    // The pattern copy, the panel state and the repaint, after an action.
+    void rafraichir();
+    int piste() const;
+    const seq::Track& pisteCopie() const;
+    void montreTenu(const juce::String& name, int ticks = 4);
+    void metFonctionAZero();
+    void audition(int note);
+    void arreteAudition();
+    void changeMute(int track);
+    void changeTempo(float bpm);
+    void tapeTempo();
+    bool vuePasSimple() const;
+    uint64_t pasChoisis() const;
+    // The rows of the key table, by kind of key.
+    bool toucheDePiste(const juce::String& n);
+    bool toucheDePage(const juce::String& n);
+    bool toucheFleche(const juce::String& n);
+    bool toucheEnter(const juce::String& n);
+    bool toucheExit(const juce::String& n);
+    bool toucheTransport(const juce::String& n);
+    bool toucheDeBanque(const juce::String& n);
+    bool toucheDeMode(const juce::String& n);
+    bool toucheAleatoire(const juce::String& n);
+    void actionAleatoire(const juce::String& bar, bool clear);
+    void verrousDeMotifAleatoires(bool synth, bool clear);
+    // Knob drags.
+    struct Glisse
+    {
+        const Control* knob = nullptr;
+        float startY = 0.0f, startValue = 0.0f, dernier = 0.0f;
+        bool moved = false, toutes = false, fin = false;
+        std::array<float, kNumTracks> departs{};
+        int masque = 0;
+        juce::RangedAudioParameter* param = nullptr;
+        std::array<juce::RangedAudioParameter*, kNumTracks> params{};
+    };
+    void commenceGlisse(const Control& c, const juce::MouseEvent& e, juce::Point<float> panel);
+    void continueGlisse(const juce::MouseEvent& e, juce::Point<float> panel);
+    void finitGlisse();
+    float valeurDuBouton(const Control& c) const;
+    juce::RangedAudioParameter* paramDuBouton(const Control& c) const;
+    // Clicks on the screen, in LCD cells.
+    bool clicEcran(juce::Point<int> cell, const juce::MouseEvent& e);
+    void glisseEcran(juce::Point<int> cell, const juce::MouseEvent& e);
+    void appliqueClavier();
+
+public:
+    // The note keys now down, as their characters: notes start and stop from the difference.
+    void clavierNotes(const juce::String& enfoncees);
+
+private:
+    void notesSurLesPas(int note);
     void construitBarre();
     void placeBarre();
     void construitFond(float physical);
@@ -109,6 +199,26 @@ private:
     uint32_t flashColour = 0;
     juce::String heldName;
     int heldTicks = 0;
+    Glisse glisse;
+    // A vertical drag on the screen: what it moves, its start and the units already applied.
+    enum class GlisseEcran
+    {
+        rien,
+        tempo,
+        echelle,
+        echantillon
+    } glisseEcranMode = GlisseEcran::rien;
+    float glisseEcranY = 0.0f, glisseTempoDepart = 120.0f;
+    int glisseEcranPas = 0;
+    float roue = 0.0f;                   // wheel units waiting to make a whole step
+    const Control* clePressee = nullptr; // the key the mouse holds
+    int auditionPiste = -1, auditionNote = -1;
+    // Computer keyboard: the note each sounding key started and its channel, the keys that press
+    // linked controls, and the space bar's latch.
+    std::map<int, std::pair<int, int>> notesClavier;
+    bool espaceTenu = false;
+    std::set<juce::String> controlesMidiTenus; // MIDI-linked controls now down
+    juce::ComponentDragger deplaceFenetre;     // the standalone window, by its top bar
     int hovered = -1;
     bool firstPaint = true;
     juce::Rectangle<int> lastDirty;

@@ -8,6 +8,12 @@
 namespace ulvex::ui::plaque
 {
 
+int longueurPiste(const seq::Pattern& m, int track)
+{
+    return juce::jlimit(1, seq::kMaxSteps,
+                        (int)m.tracks[(size_t)juce::jlimit(0, kNumTracks - 1, track)].longueur);
+}
+
 namespace
 {
 void pose(EtatVivant& v, const char* name, uint32_t colour)
@@ -19,11 +25,6 @@ void pose(EtatVivant& v, const char* name, uint32_t colour)
 void poseIndex(EtatVivant& v, const char* prefix, int n, uint32_t colour)
 {
     pose(v, (juce::String(prefix) + juce::String(n)).toRawUTF8(), colour);
-}
-
-int longueurPiste(const seq::Pattern& m, int track)
-{
-    return juce::jlimit(1, seq::kMaxSteps, (int)m.tracks[(size_t)track].longueur);
 }
 
 // Whether a step triggers the destination that trig select shows.

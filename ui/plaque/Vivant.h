@@ -56,6 +56,12 @@ void calculeStepLeds(EtatVivant& v, InterfacePlaque& p, const EntreesLeds& in);
 void calculeKnobs(EtatVivant& v, InterfacePlaque& p, int track);
 // The marks of the 16 step keys on the shown page.
 void calculeMarques(EtatVivant& v, const ModesEditeur& m, const seq::Pattern& motif, int track, bool arpPage);
+// A track's length in steps (1..64), and its count of 16-step pages (1..4).
+int longueurPiste(const seq::Pattern& m, int track);
+inline int pagesPiste(const seq::Pattern& m, int track)
+{
+    return (longueurPiste(m, track) + 15) / 16;
+}
 // The tempo LED's period in ms for a tempo (at least 20 BPM).
 double periodeTempo(float bpm);
 

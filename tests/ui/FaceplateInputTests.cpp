@@ -1,0 +1,477 @@
+#include "ProcessorRig.h"
+
+#include "engine/MachineRegistry.h"
+#include "processor/parametres/ParamLayout.h"
+#include "ui/plaque/PlaqueEditor.h"
+
+#include <gtest/gtest.h>
+
+using namespace ulvex;
+using namespace ulvex::ui::plaque;
+
+namespace
+{
+// A headless editor driven by synthetic mouse events at the controls' centres.
+struct Face
+{
+    test::Rig rig;
+    PlaqueEditor editor{*rig.processor};
+    UlvexAudioProcessor& p = *rig.processor;
+
+    juce::Point<float> at(const char* name, juce::Point<float> offset = {}) const
+    {
+        const auto* c = trouveControle(name);
+        return editor.toWindow(
+            juce::Point<float>((float)c->x + (float)c->w / 2.0f, (float)c->y + (float)c->h / 2.0f) + offset);
+    }
+    juce::MouseEvent event(juce::Point<float> pos, juce::Point<float> down, juce::ModifierKeys mods,
+                           bool dragged = false)
+    {
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), pos, mods,
+                                juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &editor,
+                                &editor, juce::Time::getCurrentTime(), down, juce::Time::getCurrentTime(), 1,
+                                dragged);
+    }
+    void press(const char* name, juce::ModifierKeys mods = {})
+    {
+        const auto pos = at(name);
+        editor.mouseDown(event(pos, pos, mods.withFlags(juce::ModifierKeys::leftButtonModifier)));
+    }
+    void release(const char* name, juce::ModifierKeys mods = {})
+    {
+        const auto pos = at(name);
+        editor.mouseUp(event(pos, pos, mods));
+    }
+    void click(const char* name, juce::ModifierKeys mods = {})
+    {
+        press(name, mods);
+        release(name, mods);
+    }
+    // Drags from a control's centre by `panelDy` panel units (up is negative).
+    void drag(const char* name, float panelDy, juce::ModifierKeys mods = {})
+    {
+        const auto from = at(name);
+        const auto to = at(name, {0.0f, panelDy});
+        const auto left = mods.withFlags(juce::ModifierKeys::leftButtonModifier);
+        editor.mouseDown(event(from, from, left));
+        editor.mouseDrag(event(to, from, left, true));
+        editor.mouseUp(event(to, from, mods, true));
+    }
+    juce::String message() const { return editor.modes.message; }
+    const seq::Pattern& motif() { return *p.getSequencer().latest(); }
+    float param(const juce::String& id) { return p.parameters().getParameter(id)->getValue(); }
+};
+
+const juce::ModifierKeys kShift(juce::ModifierKeys::shiftModifier);
+const juce::ModifierKeys kCmd(juce::ModifierKeys::commandModifier);
+const juce::ModifierKeys kAlt(juce::ModifierKeys::altModifier);
+
+struct Clic
+{
+    const char* key;
+    juce::ModifierKeys mods{};
+};
+} // namespace
+
+// Each row: the keys clicked in turn (Shift = FUNCTION held for that click), the message of the
+// last one, and what the processor must then hold.
+TEST(FaceplateKeys, KeyActionsInEveryMode)
+{
+    struct Case
+    {
+        std::vector<Clic> clics;
+        const char* message;
+        std::function<bool(Face&)> check;
+    } cases[] = {
+        {{{"clear"}}, "PLAY", [](Face& f) { return f.p.getSequencer().localPlay.load(); }},
+        {{{"clear"}, {"paste"}}, "STOP", [](Face& f) { return !f.p.getSequencer().localPlay.load(); }},
+        {{{"copy"}}, "REC ON", [](Face& f) { return f.p.getSequencer().recArme.load() == 1; }},
+        {{{"copy"}, {"copy"}}, "REC OFF", [](Face& f) { return f.p.getSequencer().recArme.load() == 0; }},
+        {{{"copy"}, {"clear"}}, "LIVE REC", [](Face& f) { return f.p.vue.liveRecording.load(); }},
+        {{{"track3"}}, "", [](Face& f) { return f.p.vue.uiTrack.load() == 2; }},
+        {{{"track3", kShift}}, "TRK 3 MUTE", [](Face& f) { return f.p.getKit().muted[2].load() != 0; }},
+        {{{"muteMode"}, {"track2"}}, "TRK 2 MUTE", [](Face& f) { return f.p.getKit().muted[1].load() != 0; }},
+        {{{"mute4"}}, "MUTE 4 ON", [](Face& f) { return f.motif().mutes == 8; }},
+        {{{"mute4", kShift}}, "SOLO 4 ON", [](Face& f) { return f.p.getKit().soloMask.load() == 8; }},
+        {{{"pageFltr"}, {"pageNext"}}, "", [](Face& f) { return f.p.vue.uiPage.load() == 3; }},
+        {{{"pageSynth"}, {"pagePrev"}}, "", [](Face& f) { return f.p.vue.uiPage.load() == 6; }},
+        {{{"tempo"}}, "BPM 120", [](Face& f) { return f.editor.modes.tempoPage; }},
+        {{{"tempo"}, {"up"}}, "BPM 121", [](Face& f) { return std::lround(f.p.tempoAffiche()) == 121; }},
+        {{{"tempo"}, {"down", kShift}}, "BPM 110", [](Face&) { return true; }},
+        {{{"arp", kShift}},
+         "ARP ON",
+         [](Face& f) { return f.p.vue.arpKnobs.load() && f.motif().tracks[0].arp.mode != 0; }},
+        {{{"arp", kShift}, {"enter"}}, "ARP OFF", [](Face& f) { return f.motif().tracks[0].arp.mode == 0; }},
+        {{{"arp", kShift}, {"arp", kShift}}, "ARP CLOSED", [](Face& f) { return !f.p.vue.arpKnobs.load(); }},
+        {{{"transp", kShift}}, "TRANSPOSE", [](Face& f) { return f.p.vue.transpKnobs.load(); }},
+        {{{"poly"}}, "SONG MODE", [](Face& f) { return f.p.vue.songMode.load(); }},
+        {{{"poly"}, {"global"}}, "EDIT SONG", [](Face& f) { return f.editor.modes.songView; }},
+        {{{"global"}, {"enter"}, {"up"}, {"enter"}}, "", [](Face& f) { return f.p.machineChoice(0) == 1; }},
+        {{{"global"}, {"enter"}, {"down"}},
+         "",
+         [](Face& f) { return f.editor.modes.machineUnderSelection == 26; }},
+        {{{"global"}, {"down"}, {"enter"}}, "", [](Face& f) { return f.p.vue.uiMode.load() == 0; }},
+        {{{"global"}, {"down"}, {"enter"}, {"global"}},
+         "ASSIGN OFF",
+         [](Face& f) { return f.p.vue.uiMode.load() == -1; }},
+        {{{"global"}, {"global"}}, "KIT OFF", [](Face& f) { return !f.editor.modes.globalMenu; }},
+        {{{"bank"}}, "BANK E-H", [](Face& f) { return f.editor.modes.bankHalf == 1; }},
+        {{{"swing"}}, "BANK C ?", [](Face& f) { return f.editor.modes.bankView == 2; }},
+        {{{"swing"}, {"swing"}}, "BANK OFF", [](Face& f) { return f.editor.modes.bankView == -1; }},
+        {{{"swing", kShift}, {"up"}}, "SWING 51%", [](Face& f) { return f.motif().swing == 51; }},
+        {{{"slide", kShift}}, "SLIDE ON", [](Face& f) { return f.editor.modes.layerView == 3; }},
+        {{{"muteMode", kShift}}, "MUTE STEPS", [](Face& f) { return f.editor.modes.layerView == 1; }},
+        {{{"trigSelect"}, {"trigSelect"}},
+         "TRIG FILTER",
+         [](Face& f) { return f.editor.modes.trigSelect == 2; }},
+        {{{"scaleSetup", kShift}}, "SCALE", [](Face& f) { return f.editor.modes.scalePage; }},
+        {{{"scaleSetup", kShift}, {"up"}},
+         "SCALE",
+         [](Face& f) { return f.motif().tracks[0].longueur == 17; }},
+        {{{"scaleSetup"}}, "PAGE 1/1", [](Face&) { return true; }},
+        {{{"poly", kShift}}, "POLY V2", [](Face&) { return true; }},
+        {{{"global"}, {"exit"}}, "STEPS T1", [](Face& f) { return !f.editor.modes.globalMenu; }},
+        {{{"enter"}}, "ENTER M4", [](Face&) { return true; }},
+        {{{"up"}}, "UP M4", [](Face&) { return true; }},
+        {{{"function"}}, "", [](Face& f) { return f.editor.fonction(); }},
+        {{{"function"}, {"track2"}}, "TRK 2 MUTE", [](Face& f) { return !f.editor.fonction(); }},
+        {{{"rndSteps"}}, "RND PAGE T1", [](Face&) { return true; }},
+        {{{"rndNotes", kShift}}, "CLEAR NOTES T1", [](Face&) { return true; }},
+        {{{"rndSynth", kCmd}}, "RND PLK SYN T1", [](Face& f) { return f.p.nbVerrousMotif(0) > 0; }},
+        {{{"fill"}}, "FILL", [](Face& f) { return !f.p.getSequencer().fill.load(); }},
+    };
+    for (const auto& c : cases)
+    {
+        Face f;
+        juce::String path;
+        for (const auto& clic : c.clics)
+        {
+            f.click(clic.key, clic.mods);
+            path << clic.key << (clic.mods.isShiftDown() ? "+F " : " ");
+        }
+        if (juce::String(c.message).isNotEmpty()) EXPECT_EQ(f.message(), c.message) << path;
+        EXPECT_TRUE(c.check(f)) << path;
+    }
+}
+
+TEST(FaceplateKeys, FillLastsWhileTheKeyIsDown)
+{
+    Face f;
+    f.press("fill");
+    EXPECT_TRUE(f.p.getSequencer().fill.load());
+    f.release("fill");
+    EXPECT_FALSE(f.p.getSequencer().fill.load());
+}
+
+TEST(FaceplateKeys, TheCurrentTrackKeyAuditionsUntilReleased)
+{
+    Face f;
+    f.press("track1");
+    EXPECT_EQ(f.p.vue.auditionNote[0].load(), 60);
+    f.release("track1");
+    EXPECT_EQ(f.p.vue.auditionNote[0].load(), -1);
+}
+
+TEST(FaceplateSteps, ShortLongAndCommandPresses)
+{
+    Face f;
+    f.click("step3");
+    EXPECT_TRUE(f.motif().tracks[0].steps[2].on) << "a short press toggles the trig";
+    EXPECT_TRUE(f.motif().tracks[0].steps[2].amp);
+    f.click("step3");
+    EXPECT_FALSE(f.motif().tracks[0].steps[2].on);
+
+    // A long press opens the step alone, and publishes it.
+    f.press("step5");
+    f.editor.modes.pressionMs -= 400;
+    f.release("step5");
+    EXPECT_EQ(f.editor.modes.heldStep, 4);
+    EXPECT_EQ(f.p.vue.selectedStep.load(), 4);
+    EXPECT_EQ(f.p.vue.selectedStepTrack.load(), 0);
+    EXPECT_FALSE(f.motif().tracks[0].steps[4].on) << "opening a step leaves its trig alone";
+    f.click("step5");
+    EXPECT_EQ(f.editor.modes.heldStep, -1) << "a short press on the held step closes it";
+    EXPECT_EQ(f.p.vue.selectedStep.load(), -1);
+
+    // Command-clicks build a selection; the held step is the highest.
+    f.click("step2", kCmd);
+    f.click("step7", kCmd);
+    EXPECT_EQ(f.message(), "2 STEPS");
+    EXPECT_EQ(f.editor.modes.heldStep, 6);
+    EXPECT_EQ(f.p.vue.selection.load(), (uint64_t{1} << 1) | (uint64_t{1} << 6));
+    f.click("step7", kCmd);
+    EXPECT_EQ(f.editor.modes.heldStep, 1);
+    f.click("step2", kCmd);
+    EXPECT_EQ(f.message(), "STEP OFF");
+    EXPECT_EQ(f.editor.modes.heldStep, -1);
+
+    // FUNCTION clears a step.
+    f.click("step9");
+    f.click("function");
+    f.click("step9");
+    EXPECT_EQ(f.message(), "STEP 9 CLEARED");
+    EXPECT_FALSE(f.motif().tracks[0].steps[8].on);
+}
+
+TEST(FaceplateSteps, ModesGiveTheStepKeysOtherJobs)
+{
+    struct Case
+    {
+        std::vector<Clic> before;
+        const char* step;
+        const char* message;
+        std::function<bool(Face&)> check;
+    } cases[] = {
+        {{{"slide", kShift}},
+         "step4",
+         "SLIDE 4 ON",
+         [](Face& f) { return f.motif().tracks[0].steps[3].slide; }},
+        {{{"muteMode", kShift}},
+         "step2",
+         "MUTE 2 ON",
+         [](Face& f) { return f.motif().tracks[0].steps[1].mute; }},
+        {{{"trigSelect"}},
+         "step6",
+         "AMP 6 ON",
+         [](Face& f)
+         {
+             const auto& s = f.motif().tracks[0].steps[5];
+             return s.on && s.amp && !s.filtre;
+         }},
+        {{{"scaleSetup", kShift}},
+         "step12",
+         "LEN 12",
+         [](Face& f) { return f.motif().tracks[0].longueur == 12; }},
+        {{{"arp", kShift}},
+         "step3",
+         "ARP S3 OFF",
+         [](Face& f) { return !f.motif().tracks[0].arp.coupes[2]; }},
+        {{{"arp"}},
+         "step2",
+         "A2",
+         [](Face& f)
+         {
+             auto* select = f.p.parameters().getParameter(ParamIds::patternSelect);
+             return std::lround(select->convertFrom0to1(select->getValue())) == 1;
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        Face f;
+        for (const auto& clic : c.before)
+            f.click(clic.key, clic.mods);
+        f.click(c.step);
+        EXPECT_EQ(f.message(), c.message) << c.step;
+        EXPECT_TRUE(c.check(f)) << c.step;
+    }
+}
+
+TEST(FaceplateSteps, NoteDragAndPainting)
+{
+    Face f;
+    const auto from = f.at("step1");
+    const auto up = f.at("step1", {0.0f, -40.0f});
+    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    f.editor.mouseDown(f.event(from, from, left));
+    f.editor.mouseDrag(f.event(up, from, left, true));
+    f.editor.mouseUp(f.event(up, from, {}, true));
+    EXPECT_TRUE(f.motif().tracks[0].steps[0].on);
+    EXPECT_EQ(f.motif().tracks[0].steps[0].note, 65) << "a semitone per 8 panel units";
+
+    // Painting across keys 2..4: the pressed step toggles once and the others follow it.
+    const auto a = f.at("step2"), b = f.at("step3"), c = f.at("step4");
+    f.editor.mouseDown(f.event(a, a, left));
+    f.editor.mouseDrag(f.event(b, a, left, true));
+    f.editor.mouseDrag(f.event(c, a, left, true));
+    f.editor.mouseUp(f.event(c, a, {}, true));
+    for (int s : {1, 2, 3})
+        EXPECT_TRUE(f.motif().tracks[0].steps[(size_t)s].on) << s;
+}
+
+TEST(FaceplateKnobs, DragsMoveTheParameterFineAndCoarse)
+{
+    Face f;
+    const auto id = f.p.knobParamId(0);
+    auto* param = f.p.parameters().getParameter(id);
+    param->setValueNotifyingHost(0.5f);
+    f.drag("data1", -50.0f);
+    EXPECT_NEAR(f.param(id), 0.7f, 0.01f) << "250 panel units for the whole range";
+    f.drag("data1", 100.0f, kAlt);
+    EXPECT_NEAR(f.param(id), 0.6f, 0.01f) << "Alt: 1000 units for the whole range";
+    f.drag("data1", -2000.0f);
+    EXPECT_EQ(f.param(id), 1.0f) << "clamped";
+}
+
+TEST(FaceplateKnobs, AHeldStepTakesALockInsteadOfTheKnob)
+{
+    Face f;
+    f.click("pageAmp");
+    const auto id = f.p.knobParamId(2);
+    const float before = f.param(id);
+    f.press("step1");
+    f.editor.modes.pressionMs -= 400;
+    f.release("step1");
+    f.drag("data3", -25.0f);
+    EXPECT_EQ(f.param(id), before) << "the knob itself stays";
+    const auto* lock = f.motif().tracks[0].steps[0].lockFor(8 + 2);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_NEAR(lock->valeur, before + 0.1f, 0.01f);
+    EXPECT_TRUE(lock->isRelative());
+
+    // A click without a move toggles the lock off again.
+    f.click("data3");
+    EXPECT_EQ(f.motif().tracks[0].steps[0].lockFor(8 + 2), nullptr);
+    EXPECT_EQ(f.message(), "LOCK 3 OFF");
+}
+
+TEST(FaceplateKnobs, AllTrackDragsMoveEveryTrackFromItsOwnValue)
+{
+    Face f;
+    f.click("pageAmp");
+    for (int t = 0; t < kNumTracks; ++t)
+        f.p.parameters().getParameter(ParamIds::pageParamId(t, 1, 0))->setValueNotifyingHost(0.1f * (float)t);
+    f.drag("data1", -25.0f, kShift);
+    EXPECT_EQ(f.message(), "ALL TRACKS");
+    for (int t = 0; t < kNumTracks; ++t)
+        EXPECT_NEAR(f.param(ParamIds::pageParamId(t, 1, 0)), 0.1f * (float)t + 0.1f, 0.01f) << t;
+}
+
+TEST(FaceplateKnobs, ArpeggiatorPageKnobsEditThePattern)
+{
+    Face f;
+    f.click("arp", kShift);
+    f.drag("data3", -250.0f * 2.0f / 4.0f); // the direction knob from UP to CYCL
+    EXPECT_EQ(f.motif().tracks[0].arp.sens, 3);
+    f.click("data8");
+    EXPECT_EQ(f.message(), "ARP OFF");
+}
+
+TEST(FaceplateKeyboard, NoteKeysOctavesAndTransposition)
+{
+    Face f;
+    auto& keys = f.p.getKeyboardState();
+    f.editor.clavierNotes("a");
+    EXPECT_TRUE(keys.isNoteOn(1, 60));
+    f.editor.clavierNotes("aw");
+    EXPECT_TRUE(keys.isNoteOn(1, 61)) << "w is the second layout's C#";
+    f.editor.clavierNotes("");
+    EXPECT_FALSE(keys.isNoteOn(1, 60));
+    EXPECT_FALSE(keys.isNoteOn(1, 61));
+
+    for (int i = 0; i < 6; ++i)
+        f.editor.keyPressed(juce::KeyPress(juce::KeyPress::upKey));
+    EXPECT_EQ(f.message(), "OCTAVE +4") << "clamped";
+    f.editor.clavierNotes("k");
+    EXPECT_TRUE(keys.isNoteOn(1, 120));
+    f.editor.clavierNotes("");
+
+    // On the transposition page the keys transpose the pattern.
+    for (int i = 0; i < 5; ++i)
+        f.editor.keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+    f.click("transp", kShift);
+    f.editor.clavierNotes("s"); // D, one octave down: 50
+    EXPECT_EQ(f.message(), "PAT -10");
+    EXPECT_EQ(f.motif().transp, -10);
+    EXPECT_FALSE(keys.isNoteOn(1, 50)) << "a transposition key sounds nothing";
+}
+
+TEST(FaceplateKeyboard, AHeldStepTakesTheNotePlayed)
+{
+    Face f;
+    f.press("step2");
+    f.editor.modes.pressionMs -= 400;
+    f.release("step2");
+    f.editor.clavierNotes("d"); // E above middle C
+    f.editor.clavierNotes("");
+    EXPECT_TRUE(f.motif().tracks[0].steps[1].on);
+    EXPECT_EQ(f.motif().tracks[0].steps[1].note, 64);
+}
+
+TEST(FaceplateKeyboard, DigitsMuteAndPageKeysChangePattern)
+{
+    Face f;
+    f.editor.keyPressed(juce::KeyPress('3', {}, '3'));
+    EXPECT_EQ(f.message(), "TRK 3 MUTE");
+    f.editor.keyPressed(juce::KeyPress(juce::KeyPress::pageUpKey));
+    EXPECT_EQ(f.message(), "A2");
+}
+
+TEST(FaceplateCommands, OneCommandPerPanelKey)
+{
+    const auto& list = PlaqueEditor::commandes();
+    EXPECT_EQ(list.size(), 50u);
+    auto find = [&](const char* name)
+    {
+        for (const auto& c : list)
+            if (c.controle == name) return c;
+        return PlaqueEditor::Commande{};
+    };
+    struct Case
+    {
+        const char* control;
+        const char* learn;
+        const char* label;
+        const char* group;
+    } cases[] = {
+        {"track1", "TRK1", "Track 1", "Tracks"},
+        {"step16", "16", "Step 16", "Steps"},
+        {"copy", "REC", "REC", "Transport"},
+        {"tempo", "TEMPO", "TEMPO", "Transport"},
+        {"pageNext", "EDIT+", "EDIT +", "Navigation"},
+        {"rndSynth", "SYNTH", "Random SYNTH", "Random"},
+        {"global", "KIT", "GLOBAL (machine / song)", "Kit & song"},
+        {"trigSelect", "TRIG", "TRIG SELECT", "Bank & modes"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto got = find(c.control);
+        EXPECT_EQ(got.nomLearn, c.learn) << c.control;
+        EXPECT_EQ(got.label, c.label) << c.control;
+        EXPECT_EQ(got.groupe, c.group) << c.control;
+    }
+}
+
+TEST(FaceplateCommands, MidiLinkedControlsPressAndRelease)
+{
+    Face f;
+    const int slot = 20;
+    f.p.vue.learnControlNames[(size_t)(slot - EtatPublie::kFirstSwitchSlot)] = "fill";
+    f.p.vue.learnControllers[(size_t)slot] = 64;
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 64, 127), 0);
+    f.rig.block(midi);
+    f.editor.serviceCcControles();
+    EXPECT_TRUE(f.p.getSequencer().fill.load());
+    midi.clear();
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 64, 0), 0);
+    f.rig.block(midi);
+    f.editor.serviceCcControles();
+    EXPECT_FALSE(f.p.getSequencer().fill.load());
+}
+
+TEST(FaceplateInput, KeysInAnyOrderNeverBreakThePattern)
+{
+    // Every key, step key and knob in a fixed pseudo-random order, with and without FUNCTION.
+    Face f;
+    juce::Random random(7);
+    for (int i = 0; i < 600; ++i)
+    {
+        const auto& c = kControlsNeuf[random.nextInt(kNumControls)];
+        if (c.kind == kLed || c.kind == kScreen) continue;
+        const auto mods = random.nextBool() ? kShift : juce::ModifierKeys{};
+        if (c.kind == kKnob)
+            f.drag(c.name, (float)random.nextInt({-300, 300}), mods);
+        else
+            f.click(c.name, mods);
+        if (random.nextInt(10) == 0) f.editor.clavierNotes(random.nextBool() ? "ak" : "");
+        f.editor.tick();
+    }
+    const auto& m = f.motif();
+    for (const auto& t : m.tracks)
+    {
+        EXPECT_GE(t.longueur, 1);
+        EXPECT_LE(t.longueur, 64);
+        for (const auto& s : t.steps)
+            EXPECT_LE(s.note, 127);
+    }
+}
