@@ -63,10 +63,12 @@ UlvexAudioProcessor::UlvexAudioProcessor() : AudioProcessor(busLayout())
 
     setAutoService(true);
     keyboardState.addListener(this);
+    if (wrapperType == wrapperType_Standalone) horlogeDeSecours = std::make_unique<HorlogeDeSecours>(*this);
 }
 
 UlvexAudioProcessor::~UlvexAudioProcessor()
 {
+    horlogeDeSecours.reset();
     keyboardState.removeListener(this);
     stopTimer();
 }

@@ -14,6 +14,7 @@
 #include "processor/motifs/SonCommun.h"
 #include "processor/etat/StateXml.h"
 #include "processor/enregistrement/Enregistrement.h"
+#include "processor/autonome/HorlogeDeSecours.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -283,6 +284,8 @@ public:
     const SonCommun& sonCommun() const { return shared; }
     double getPreparedSampleRate() const { return sampleRate; }
     int getPreparedBlockSize() const { return preparedBlockSize; }
+    // Whether the standalone's silent clock is running the processor (no audio device does).
+    bool horlogeActive() const { return horlogeDeSecours != nullptr && horlogeDeSecours->active(); }
     int machineChoice(int track) const override;
     // The machine installed on the view track.
     int vueMachine() const;
@@ -375,6 +378,8 @@ private:
     bool ranPreviousBlock = false;
 
     bool autoService = true;
+    // The standalone application's clock when no audio device runs it.
+    std::unique_ptr<HorlogeDeSecours> horlogeDeSecours;
 
 public:
     // MIDI input (declared after the kit, the sequencer and the arpeggiators it plays).

@@ -30,6 +30,7 @@ int UlvexAudioProcessor::outputBusChannel(int bus) const
 void UlvexAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    if (horlogeDeSecours != nullptr) horlogeDeSecours->marqueAppel();
     buffer.clear();
     BlocAudio bloc;
     bloc.numSamples = buffer.getNumSamples();

@@ -271,3 +271,36 @@ TEST(Processor, ShortBuffersStaySilent)
     juce::AudioBuffer<float> empty(2, 0);
     rig.processor->processBlock(empty, midi);
 }
+
+// The standalone application with no audio device still runs its sequencer on a silent clock, and
+// the clock stands aside once a device calls the processor.
+TEST(SilentClock, RunsTheStandaloneWithoutADeviceAndStandsAsideForOne)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Standalone);
+    auto p = std::make_unique<UlvexAudioProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
+    p->setAutoService(false);
+    p->transportLocal(true);
+    auto waitFor = [](const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 500 && !done(); ++i)
+            juce::Thread::sleep(10);
+        return done();
+    };
+    EXPECT_TRUE(waitFor([&] { return p->getSequencer().running.load(); })) << "the clock runs the sequencer";
+
+    // A device arrives: its calls keep the clock out.
+    juce::AudioBuffer<float> buffer(2, 480);
+    juce::MidiBuffer midi;
+    bool aside = false;
+    for (int i = 0; i < 200 && !aside; ++i)
+    {
+        {
+            const juce::ScopedLock lock(p->getCallbackLock());
+            p->processBlock(buffer, midi);
+        }
+        juce::Thread::sleep(5);
+        aside = i > 20 && !p->horlogeActive();
+    }
+    EXPECT_TRUE(aside);
+}
