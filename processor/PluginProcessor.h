@@ -287,7 +287,7 @@ public:
     // Whether the standalone's silent clock is running the processor (no audio device does).
     bool horlogeActive() const { return horlogeDeSecours != nullptr && horlogeDeSecours->active(); }
     int machineChoice(int track) const override;
-    // The machine installed on the view track.
+    // The machine the view track's knobs describe: the one its machine parameter names.
     int vueMachine() const;
 
     TrackMachines trackMachines{};

@@ -29,7 +29,9 @@ float UlvexAudioProcessor::tempoAffiche() const
 
 int UlvexAudioProcessor::vueMachine() const
 {
-    return kit.tracks[(size_t)juce::jlimit(0, kNumTracks - 1, vue.uiTrack.load())].machineIndex();
+    // The machine the track's parameter names, as the machine line shows it: the audio thread may
+    // not have installed it yet (no audio running, or a change waiting for the pattern's end).
+    return MachineRegistry::effective(machineChoice(juce::jlimit(0, kNumTracks - 1, vue.uiTrack.load())));
 }
 
 juce::String UlvexAudioProcessor::knobParamId(int knob) const

@@ -69,6 +69,24 @@ TEST(KnobModel, AnswersByView)
     }
 }
 
+// Without audio nothing installs a new machine: the cells still describe the machine the track's
+// parameter names, as the machine line does.
+TEST(KnobModel, CellsDescribeTheNamedMachineBeforeItIsInstalled)
+{
+    test::Rig rig;
+    auto& p = *rig.processor;
+    show(p, {0});
+    const int fm = MachineRegistry::indexOf("FM-DUO");
+    auto* machine = p.parameters().getParameter(ParamIds::machine(0));
+    machine->setValueNotifyingHost(machine->convertTo0to1((float)fm));
+    ASSERT_NE(p.getKit().tracks[0].machineIndex(), fm) << "not installed: no block ran";
+    for (int k = 0; k < 8; ++k)
+    {
+        EXPECT_EQ(p.knobLabel(k), ParamIds::pageLabel(0, k, fm)) << k;
+        EXPECT_EQ(p.knobEmpty(k), ParamIds::pageCellEmpty(0, k, fm)) << k;
+    }
+}
+
 TEST(KnobModel, ValueTexts)
 {
     test::Rig rig;

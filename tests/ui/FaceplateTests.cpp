@@ -233,3 +233,72 @@ TEST(Faceplate, ControlsSitWhereThePictureDrewThem)
         }
     }
 }
+
+// A step's marks over a key of each theme's picture: the printed step number stays untouched and
+// the marks read against the key (a contrast ratio of at least 3).
+TEST(Faceplate, StepMarksKeepClearOfTheNumberAndReadInBothThemes)
+{
+    seq::Step s;
+    s.ratch = 3;
+    s.cond = 2; // "1:2"
+    for (const bool dark : {true, false})
+    {
+        const auto picture = dark ? juce::ImageFileFormat::loadFrom(ressources::panelNeufNoirPng,
+                                                                    ressources::panelNeufNoirPngSize)
+                                  : juce::ImageFileFormat::loadFrom(ressources::panelNeufGrisPng,
+                                                                    ressources::panelNeufGrisPngSize);
+        const auto* key = trouveControle("step12");
+        const juce::Rectangle<int> area(2 * key->x, 2 * key->y, 2 * key->w, 2 * key->h);
+        auto bare = picture.getClippedImage(area).createCopy();
+        auto marked = bare.createCopy();
+        {
+            juce::Graphics g(marked);
+            g.addTransform(juce::AffineTransform::scale(2.0f));
+            ui::marques::dessiner(g, {0.0f, 0.0f, (float)key->w, (float)key->h}, s, juce::Colours::red,
+                                  ui::marques::encre(dark));
+        }
+        // The number "12" is printed in the bottom-left corner, 8 units in.
+        for (int x = 2 * 6; x < 2 * 30; ++x)
+            for (int y = 2 * (key->h - 24); y < 2 * (key->h - 4); ++y)
+                ASSERT_EQ(marked.getPixelAt(x, y), bare.getPixelAt(x, y))
+                    << (dark ? "dark" : "grey") << " " << x << "," << y;
+        auto luminance = [](juce::Colour c)
+        {
+            auto lin = [](float v)
+            { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+            return 0.2126f * lin(c.getFloatRed()) + 0.7152f * lin(c.getFloatGreen()) +
+                   0.0722f * lin(c.getFloatBlue());
+        };
+        const float keyLum = luminance(bare.getPixelAt(area.getWidth() / 2, area.getHeight() / 2));
+        const float inkLum = luminance(ui::marques::encre(dark));
+        const float ratio = (std::max(keyLum, inkLum) + 0.05f) / (std::min(keyLum, inkLum) + 0.05f);
+        EXPECT_GE(ratio, 3.0f) << (dark ? "dark" : "grey");
+    }
+}
+
+// Below the opening size the bar's labels shrink with it instead of being cut; its buttons never
+// take the keyboard, and a right-click leaves them unpressed.
+TEST(Faceplate, TopBarScalesAndLeavesTheKeyboardAlone)
+{
+    test::Rig rig;
+    PlaqueEditor editor(*rig.processor);
+    for (int width : {1412, 1100, 851})
+    {
+        editor.setSize(width, (int)std::lround(width * 738.0 / 1412.0));
+        for (auto* child : editor.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*>(child); label != nullptr && label->isVisible())
+                EXPECT_LE(label->getFont().getStringWidthFloat(label->getText()),
+                          (float)label->getWidth() + 0.5f)
+                    << label->getText() << " at " << width;
+    }
+    auto* all = editor.boutonBarre("barAll");
+    EXPECT_FALSE(all->getWantsKeyboardFocus());
+    const juce::ModifierKeys right(juce::ModifierKeys::rightButtonModifier);
+    const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), {5.0f, 5.0f}, right,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, all, all,
+                             juce::Time::getCurrentTime(), {5.0f, 5.0f}, juce::Time::getCurrentTime(), 1,
+                             false);
+    all->mouseDown(e);
+    all->mouseUp(e.withNewPosition(juce::Point<float>(5.0f, 5.0f)));
+    EXPECT_EQ(all->getState(), juce::Button::buttonNormal);
+}

@@ -53,6 +53,31 @@ TEST(ScreenPages, TempoDigits)
     }
 }
 
+// At every text size the tempo stays left of the level column (x 30) and clear of the transport
+// boxes (y 15); the tenth gives way first.
+TEST(ScreenPages, TempoFitsItsCorner)
+{
+    for (float txt : {1.0f, 1.5f, 2.0f})
+    {
+        Scene s;
+        s.rig.setParam(ParamIds::seqBpm, 188.5f);
+        auto c = s.contexte();
+        c.txt = txt;
+        construitEcran(s.e, c);
+        int tempoTexts = 0;
+        for (const auto& tr : s.e.traces)
+        {
+            if (tr.type != lcd::Trace::kTexte || tr.y >= 15.0f || tr.x >= 30.0f) continue;
+            ++tempoTexts;
+            const int right = (int)tr.x + s.e.largeurVecteur(tr.text.length(), tr.size);
+            EXPECT_LT(right, 30) << tr.text << " at txt " << txt;
+            EXPECT_LE(tr.y, 8.0f) << tr.text;
+        }
+        EXPECT_GE(tempoTexts, 1);
+        if (txt <= 1.5f) EXPECT_EQ(tempoTexts, 2) << "the tenth shows at the usual sizes";
+    }
+}
+
 TEST(ScreenPages, StatusLinePrecedenceAndLength)
 {
     Scene s;

@@ -110,6 +110,26 @@ void knob(juce::Graphics& g, const Theme& t, const Control& c)
                juce::Justification::centred, false);
 }
 
+// Key legends: tall enough to read at the opening size (about 8 px of capital at 0.83).
+constexpr float kLegendeH = 13.5f;
+
+// The transport keys are REC, PLAY and STOP; with FUNCTION they copy, clear and paste.
+const char* principaleLegende(const char* name)
+{
+    if (std::strcmp(name, "copy") == 0) return "REC";
+    if (std::strcmp(name, "clear") == 0) return "PLAY";
+    if (std::strcmp(name, "paste") == 0) return "STOP";
+    return nullptr;
+}
+
+const char* secondeLegende(const char* name)
+{
+    if (std::strcmp(name, "copy") == 0) return "COPY";
+    if (std::strcmp(name, "clear") == 0) return "CLEAR";
+    if (std::strcmp(name, "paste") == 0) return "PASTE";
+    return nullptr;
+}
+
 void key(juce::Graphics& g, const Theme& t, const Control& c)
 {
     const auto r = rectOf(c);
@@ -129,15 +149,26 @@ void key(juce::Graphics& g, const Theme& t, const Control& c)
         return;
     }
     // the legend is printed on the plate above the key, or below it where another control sits above
-    juce::Rectangle<float> legend(r.getX() - 20.0f, r.getY() - 15.0f, r.getWidth() + 40.0f, 12.0f);
+    juce::Rectangle<float> legend(r.getX() - 20.0f, r.getY() - kLegendeH - 3.0f, r.getWidth() + 40.0f,
+                                  kLegendeH);
     // The four random keys share one caption above them, drawn by the program (RANDOMIZE / CLEAR).
     const bool random = std::strncmp(c.name, "rnd", 3) == 0;
     for (const auto& other : kControlsNeuf)
         if (random || (&other != &c && rectOf(other).intersects(legend.reduced(20.0f, 0.0f))))
             legend.setY(r.getBottom() + 4.0f);
     g.setColour(t.ink);
-    g.setFont(lettering(10.5f));
-    g.drawText(c.label, legend, juce::Justification::centred, false);
+    g.setFont(lettering(kLegendeH));
+    const auto* second = secondeLegende(c.name);
+    g.drawText(second != nullptr ? juce::String(principaleLegende(c.name)) : juce::String(c.label), legend,
+               juce::Justification::centred, false);
+    if (second == nullptr) return;
+    // What the key does with FUNCTION, printed under it in the accent colour.
+    g.setColour(t.accent);
+    g.setFont(lettering(kLegendeH - 2.0f));
+    g.drawText(
+        second,
+        juce::Rectangle<float>(r.getX() - 20.0f, r.getBottom() + 4.0f, r.getWidth() + 40.0f, kLegendeH),
+        juce::Justification::centred, false);
 }
 
 void flatKey(juce::Graphics& g, const Theme& t, const Control& c)

@@ -14,6 +14,8 @@ namespace
 {
 constexpr float kDegre = 0.017453292f;
 
+constexpr int kTempoX = 1, kColonneNiveauX = 30;
+
 float angleDe(float v)
 {
     if (v < 0.0f) return -225.0f * kDegre;
@@ -26,8 +28,12 @@ void tempo(Ecran& e, float bpm)
     int whole = (int)std::floor(t);
     int tenth = (int)std::lround((t - (float)whole) * 10.0f);
     tenth = juce::jlimit(0, 9, tenth);
-    const int w = e.texte(5, 4, juce::String(whole), kPlein, 2);
-    e.texte(w + 4, 9, "." + juce::String(tenth), kPlein, 1);
+    // Left of the level column (x 30) and above the transport boxes (y 15); the tenth goes when the
+    // text size leaves it no room.
+    const int w = e.texte(kTempoX, 2, juce::String(whole), kPlein, 2);
+    const int decimal = e.enregistre ? e.largeurVecteur(2, 1) : Ecran::largeurRaster(2, 1);
+    if (kTempoX + w + 1 + decimal < kColonneNiveauX)
+        e.texte(kTempoX + w + 1, 8, "." + juce::String(tenth), kPlein, 1);
 }
 
 void transport(Ecran& e, bool running)

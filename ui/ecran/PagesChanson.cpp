@@ -106,8 +106,11 @@ void pageChanson(Ecran& e, const Contexte& c)
         {
             e.texte(1, y, ">", kPlein);
             const int col = juce::jlimit(0, 5, m.songColumn);
+            // Under the field as the text is drawn: vector text has its own advance.
+            auto largeur = [&e](int n)
+            { return e.enregistre ? e.largeurVecteur(n, 1) : Ecran::largeurRaster(n, 1) + 1; };
             if (colonneVisible(song, row, col))
-                e.traitH(4 * kStarts[col] + 6, y + 6, 4 * kWidths[col] - 1, kPlein);
+                e.traitH(6 + largeur(kStarts[col]), y + 6, largeur(kWidths[col]) - 1, kPlein);
         }
     }
 }

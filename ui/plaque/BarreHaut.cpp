@@ -27,6 +27,9 @@ void styleLabel(juce::Label& l, const juce::String& text, float size, juce::Colo
     l.setColour(juce::Label::textColourId, colour);
     l.setJustificationType(j);
     l.setInterceptsMouseClicks(false, false);
+    // The bar gives each label its room; the type scales with the bar rather than being squeezed.
+    l.setBorderSize(juce::BorderSize<int>(0));
+    l.setMinimumHorizontalScale(1.0f);
 }
 
 bool changeImmediat(InterfacePlaque& p)
@@ -144,7 +147,7 @@ void PlaqueEditor::placeBarre()
         juce::Rectangle<float>(right + 6.0f * b, 5.0f * b, std::max(0.0f, themeCell - 12.0f * b), 34.0f * b)
             .toNearestInt());
     theme->setVisible(themeCell > 12.0f * b);
-    const float versionW = std::min(40.0f * b, std::max(0.0f, right));
+    const float versionW = std::min(48.0f * b, std::max(0.0f, right));
     right -= versionW;
     version.setBounds(juce::Rectangle<float>(right, 0.0f, versionW, (float)barH).toNearestInt());
 
@@ -190,6 +193,12 @@ void PlaqueEditor::placeBarre()
             x += 1.0f + 7.0f * b;
         }
     }
+    // The labels' type scales with the bar, as the buttons' does, so that nothing is cut short.
+    for (auto [label, size] :
+         {std::pair{&title, 19.0f}, std::pair{&presetCaption, 14.0f}, std::pair{&presetName, 14.5f},
+          std::pair{&patternCaption, 14.0f}, std::pair{&patternName, 14.5f}})
+        label->setFont(juce::Font(size * b, juce::Font::bold));
+    version.setFont(juce::Font(juce::Font::getDefaultMonospacedFontName(), 12.5f * b, juce::Font::plain));
     // Reached through the panel keys, never shown in the bar.
     for (auto* hidden : {"barFill", "barReload", "barSteps", "barNotes", "barParams", "barSynth"})
         boutonBarre(hidden)->setVisible(false);

@@ -20,6 +20,11 @@ seq::Step unpack(uint16_t mark)
     return s;
 }
 
+juce::Colour encre(bool dark)
+{
+    return dark ? juce::Colour(0xFFEBEBEB) : juce::Colour(0xFF26282C);
+}
+
 void dessiner(juce::Graphics& g, juce::Rectangle<float> r, const seq::Step& s, juce::Colour accent,
               juce::Colour text)
 {
@@ -59,11 +64,11 @@ void dessiner(juce::Graphics& g, juce::Rectangle<float> r, const seq::Step& s, j
         if (name == "NOT FILL") name = "!FILL";
         if (name == "NOT PRE") name = "!PRE";
         if (name == "NOT 1ST") name = "!1ST";
+        // At the top of the key, below the accent bar: the printed step number owns the bottom left.
         g.setColour(text);
-        g.setFont(juce::Font(10.0f, juce::Font::bold));
-        g.drawText(name,
-                   juce::Rectangle<float>(r.getX() + 5.0f, r.getBottom() - 16.0f, 0.6f * r.getWidth(), 12.0f),
-                   juce::Justification::centredLeft, false);
+        g.setFont(juce::Font(11.0f, juce::Font::bold));
+        g.drawText(name, juce::Rectangle<float>(r.getX() + 4.0f, r.getY() + 6.0f, r.getWidth() - 8.0f, 12.0f),
+                   juce::Justification::centred, false);
     }
 }
 

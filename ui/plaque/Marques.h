@@ -13,6 +13,9 @@ constexpr uint16_t kVide = 4;
 uint16_t pack(const seq::Step& s);
 seq::Step unpack(uint16_t mark);
 
+// The ink of the marks on a theme's keys: light on the dark keys, dark on the grey theme's pale ones.
+juce::Colour encre(bool dark);
+
 // Draws a step's mark over its key: mute hatching, accent bar, ratchet dots or count, condition.
 void dessiner(juce::Graphics& g, juce::Rectangle<float> r, const seq::Step& s, juce::Colour accent,
               juce::Colour text);

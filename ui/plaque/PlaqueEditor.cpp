@@ -44,6 +44,9 @@ PlaqueEditor::~PlaqueEditor()
 BoutonBarre::BoutonBarre(const juce::String& name, const juce::String& text) : juce::TextButton(text)
 {
     setName(name);
+    // The keyboard belongs to the faceplate: Return must not click the last button clicked.
+    setWantsKeyboardFocus(false);
+    setMouseClickGrabsKeyboardFocus(false);
 }
 
 void BoutonBarre::mouseDown(const juce::MouseEvent& e)
@@ -62,6 +65,7 @@ void BoutonBarre::mouseUp(const juce::MouseEvent& e)
     if (menuClick)
     {
         menuClick = false;
+        setState(juce::Button::buttonNormal); // the right-click never pressed it
         return;
     }
     juce::TextButton::mouseUp(e);
@@ -298,7 +302,7 @@ void PlaqueEditor::drawOverlays(juce::Graphics& g) const
         if (v.marques[(size_t)i] == marques::kVide) continue;
         const auto r = rectOf(indexControle(("step" + juce::String(i + 1)).toRawUTF8())).reduced(2.0f);
         marques::dessiner(g, r, marques::unpack(v.marques[(size_t)i]), juce::Colour(0xFFFD4633),
-                          juce::Colour(0xFFEBEBEB));
+                          marques::encre(dark));
     }
 }
 
