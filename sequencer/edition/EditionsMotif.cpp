@@ -274,4 +274,84 @@ bool retireLigneChanson(Song& song, int position)
     return true;
 }
 
+bool champChanson(const Song& song, int row, int column, ChampChanson& champ)
+{
+    if (row < 0 || row >= std::clamp<int>(song.count, 1, kSongRows)) return false;
+    const auto& r = song.rows[(size_t)row];
+    const int last = std::max(0, (int)song.count - 1);
+    if (column == 0)
+    {
+        champ = {r.motif + 2, 0, kNumPatterns + 1};
+        return true;
+    }
+    if (r.motif == -2) return false;
+    if (r.motif == -1)
+    {
+        const bool boucle = r.cible < row;
+        if (column == 1 && song.count >= 2)
+            champ = {r.cible, 0, last};
+        else if (column == 2 && boucle)
+            champ = {r.tours, 0, 99};
+        else
+            return false;
+        return true;
+    }
+    switch (column)
+    {
+    case 1:
+        champ = {r.tours, 1, 99};
+        return true;
+    case 2:
+        champ = {r.transp, -36, 36};
+        return true;
+    case 3:
+        champ = {r.depart, 0, 63};
+        return true;
+    case 4:
+        champ = {r.longueur, 0, 64};
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool poseChampChanson(Song& song, int row, int column, int value)
+{
+    ChampChanson champ;
+    if (!champChanson(song, row, column, champ)) return false;
+    value = std::clamp(value, champ.bas, champ.haut);
+    if (value == champ.valeur) return false;
+    auto& r = song.rows[(size_t)row];
+    if (column == 0)
+    {
+        r.motif = (int16_t)(value - 2);
+        if (r.motif >= 0) r.tours = (uint8_t)std::max<int>(1, r.tours);
+        return true;
+    }
+    if (r.motif == -1)
+    {
+        if (column == 1)
+            r.cible = (uint8_t)value;
+        else
+            r.tours = (uint8_t)value;
+        return true;
+    }
+    switch (column)
+    {
+    case 1:
+        r.tours = (uint8_t)value;
+        break;
+    case 2:
+        r.transp = (int8_t)value;
+        break;
+    case 3:
+        r.depart = (uint8_t)value;
+        break;
+    default:
+        r.longueur = (uint8_t)value;
+        break;
+    }
+    return true;
+}
+
 } // namespace ulvex::seq

@@ -44,6 +44,17 @@ bool poseSwing(Pattern& p, int swing);
 bool insereLigneChanson(Song& song, int position); // false when the song is full
 bool retireLigneChanson(Song& song, int position);
 
+// The song page's fields: column 0 the pattern (END, a jump row, A1..H16 as 0..129); on a
+// pattern row 1 repeats, 2 transposition, 3 start, 4 length; on a jump row 1 its target and, for
+// a LOOP, 2 its repeats (0 for ever). False for a column the row has no field in.
+struct ChampChanson
+{
+    int valeur = 0, bas = 0, haut = 0;
+};
+bool champChanson(const Song& song, int row, int column, ChampChanson& champ);
+// Sets a field, clamped to its range; false when nothing changed.
+bool poseChampChanson(Song& song, int row, int column, int value);
+
 void retireVerrou(Step& s, int index);
 
 template <typename Pred> bool retireVerrousSi(Pattern& p, int track, uint64_t mask, Pred&& retire)

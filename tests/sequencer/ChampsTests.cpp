@@ -1,4 +1,5 @@
 #include "sequencer/Champs.h"
+#include "sequencer/edition/EditionsMotif.h"
 
 #include <gtest/gtest.h>
 
@@ -88,4 +89,36 @@ TEST(StoredFields, ClampUsesEachFieldsOwnRule)
     r.bpm = 900;
     clampSongRow(r);
     EXPECT_EQ(r.bpm, 300);
+}
+
+TEST(SongFields, RangesFollowTheRowKind)
+{
+    Song song;
+    song.count = 3;
+    song.rows[0].motif = 4;
+    song.rows[1].motif = -1; // a LOOP back to row 0
+    song.rows[1].cible = 0;
+    song.rows[2].motif = -2;
+    ChampChanson champ;
+    struct Case
+    {
+        int row, column;
+        bool exists;
+        int low, high;
+    } cases[] = {{0, 0, true, 0, 129}, {0, 1, true, 1, 99}, {0, 2, true, -36, 36}, {0, 4, true, 0, 64},
+                 {0, 5, false, 0, 0},  {1, 1, true, 0, 2},  {1, 2, true, 0, 99},   {1, 3, false, 0, 0},
+                 {2, 0, true, 0, 129}, {2, 1, false, 0, 0}, {3, 0, false, 0, 0}};
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(champChanson(song, c.row, c.column, champ), c.exists) << c.row << "," << c.column;
+        if (!c.exists) continue;
+        EXPECT_EQ(champ.bas, c.low) << c.row << "," << c.column;
+        EXPECT_EQ(champ.haut, c.high) << c.row << "," << c.column;
+    }
+    EXPECT_TRUE(poseChampChanson(song, 0, 1, 500));
+    EXPECT_EQ(song.rows[0].tours, 99) << "clamped";
+    EXPECT_FALSE(poseChampChanson(song, 0, 1, 99)) << "unchanged";
+    EXPECT_TRUE(poseChampChanson(song, 2, 0, 2 + 17)); // END becomes pattern B2
+    EXPECT_EQ(song.rows[2].motif, 17);
+    EXPECT_GE(song.rows[2].tours, 1);
 }

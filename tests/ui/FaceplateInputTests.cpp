@@ -475,3 +475,52 @@ TEST(FaceplateInput, KeysInAnyOrderNeverBreakThePattern)
             EXPECT_LE(s.note, 127);
     }
 }
+
+TEST(FaceplateSong, FieldsAreEditedByDragWheelAndLevel)
+{
+    Face f;
+    auto& song = f.p.getSong();
+    song.count = 3;
+    song.rows[0].motif = 0;
+    song.rows[0].tours = 2;
+    song.rows[1].motif = 5;
+    song.rows[2].motif = -2;
+    f.click("poly");
+    f.click("global");
+    ASSERT_TRUE(f.editor.modes.songView);
+    f.editor.tick();
+    // An LCD cell in window coordinates.
+    auto cellule = [&](float x, float y)
+    {
+        const auto* d = trouveControle("display");
+        const auto area =
+            juce::Rectangle<float>((float)d->x, (float)d->y, (float)d->w, (float)d->h).reduced(4.0f);
+        return f.editor.toWindow({area.getX() + (x + 0.5f) * area.getWidth() / 128.0f,
+                                  area.getY() + (y + 0.5f) * area.getHeight() / 64.0f});
+    };
+    const float advance = (float)f.editor.vivant().ecran.largeurVecteur(40, 1) / 40.0f;
+    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+
+    // Row 1, its repeats (characters 7..9): a drag up of 9 cells is three steps.
+    const auto start = cellule(6.0f + 8.0f * advance, 20.0f + 3.0f);
+    const auto end = cellule(6.0f + 8.0f * advance, 20.0f + 3.0f - 9.0f);
+    f.editor.mouseDown(f.event(start, start, left));
+    EXPECT_EQ(f.editor.modes.songRow, 1);
+    EXPECT_EQ(f.editor.modes.songColumn, 1);
+    f.editor.mouseDrag(f.event(end, start, left, true));
+    f.editor.mouseUp(f.event(end, start, {}, true));
+    EXPECT_EQ(song.rows[1].tours, 4);
+
+    // The wheel over row 0's transposition selects it and steps it.
+    const auto over = cellule(6.0f + 12.0f * advance, 16.0f);
+    juce::MouseWheelDetails notch{};
+    notch.deltaY = 0.5f;
+    f.editor.mouseWheelMove(f.event(over, over, {}), notch);
+    EXPECT_EQ(f.editor.modes.songRow, 0);
+    EXPECT_EQ(f.editor.modes.songColumn, 2);
+    EXPECT_EQ(song.rows[0].transp, 5) << "five units a notch";
+
+    // The level knob sets the selected field from its value: transposition -36..36.
+    f.drag("level", 2000.0f);
+    EXPECT_EQ(song.rows[0].transp, -36);
+}

@@ -169,6 +169,11 @@ bool PlaqueEditor::keyPressed(const juce::KeyPress& key)
     return demiTonDe(key.getTextCharacter()) >= 0 || demiTonDe((juce::juce_wchar)code) >= 0;
 }
 
+void PlaqueEditor::modifierKeysChanged(const juce::ModifierKeys& mods)
+{
+    modes.shiftTenu = mods.isShiftDown();
+}
+
 bool PlaqueEditor::keyStateChanged(bool)
 {
     appliqueClavier();

@@ -117,6 +117,11 @@ void PlaqueEditor::serviceCcControles()
         if (control == "level" || control == "master")
         {
             if (value < 0.0f) continue;
+            if (control == "level" && modes.songView)
+            {
+                songDepuisValeur(value);
+                continue;
+            }
             auto* p = proc.parameters().getParameter(control == "level" ? ParamIds::lev(piste())
                                                                         : ParamIds::kitLev);
             if (p != nullptr) p->setValueNotifyingHost(value);

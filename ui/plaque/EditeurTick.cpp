@@ -25,7 +25,8 @@ void PlaqueEditor::calculeVivant()
     const int page = juce::jlimit(0, 3, modes.shownPage);
     v.pasTenu =
         modes.heldStep >= page * 16 && modes.heldStep < page * 16 + 16 ? modes.heldStep - page * 16 : -1;
-    v.reloadSurvol = v.reloadPresse = false;
+    v.reloadSurvol = reloadSurvol;
+    v.reloadPresse = reloadPresse;
     v.fonction = fonction();
     v.fill = proc.getSequencer().fill.load();
     v.legendeClear = v.fonction || clearMode;

@@ -114,13 +114,24 @@ const Control* PlaqueEditor::hitTout(juce::Point<float> pt)
 
 void PlaqueEditor::mouseMove(const juce::MouseEvent& e)
 {
-    const auto* c = hit(toPanel(e.position));
-    hovered = c != nullptr ? (int)(c - kControlsNeuf) : -1;
+    const auto panel = toPanel(e.position);
+    const auto* c = hit(panel);
+    const int now = c != nullptr ? (int)(c - kControlsNeuf) : -1;
+    const bool reload =
+        juce::Rectangle<float>((float)kReload.x, (float)kReload.y, (float)kReload.w, (float)kReload.h)
+            .contains(panel);
+    if (now == hovered && reload == reloadSurvol) return;
+    hovered = now;
+    reloadSurvol = reload;
+    rafraichir();
 }
 
 void PlaqueEditor::mouseExit(const juce::MouseEvent&)
 {
+    if (hovered < 0 && !reloadSurvol) return;
     hovered = -1;
+    reloadSurvol = false;
+    rafraichir();
 }
 
 void PlaqueEditor::poseLed(const char* name, uint32_t colour)

@@ -56,6 +56,7 @@ public:
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     bool keyPressed(const juce::KeyPress& key) override;
     bool keyStateChanged(bool isKeyDown) override;
+    void modifierKeysChanged(const juce::ModifierKeys& mods) override;
 
     // What a key does in the current mode (a click, a linked key or MIDI).
     void pressKey(const Control& c);
@@ -162,6 +163,13 @@ private:
     bool clicEcran(juce::Point<int> cell, const juce::MouseEvent& e);
     void glisseEcran(juce::Point<int> cell, const juce::MouseEvent& e);
     void appliqueClavier();
+    // The song page: its fields under the pointer, a step of a field, the level knob's value.
+    int colonneSousX(int x) const;
+    int colonneCaractere(int x) const;
+    void songCran(int row, int column, int delta);
+    void songDepuisValeur(float value);
+    bool clicChanson(juce::Point<int> cell, const juce::MouseEvent& e);
+    void glisseChanson(float rows, bool fin);
 
 public:
     // The note keys now down, as their characters: notes start and stop from the difference.
@@ -206,8 +214,11 @@ private:
         rien,
         tempo,
         echelle,
-        echantillon
+        echantillon,
+        chanson,
+        bpmChanson
     } glisseEcranMode = GlisseEcran::rien;
+    int glisseChansonDepart = 0;
     float glisseEcranY = 0.0f, glisseTempoDepart = 120.0f;
     int glisseEcranPas = 0;
     float roue = 0.0f;                   // wheel units waiting to make a whole step
@@ -220,6 +231,7 @@ private:
     std::set<juce::String> controlesMidiTenus; // MIDI-linked controls now down
     juce::ComponentDragger deplaceFenetre;     // the standalone window, by its top bar
     int hovered = -1;
+    bool reloadSurvol = false, reloadPresse = false;
     bool firstPaint = true;
     juce::Rectangle<int> lastDirty;
 

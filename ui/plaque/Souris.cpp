@@ -80,6 +80,7 @@ void PlaqueEditor::mouseDown(const juce::MouseEvent& e)
     if (juce::Rectangle<float>((float)kReload.x, (float)kReload.y, (float)kReload.w, (float)kReload.h)
             .contains(panel))
     {
+        reloadPresse = true; // shown pressed until the release
         flashMessage("NO PRESETS");
         rafraichir();
         return;
@@ -210,6 +211,7 @@ void PlaqueEditor::mouseUp(const juce::MouseEvent& e)
     }
     modes.fonctionClic = false;
     modes.commande = false;
+    reloadPresse = false;
     juce::ignoreUnused(e);
     rafraichir();
 }
@@ -229,8 +231,21 @@ void PlaqueEditor::mouseDoubleClick(const juce::MouseEvent& e)
 
 void PlaqueEditor::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (celluleEcran(toPanel(e.position)).x < 0) return;
+    const auto cell = celluleEcran(toPanel(e.position));
+    if (cell.x < 0) return;
     if (!(modes.scalePage || modes.tempoPage || modes.samplePage || modes.songView)) return;
+    if (modes.songView && !modes.songExtra)
+    {
+        // The field under the pointer becomes the selected one.
+        const int line = (cell.y - 12) / 7;
+        const int row = modes.songScroll + line;
+        const int column = colonneSousX(cell.x);
+        if (cell.y >= 12 && line <= 6 && row < proc.getSong().count && column >= 0)
+        {
+            modes.songRow = row;
+            modes.songColumn = column;
+        }
+    }
     roue += (wheel.isReversed ? -wheel.deltaY : wheel.deltaY) / 0.5f * 5.0f;
     while (std::abs(roue) >= 1.0f)
     {
@@ -239,8 +254,9 @@ void PlaqueEditor::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWh
         if (modes.samplePage)
             sampleSon(up ? 1 : -1);
         else if (modes.songView)
-            modes.songRow =
-                juce::jlimit(0, std::max(0, (int)proc.getSong().count - 1), modes.songRow + (up ? -1 : 1));
+        {
+            if (!modes.songExtra) songCran(modes.songRow, modes.songColumn, up ? 1 : -1);
+        }
         else
             toucheFleche(up ? "up" : "down");
     }
@@ -284,7 +300,8 @@ bool PlaqueEditor::clicEcran(juce::Point<int> cell, const juce::MouseEvent& e)
         glisseEcranMode = GlisseEcran::echelle;
         return true;
     }
-    if (modes.songView || modes.soundPage) return false;
+    if (modes.songView) return clicChanson(cell, e);
+    if (modes.soundPage) return false;
     // The main page.
     const bool drums =
         MachineRegistry::get(MachineRegistry::effective(proc.machineChoice(piste()))).id == "dp_bbox";
@@ -318,6 +335,11 @@ void PlaqueEditor::glisseEcran(juce::Point<int>, const juce::MouseEvent& e)
     if (glisseEcranMode == GlisseEcran::tempo)
     {
         changeTempo(glisseTempoDepart + std::round(rows / 2.0f));
+        return;
+    }
+    if (glisseEcranMode == GlisseEcran::chanson || glisseEcranMode == GlisseEcran::bpmChanson)
+    {
+        glisseChanson(rows, e.mods.isAltDown());
         return;
     }
     const int per = glisseEcranMode == GlisseEcran::echantillon ? 12 : 6;
@@ -393,7 +415,10 @@ void PlaqueEditor::continueGlisse(const juce::MouseEvent& e, juce::Point<float> 
     const int t = piste();
     const int mode = proc.vue.uiMode.load();
     if (modes.songView && juce::String(c.name) == "level")
-        return; // song fields are edited on the song page's own drag
+    {
+        songDepuisValeur(v);
+        return;
+    }
     if (k >= 0 && proc.vue.transpKnobs.load())
     {
         if (k == 0 && modes.heldStep >= 0 && pisteCopie().steps[(size_t)modes.heldStep].trnOn)
