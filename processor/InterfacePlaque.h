@@ -114,6 +114,8 @@ public:
     virtual bool banqueManquante(int track) const = 0;
     virtual const std::vector<dp::BanquePtr>& banques() const = 0;
     virtual const juce::String& requestedBankName(int track) const = 0;
+    // The bank a DP-DRUMS track plays; the service tick installs it.
+    virtual void setBanquePiste(int track, const juce::String& name) = 0;
 };
 
 } // namespace ulvex

@@ -157,7 +157,7 @@ public:
     {
         return requestedBank[(size_t)juce::jlimit(0, kNumTracks - 1, track)];
     }
-    void setBanquePiste(int track, const juce::String& name)
+    void setBanquePiste(int track, const juce::String& name) override
     {
         requestedBank[(size_t)juce::jlimit(0, kNumTracks - 1, track)] =
             name.isEmpty() ? juce::String("ROM") : name;

@@ -378,7 +378,9 @@ bool PlaqueEditor::toucheFleche(const juce::String& n)
         {
             const int now = std::max(0, proc.indexBanque(proc.requestedBankName(t)));
             const int next = (now + (n == "up" ? 1 : count - 1)) % count;
-            flashMessage("BANK " + proc.banques()[(size_t)next]->name.toUpperCase());
+            const auto& name = proc.banques()[(size_t)next]->name;
+            proc.setBanquePiste(t, name);
+            flashMessage("BANK " + name.toUpperCase());
         }
     }
     else if (modes.soundPage)
