@@ -1,5 +1,8 @@
 #include "ProcessorRig.h"
 
+#include "engine/MachineRegistry.h"
+#include "processor/parametres/ParamLayout.h"
+
 #include <cmath>
 
 namespace ulvex::test
@@ -18,6 +21,15 @@ void Rig::setParam(const juce::String& id, float plainValue)
 {
     auto* p = processor->parameters().getParameter(id);
     p->setValueNotifyingHost(p->convertTo0to1(plainValue));
+}
+
+void Rig::machinePartout(const char* id)
+{
+    for (int t = 0; t < kNumTracks; ++t)
+        setParam(ParamIds::machine(t), (float)MachineRegistry::indexOfId(id));
+    processor->serviceMachineChanges();
+    block();
+    processor->serviceMachineChanges();
 }
 
 void Rig::block(juce::MidiBuffer& midi)

@@ -15,6 +15,8 @@ struct Rig
     explicit Rig(double rate = 48000.0, int block = 512);
 
     void setParam(const juce::String& id, float plainValue);
+    // Puts one machine (by identifier) on every track and lets the processor install it.
+    void machinePartout(const char* id);
     // Runs one block; the output stays in `buffer`.
     void block(juce::MidiBuffer& midi);
     void block();

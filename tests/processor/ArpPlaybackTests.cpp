@@ -13,11 +13,7 @@ struct ArpRig : test::Rig
 {
     ArpRig() : test::Rig(48000.0, 1000)
     {
-        for (int t = 0; t < kNumTracks; ++t)
-            setParam(ParamIds::machine(t), (float)MachineRegistry::indexOfId("gnd_sin"));
-        processor->serviceMachineChanges();
-        block();
-        processor->serviceMachineChanges();
+        machinePartout("gnd_sin");
     }
     void play(const seq::Pattern& p)
     {
