@@ -32,10 +32,15 @@ const Theme kGrey{
     juce::Colour(0xFFCE3026), juce::Colour(0xFFECECE8), juce::Colour(0xFFD3D4D0), juce::Colour(0xFF26282A),
     juce::Colour(0xFFDCDDD9), juce::Colour(0xFF2C2E31), juce::Colour(0xFFB9BCC0), juce::Colour(0xFF55575A)};
 
+// The lettering's typeface, held by main so that it (and its glyph cache) goes before the
+// framework's leak check at exit.
+juce::Typeface::Ptr face;
+
 juce::Font lettering(float height)
 {
-    static juce::Typeface::Ptr face = juce::Typeface::createSystemTypefaceFor(
-        BinaryData::jetbrainsmono700_ttf, BinaryData::jetbrainsmono700_ttfSize);
+    if (face == nullptr)
+        face = juce::Typeface::createSystemTypefaceFor(BinaryData::jetbrainsmono700_ttf,
+                                                       BinaryData::jetbrainsmono700_ttfSize);
     juce::Font f(face);
     f.setHeight(height);
     f.setExtraKerningFactor(0.06f);
@@ -355,5 +360,7 @@ int main(int argc, char** argv)
         pngs.emplace_back(t, png.getMemoryBlock());
         if (!dir.getChildFile(t->file).replaceWithData(png.getData(), png.getDataSize())) return 1;
     }
-    return writeSource(dir.getChildFile("PanelData.cpp"), pngs) ? 0 : 1;
+    const bool written = writeSource(dir.getChildFile("PanelData.cpp"), pngs);
+    face = nullptr;
+    return written ? 0 : 1;
 }
