@@ -375,6 +375,16 @@ TEST(FaceplateKeyboard, NoteKeysOctavesAndTransposition)
     EXPECT_FALSE(keys.isNoteOn(1, 50)) << "a transposition key sounds nothing";
 }
 
+TEST(FaceplateKeyboard, LosingFocusEndsTheNotesHeld)
+{
+    Face f;
+    f.editor.clavierNotes("ad");
+    ASSERT_TRUE(f.p.getKeyboardState().isNoteOn(1, 64));
+    f.editor.focusLost(juce::Component::focusChangedDirectly);
+    EXPECT_FALSE(f.p.getKeyboardState().isNoteOn(1, 60));
+    EXPECT_FALSE(f.p.getKeyboardState().isNoteOn(1, 64));
+}
+
 TEST(FaceplateKeyboard, AHeldStepTakesTheNotePlayed)
 {
     Face f;

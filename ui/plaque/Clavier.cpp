@@ -169,6 +169,20 @@ bool PlaqueEditor::keyPressed(const juce::KeyPress& key)
     return demiTonDe(key.getTextCharacter()) >= 0 || demiTonDe((juce::juce_wchar)code) >= 0;
 }
 
+void PlaqueEditor::focusLost(FocusChangeType)
+{
+    relacheTout();
+}
+
+void PlaqueEditor::relacheTout()
+{
+    for (const auto& [key, note] : notesClavier)
+        if (note.second > 0) proc.getKeyboardState().noteOff(note.second, note.first, 0.0f);
+    notesClavier.clear();
+    espaceTenu = false;
+    modes.shiftTenu = false;
+}
+
 void PlaqueEditor::modifierKeysChanged(const juce::ModifierKeys& mods)
 {
     modes.shiftTenu = mods.isShiftDown();
@@ -205,7 +219,7 @@ void PlaqueEditor::clavierNotes(const juce::String& enfoncees)
             ++it;
             continue;
         }
-        proc.getKeyboardState().noteOff(it->second.second, it->second.first, 0.0f);
+        if (it->second.second > 0) proc.getKeyboardState().noteOff(it->second.second, it->second.first, 0.0f);
         it = notesClavier.erase(it);
     }
     if (cmd) return; // with Command held, only keys already sounding stay

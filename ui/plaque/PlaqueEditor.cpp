@@ -33,6 +33,7 @@ PlaqueEditor::PlaqueEditor(InterfacePlaque& p) : juce::AudioProcessorEditor(p.pr
 PlaqueEditor::~PlaqueEditor()
 {
     stopTimer();
+    relacheTout();
     proc.vue.transpKnobs = false;
     for (int t = 0; t < kNumTracks; ++t)
     {

@@ -57,6 +57,7 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     bool keyStateChanged(bool isKeyDown) override;
     void modifierKeysChanged(const juce::ModifierKeys& mods) override;
+    void focusLost(FocusChangeType cause) override;
 
     // What a key does in the current mode (a click, a linked key or MIDI).
     void pressKey(const Control& c);
@@ -163,6 +164,8 @@ private:
     bool clicEcran(juce::Point<int> cell, const juce::MouseEvent& e);
     void glisseEcran(juce::Point<int> cell, const juce::MouseEvent& e);
     void appliqueClavier();
+    // Every note the computer keyboard holds ends (the key-up may never come once focus is gone).
+    void relacheTout();
     // The song page: its fields under the pointer, a step of a field, the level knob's value.
     int colonneSousX(int x) const;
     int colonneCaractere(int x) const;
