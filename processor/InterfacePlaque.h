@@ -73,6 +73,7 @@ public:
     virtual bool poseVerrouPas(int track, int step, int target, float value, int ref = 255) = 0;
     virtual bool retireVerrouPas(int track, int step, int target) = 0;
     virtual bool decaleVerrousPas(int target, int trackMask, float delta) = 0;
+    virtual bool decaleVerrousDepuis(const seq::Pattern& depart, int target, int trackMask, float amount) = 0;
     virtual bool verrouMotif(int slot) const = 0;
     virtual void poseVerrouMotif(int slot, bool on) = 0;
     virtual bool randomiseSteps(int track, int from, int count, bool notesOnly = false) = 0;

@@ -205,6 +205,7 @@ public:
     bool poseVerrouPas(int track, int step, int target, float value, int ref = 255) override;
     bool retireVerrouPas(int track, int step, int target) override;
     bool decaleVerrousPas(int target, int trackMask, float delta) override;
+    bool decaleVerrousDepuis(const seq::Pattern& depart, int target, int trackMask, float amount) override;
     bool verrouMotif(int slot) const override;
     void poseVerrouMotif(int slot, bool on) override;
     bool machineVerrouilleeMotif(int track) const;

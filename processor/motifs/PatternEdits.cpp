@@ -79,6 +79,13 @@ bool UlvexAudioProcessor::decaleVerrousPas(int target, int trackMask, float delt
     return editeMotif([&](seq::Pattern& p) { return seq::decaleVerrousPas(p, target, trackMask, delta); });
 }
 
+bool UlvexAudioProcessor::decaleVerrousDepuis(const seq::Pattern& depart, int target, int trackMask,
+                                              float amount)
+{
+    return editeMotif([&](seq::Pattern& p)
+                      { return seq::decaleVerrousDepuis(p, depart, target, trackMask, amount); });
+}
+
 bool UlvexAudioProcessor::verrouMotif(int slot) const
 {
     const auto* p = sequencer.latest();

@@ -70,6 +70,29 @@ bool decaleVerrousPas(Pattern& p, int target, int trackMask, float delta)
     return any;
 }
 
+bool decaleVerrousDepuis(Pattern& p, const Pattern& depart, int target, int trackMask, float amount)
+{
+    bool any = false;
+    for (int t = 0; t < kNumTracks; ++t)
+    {
+        if (((trackMask >> t) & 1) == 0) continue;
+        for (int i = 0; i < kMaxSteps; ++i)
+        {
+            const auto* from = depart.tracks[(size_t)t].steps[(size_t)i].lockFor(target);
+            auto& s = p.tracks[(size_t)t].steps[(size_t)i];
+            if (from == nullptr || from->isRelative()) continue;
+            for (int k = 0; k < std::min<int>(s.lockCount, kMaxLocks); ++k)
+            {
+                auto& l = s.locks[(size_t)k];
+                if (l.cible != target || l.isRelative()) continue;
+                l.valeur = std::clamp(from->valeur + amount, 0.0f, 1.0f);
+                any = true;
+            }
+        }
+    }
+    return any;
+}
+
 bool effaceVerrousMotif(Pattern& p)
 {
     if (p.lockMask.none() && p.machineMask == 0) return false;

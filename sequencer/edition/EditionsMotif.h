@@ -15,6 +15,9 @@ namespace ulvex::seq
 // Locks of one step, and of every step of the tracks in a mask.
 bool retireVerrouPas(Pattern& p, int track, int step, int target);
 bool decaleVerrousPas(Pattern& p, int target, int trackMask, float delta);
+// The same, measured from the values the locks had in `depart` (a drag's start), so that a lock
+// pushed against an end comes back to where it was.
+bool decaleVerrousDepuis(Pattern& p, const Pattern& depart, int target, int trackMask, float amount);
 // Removes the locks of the masked steps for which retire(target) is true.
 template <typename Pred> bool retireVerrousSi(Pattern& p, int track, uint64_t mask, Pred&& retire);
 // The pattern's own locks (sound and machines).

@@ -336,6 +336,27 @@ TEST(FaceplateKnobs, AllTrackDragsMoveEveryTrackFromItsOwnValue)
         EXPECT_NEAR(f.param(ParamIds::pageParamId(t, 1, 0)), 0.1f * (float)t + 0.1f, 0.01f) << t;
 }
 
+TEST(FaceplateKnobs, AnAllTrackDragMovesStepLocksFromTheirValuesAtThePress)
+{
+    Face f;
+    f.click("pageAmp");
+    seq::Pattern p;
+    auto& step = p.tracks[2].steps[0];
+    step.on = true;
+    step.setLock(8, 0.95f); // absolute
+    f.p.setPatternAt(0, p);
+    f.p.parameters().getParameter(ParamIds::pageParamId(0, 1, 0))->setValueNotifyingHost(0.5f);
+    const auto from = f.at("data1");
+    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)
+                          .withFlags(juce::ModifierKeys::shiftModifier);
+    f.editor.mouseDown(f.event(from, from, left));
+    f.editor.mouseDrag(f.event(f.at("data1", {0.0f, -50.0f}), from, left, true)); // +0.2: against the top
+    EXPECT_EQ(f.motif().tracks[2].steps[0].lockFor(8)->valeur, 1.0f);
+    f.editor.mouseDrag(f.event(f.at("data1", {0.0f, 25.0f}), from, left, true)); // -0.1 from the press
+    f.editor.mouseUp(f.event(f.at("data1", {0.0f, 25.0f}), from, {}, true));
+    EXPECT_NEAR(f.motif().tracks[2].steps[0].lockFor(8)->valeur, 0.85f, 0.005f);
+}
+
 TEST(FaceplateKnobs, ArpeggiatorPageKnobsEditThePattern)
 {
     Face f;

@@ -148,10 +148,11 @@ private:
     struct Glisse
     {
         const Control* knob = nullptr;
-        float startY = 0.0f, startValue = 0.0f, dernier = 0.0f;
+        float startY = 0.0f, startValue = 0.0f;
         bool moved = false, toutes = false, fin = false;
         std::array<float, kNumTracks> departs{};
         int masque = 0;
+        std::shared_ptr<seq::Pattern> depart; // the pattern at the press, for the locks
         juce::RangedAudioParameter* param = nullptr;
         std::array<juce::RangedAudioParameter*, kNumTracks> params{};
     };

@@ -376,7 +376,7 @@ void PlaqueEditor::commenceGlisse(const Control& c, const juce::MouseEvent& e, j
     }
     glisse.knob = &c;
     glisse.startY = panel.y;
-    glisse.startValue = glisse.dernier = valeurDuBouton(c);
+    glisse.startValue = valeurDuBouton(c);
     glisse.param = param;
     const int mode = proc.vue.uiMode.load();
     const bool lockDeStep = k >= 0 && modes.heldStep >= 0 && mode < 0;
@@ -396,6 +396,7 @@ void PlaqueEditor::commenceGlisse(const Control& c, const juce::MouseEvent& e, j
             glisse.masque |= 1 << other;
             p->beginChangeGesture();
         }
+        glisse.depart = proc.getSequencer().snapshot();
         const int n = __builtin_popcount((unsigned)glisse.masque);
         flashMessage(page == 0 ? "ALL " + juce::String(n) + " SAME" : juce::String("ALL TRACKS"));
         if (fonction()) metFonctionAZero();
@@ -453,8 +454,8 @@ void PlaqueEditor::continueGlisse(const juce::MouseEvent& e, juce::Point<float> 
             if (auto* p = glisse.params[(size_t)other])
                 p->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, glisse.departs[(size_t)other] + amount));
         const int page = juce::jlimit(0, 6, proc.vue.uiPage.load());
-        proc.decaleVerrousPas(page * 8 + k, glisse.masque, v - glisse.dernier);
-        glisse.dernier = v;
+        if (glisse.depart != nullptr)
+            proc.decaleVerrousDepuis(*glisse.depart, page * 8 + k, glisse.masque, amount);
         return;
     }
     if (glisse.param == nullptr) return;
