@@ -10,6 +10,12 @@ namespace ulvex
 
 juce::AudioProcessorEditor* UlvexAudioProcessor::createEditor()
 {
+    // The standalone application reopens the last preset when its first editor opens.
+    if (wrapperType == wrapperType_Standalone && !dernierPresetRepris)
+    {
+        dernierPresetRepris = true;
+        chargeDernierPreset();
+    }
     return new ui::plaque::PlaqueEditor(*this);
 }
 

@@ -96,6 +96,15 @@ public:
     // A MIDI-linked control's pending value (-1 for none), presses and releases, each reset.
     virtual void prendLearn(int slot, float& value, int& presses, int& releases) = 0;
 
+    // Presets.
+    virtual bool savePreset(const juce::String& name) = 0;
+    virtual bool loadPreset(const juce::String& name, bool clearHolds) = 0;
+    virtual bool reloadCurrentPreset() = 0;
+    virtual bool isFavouritePreset(const juce::String& name) const = 0;
+    virtual juce::StringArray listPresetNamesFavouritesFirst() const = 0;
+    // The current preset's name, empty for none.
+    virtual const juce::String& presetCourant() const = 0;
+
     // Arpeggiator, keyboard transposition and live recording.
     virtual bool toggleArp() = 0;
     virtual int transposeAuClavier(int note, bool trackScope) = 0;

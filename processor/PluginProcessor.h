@@ -14,6 +14,7 @@
 #include "processor/motifs/SonCommun.h"
 #include "processor/etat/StateXml.h"
 #include "processor/enregistrement/Enregistrement.h"
+#include "processor/presets/DossierPresets.h"
 #include "processor/autonome/HorlogeDeSecours.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -140,6 +141,24 @@ public:
     // A key of the keyboard transposes the view track or the pattern: returns the transposition.
     int transposeAuClavier(int note, bool trackScope) override;
     std::atomic<uint32_t> derniereTranspositionMs{0};
+
+    // Presets: the whole state as a file in the user's presets folder (message thread).
+    juce::File presetsDirectory() const;
+    juce::StringArray listPresetNames() const;
+    bool savePreset(const juce::String& name) override;
+    bool loadPresetFile(const juce::File& file, bool clearHolds);
+    bool loadPreset(const juce::String& name, bool clearHolds) override;
+    void retiensDernierPreset(const juce::File& file);
+    bool chargeDernierPreset();
+    void nouveauPreset();
+    bool reloadCurrentPreset() override;
+    bool supprimePreset(const juce::String& name);
+    bool renamePreset(const juce::String& oldName, const juce::String& newName);
+    juce::StringArray favouritePresetNames() const;
+    bool isFavouritePreset(const juce::String& name) const override;
+    void setFavouritePreset(const juce::String& name, bool favourite);
+    juce::StringArray listPresetNamesFavouritesFirst() const override;
+    const juce::String& presetCourant() const override { return nomPreset; }
 
     // Live recording: notes and knob moves written into the playing pattern.
     void setLiveRecording(bool on) override;
@@ -368,6 +387,8 @@ private:
 
     BanqueMotifs banqueMotifs;
     EtatEnregistrement enregistrement;
+    juce::String nomPreset, cheminPreset; // the current preset, empty for none
+    bool dernierPresetRepris = false;
     int nextSegmentLength() const;
     void storeLeavingPattern(int index, seq::Pattern pattern);
     void becomeCurrent(int index);

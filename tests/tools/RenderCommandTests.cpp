@@ -765,3 +765,42 @@ TEST(RenderCommand, MidiPlaysIntoTheRunningPattern)
     EXPECT_NEAR(test::zeroCrossingFrequency(trig, rate), 440.0, 4.0)
         << "track 2's trig transposed up an octave";
 }
+
+// Stored presets from the command line: listed favourites first, rendered by name, and a name
+// that is no preset refused in one line.
+TEST(CommandLine, PresetsAreListedAndRenderedByName)
+{
+    RenderDir d;
+    const juce::String oldHome = juce::SystemStats::getEnvironmentVariable("HOME", "");
+    setenv("HOME", d.dir.getFullPathName().toRawUTF8(), 1);
+    {
+        auto processor = std::make_unique<UlvexAudioProcessor>();
+        writeTwoPatterns(d.file("two.xml"));
+        auto xml = juce::parseXML(d.file("two.xml"));
+        processor->applyStateXml(*xml, true);
+        ASSERT_TRUE(processor->savePreset("Two Bars"));
+        ASSERT_TRUE(processor->savePreset("Another"));
+        processor->setFavouritePreset("Two Bars", true);
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::runPresets({"list"}, out, err), 0);
+    EXPECT_EQ(out.str(), "01 * Two Bars\n02   Another\n");
+    EXPECT_EQ(cli::runPresets({"frob"}, out, err), 2);
+
+    std::string o, e;
+    const int rc = render({"--preset", "Two Bars", "--bars", "1", "--tail", "0", "--out",
+                           d.file("preset.wav").getFullPathName()},
+                          o, e);
+    const int missing =
+        render({"--preset", "../two", "--bars", "1", "--out", d.file("x.wav").getFullPathName()}, o, e);
+    setenv("HOME", oldHome.toRawUTF8(), 1);
+    ASSERT_EQ(rc, 0) << e;
+    double rate = 0;
+    int bits = 0;
+    const auto audio = readWav(d.file("preset.wav"), rate, bits);
+    ASSERT_FALSE(audio.empty());
+    EXPECT_NEAR(pitchOfBar(audio[0], rate, 0), 220.0, 2.0) << "the preset's pattern A1";
+    EXPECT_EQ(missing, 2);
+    EXPECT_NE(e.find("no preset named '../two'"), std::string::npos) << e;
+    EXPECT_FALSE(d.file("x.wav").exists());
+}

@@ -17,6 +17,7 @@ int runInfo(const juce::StringArray& args, std::ostream& out, std::ostream& err)
 int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& err);
 int runState(const juce::StringArray& args, std::ostream& out, std::ostream& err);
 int runSnapshot(const juce::StringArray& args, std::ostream& out, std::ostream& err);
+int runPresets(const juce::StringArray& args, std::ostream& out, std::ostream& err);
 
 void printUsage(std::ostream& err);
 

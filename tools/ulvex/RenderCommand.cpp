@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "Fichiers.h"
+#include "processor/presets/DossierPresets.h"
 #include "Interruption.h"
 #include "Nombres.h"
 
@@ -183,8 +184,27 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
             o.machines.addTokens(value(), ",", "");
         else if (a == "--set")
             o.sets.add(value());
-        else if (a == "--state")
-            o.state = juce::File::getCurrentWorkingDirectory().getChildFile(value());
+        else if (a == "--state" || a == "--preset")
+        {
+            if (o.state != juce::File())
+            {
+                error = "--state and --preset both name the document: give one";
+                return false;
+            }
+            const auto v = value();
+            if (a == "--state")
+                o.state = juce::File::getCurrentWorkingDirectory().getChildFile(v);
+            else
+            {
+                // A stored preset, by its name: one file of the presets folder.
+                o.state = DossierPresets(DossierPresets::parDefaut()).fichierDe(v);
+                if (o.state == juce::File() || !o.state.existsAsFile())
+                {
+                    error = "no preset named '" + v + "' (see ulvex presets list)";
+                    return false;
+                }
+            }
+        }
         else if (a == "--stems")
             o.stems = juce::File::getCurrentWorkingDirectory().getChildFile(value());
         else if (a == "--rate" || a == "--tail" || a == "--bpm" || a == "--max-length")

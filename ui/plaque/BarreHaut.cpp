@@ -97,11 +97,12 @@ void PlaqueEditor::construitBarre()
         scopeTrack = !scopeTrack;
         flashMessage(scopeTrack ? "RND : TRACK" : "RND : PAGE");
     };
-    // Presets, Link, undo and the project window arrive with their own subsystems.
-    boutonBarre("barPresetPrev")->onClick = unavailable("NO PRESETS");
-    boutonBarre("barPresetNext")->onClick = unavailable("NO PRESETS");
-    boutonBarre("barSave")->onClick = unavailable("NO PRESETS");
-    boutonBarre("barSaveAs")->onClick = unavailable("NO PRESETS");
+    boutonBarre("barPresetPrev")->onClick = [this] { presetPas(-1); };
+    boutonBarre("barPresetNext")->onClick = [this] { presetPas(1); };
+    boutonBarre("barSave")->onClick = [this] { sauvePreset(false); };
+    boutonBarre("barSaveAs")->onClick = [this] { sauvePreset(true); };
+    boutonBarre("barReload")->onClick = [this] { rechargePreset(); };
+    // Link, undo and the project window arrive with their own subsystems.
     boutonBarre("barLink")->onClick = unavailable("LINK ERROR");
     boutonBarre("barUndo")->onClick = unavailable("NO UNDO");
     boutonBarre("barRedo")->onClick = unavailable("NO REDO");
@@ -216,7 +217,7 @@ void PlaqueEditor::rafraichirBarre()
     const int waiting = proc.waitingPattern();
     if (waiting >= 0) pattern << ">" << ParamIds::patternLabel(waiting);
     patternName.setText(pattern, juce::dontSendNotification);
-    presetName.setText("--  NONE", juce::dontSendNotification);
+    presetName.setText(textePreset(), juce::dontSendNotification);
     boutonBarre("barUndo")->setEnabled(false);
     boutonBarre("barRedo")->setEnabled(false);
 }

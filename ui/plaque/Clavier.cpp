@@ -44,7 +44,7 @@ bool PlaqueEditor::keyPressed(const juce::KeyPress& key)
 
     if (cmd && (ch == 's' || code == 'S'))
     {
-        flashMessage("NO PRESETS"); // saving comes with the presets
+        sauvePreset(shift);
         return fini();
     }
     if (cmd && (ch == 'z' || code == 'Z'))

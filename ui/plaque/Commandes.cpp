@@ -72,7 +72,7 @@ void PlaqueEditor::appuieControle(const juce::String& name)
     }
     if (name == "reload")
     {
-        flashMessage("NO PRESETS"); // presets come with their own subsystem
+        rechargePreset();
         rafraichir();
         return;
     }

@@ -71,6 +71,12 @@ public:
     void serviceCcControles();
     // Closes every page and view and shows the steps.
     void retourAuxPas();
+    // Presets from the bar: step through them, save (asking for a name), reload.
+    void presetPas(int delta);
+    void sauvePreset(bool demandeNom);
+    juce::String sauveSous(const juce::String& typed);
+    void rechargePreset();
+    juce::String textePreset();
     void sampleSon(int delta);
     void poseLock(int cell, float value);
     void basculeLock(int cell);
@@ -232,6 +238,9 @@ private:
     // linked controls, and the space bar's latch.
     std::map<int, std::pair<int, int>> notesClavier;
     bool espaceTenu = false;
+    juce::StringArray listePresets; // favourites first, as the bar numbers them
+    juce::String presetListe;
+    int ticksListe = 0;
     std::set<juce::String> controlesMidiTenus; // MIDI-linked controls now down
     juce::ComponentDragger deplaceFenetre;     // the standalone window, by its top bar
     int hovered = -1;

@@ -81,7 +81,7 @@ void PlaqueEditor::mouseDown(const juce::MouseEvent& e)
             .contains(panel))
     {
         reloadPresse = true; // shown pressed until the release
-        flashMessage("NO PRESETS");
+        rechargePreset();
         rafraichir();
         return;
     }

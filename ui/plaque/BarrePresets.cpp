@@ -1,0 +1,80 @@
+#include "PlaqueEditor.h"
+
+#include "processor/InterfacePlaque.h"
+
+namespace ulvex::ui::plaque
+{
+
+void PlaqueEditor::presetPas(int delta)
+{
+    listePresets = proc.listPresetNamesFavouritesFirst();
+    if (listePresets.isEmpty())
+    {
+        flashMessage("NO PRESETS");
+        return;
+    }
+    const int count = listePresets.size();
+    const int now = listePresets.indexOf(proc.presetCourant());
+    const int next = now < 0 ? (delta < 0 ? count - 1 : 0) : ((now + delta) % count + count) % count;
+    const auto& name = listePresets[next];
+    flashMessage(proc.loadPreset(name, true) ? name.toUpperCase() : "COULD NOT LOAD: " + name.toUpperCase());
+}
+
+juce::String PlaqueEditor::sauveSous(const juce::String& typed)
+{
+    const auto name = juce::File::createLegalFileName(typed.trim());
+    if (name.isEmpty()) return "TYPE A NAME FIRST";
+    if (name != proc.presetCourant() && proc.listPresetNamesFavouritesFirst().contains(name))
+        return "NAME TAKEN";
+    return proc.savePreset(name) ? "SAVED: " + name.toUpperCase() : juce::String("SAVE FAILED");
+}
+
+void PlaqueEditor::sauvePreset(bool demandeNom)
+{
+    const auto current = proc.presetCourant();
+    if (!demandeNom && current.isNotEmpty())
+    {
+        flashMessage(proc.savePreset(current) ? "SAVED: " + current.toUpperCase()
+                                              : juce::String("SAVE FAILED"));
+        return;
+    }
+    auto* window = new juce::AlertWindow("Preset", "Preset name:", juce::MessageBoxIconType::NoIcon, this);
+    window->addTextEditor("name", current);
+    window->addButton("Save", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    juce::Component::SafePointer<PlaqueEditor> self(this);
+    window->enterModalState(true,
+                            juce::ModalCallbackFunction::create(
+                                [self, window](int result)
+                                {
+                                    if (self == nullptr || result != 1) return;
+                                    self->flashMessage(
+                                        self->sauveSous(window->getTextEditorContents("name")));
+                                }),
+                            true);
+}
+
+void PlaqueEditor::rechargePreset()
+{
+    flashMessage(proc.reloadCurrentPreset() ? "RELOAD" : "NO PRESET");
+}
+
+juce::String PlaqueEditor::textePreset()
+{
+    const auto& current = proc.presetCourant();
+    if (current.isEmpty()) return "--  NONE";
+    // The list is read from disk once a second, or when the preset changes.
+    if (++ticksListe >= 30 || current != presetListe)
+    {
+        listePresets = proc.listPresetNamesFavouritesFirst();
+        presetListe = current;
+        ticksListe = 0;
+    }
+    const int index = listePresets.indexOf(current);
+    const bool favourite = proc.isFavouritePreset(current);
+    return (favourite ? juce::String(juce::CharPointer_UTF8("\xe2\x98\x85 ")) : juce::String()) +
+           (index >= 0 ? juce::String(index + 1).paddedLeft('0', 2) : juce::String("--")) + "  " +
+           current.toUpperCase();
+}
+
+} // namespace ulvex::ui::plaque
