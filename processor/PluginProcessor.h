@@ -15,6 +15,7 @@
 #include "processor/etat/StateXml.h"
 #include "processor/enregistrement/Enregistrement.h"
 #include "processor/presets/DossierPresets.h"
+#include "processor/sons/Sons.h"
 #include "processor/autonome/HorlogeDeSecours.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -159,6 +160,17 @@ public:
     void setFavouritePreset(const juce::String& name, bool favourite);
     juce::StringArray listPresetNamesFavouritesFirst() const override;
     const juce::String& presetCourant() const override { return nomPreset; }
+
+    // Sounds: one track's whole setting, saved under a name, loaded into any track (message thread).
+    juce::File soundsDirectory() const;
+    juce::StringArray soundNames() const;
+    juce::String soundMachine(const juce::String& name) const;
+    std::unique_ptr<juce::XmlElement> soundXml(int track) const;
+    void applySoundXml(int track, const juce::XmlElement& element);
+    bool saveSound(int track, const juce::String& name);
+    bool loadSound(int track, const juce::String& name);
+    std::vector<SoundEntry> soundEntries(int source);
+    bool loadSoundEntry(int track, const SoundEntry& entry);
 
     // Live recording: notes and knob moves written into the playing pattern.
     void setLiveRecording(bool on) override;
@@ -389,6 +401,14 @@ private:
     EtatEnregistrement enregistrement;
     juce::String nomPreset, cheminPreset; // the current preset, empty for none
     bool dernierPresetRepris = false;
+    juce::File fichierSon(const juce::String& name) const;
+    std::vector<SoundEntry> sonsDesPresets();
+    // The default state's six sounds, from a private processor kept for the process.
+    const std::array<std::unique_ptr<juce::XmlElement>, kNumTracks>& sonsDeReference();
+    std::unique_ptr<UlvexAudioProcessor> referenceDefaut;
+    std::array<std::unique_ptr<juce::XmlElement>, kNumTracks> sonsReference;
+    std::vector<SoundEntry> sonsUsine; // built once
+    CacheSonsPresets cacheSons;
     int nextSegmentLength() const;
     void storeLeavingPattern(int index, seq::Pattern pattern);
     void becomeCurrent(int index);

@@ -1,0 +1,116 @@
+#include "ProcessorRig.h"
+
+#include "engine/MachineRegistry.h"
+#include "processor/parametres/ParamLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace ulvex;
+
+namespace
+{
+struct SoundHome
+{
+    juce::TemporaryFile holder;
+    juce::File home = holder.getFile();
+    juce::String old = juce::SystemStats::getEnvironmentVariable("HOME", {});
+    test::Rig rig;
+    UlvexAudioProcessor& p = *rig.processor;
+
+    SoundHome()
+    {
+        home.createDirectory();
+        setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+    ~SoundHome()
+    {
+        setenv("HOME", old.toRawUTF8(), 1);
+        home.deleteRecursively();
+    }
+    float value(const juce::String& id) { return p.parameters().getParameter(id)->getValue(); }
+    void set(const juce::String& id, float v) { p.parameters().getParameter(id)->setValueNotifyingHost(v); }
+};
+} // namespace
+
+TEST(Sounds, ASoundMovesFromOneTrackToAnotherAndNothingElse)
+{
+    SoundHome h;
+    const int drums = MachineRegistry::indexOfId("dp_bbox");
+    h.rig.setParam(ParamIds::machine(0), (float)drums);
+    h.p.serviceMachineChanges();
+    h.p.setBanquePiste(0, "MyKit");
+    h.set(ParamIds::pageParamId(0, 2, 0), 0.25f);
+    h.set(ParamIds::lev(0), 0.5f);
+    ASSERT_TRUE(h.p.saveSound(0, "Boom"));
+    EXPECT_EQ(h.p.soundNames(), juce::StringArray({"Boom"}));
+    EXPECT_EQ(h.p.soundMachine("Boom"), "dp_bbox");
+
+    const float otherTrack = h.value(ParamIds::pageParamId(1, 2, 0));
+    ASSERT_TRUE(h.p.loadSound(3, "Boom"));
+    EXPECT_EQ(h.p.machineChoice(3), drums);
+    EXPECT_EQ(h.p.requestedBankName(3), "MyKit");
+    EXPECT_NEAR(h.value(ParamIds::pageParamId(3, 2, 0)), 0.25f, 0.005f);
+    EXPECT_NEAR(h.value(ParamIds::lev(3)), 0.5f, 1e-2f);
+    EXPECT_EQ(h.value(ParamIds::pageParamId(1, 2, 0)), otherTrack) << "other tracks stay";
+    h.p.serviceMachineChanges();
+    EXPECT_NEAR(h.value(ParamIds::pageParamId(3, 2, 0)), 0.25f, 0.005f)
+        << "no machine defaults over the sound";
+
+    for (const char* bad : {"../Boom", "../../x", "", ".hidden"})
+    {
+        EXPECT_FALSE(h.p.saveSound(0, bad)) << bad;
+        EXPECT_FALSE(h.p.loadSound(0, bad)) << bad;
+    }
+    h.p.soundsDirectory().getChildFile("Junk.xml").replaceWithText("<NOT_A_SOUND/>");
+    EXPECT_FALSE(h.p.loadSound(0, "Junk"));
+    EXPECT_EQ(h.p.soundEntries(kMesSons).size(), 1u) << "a file of another kind is not listed";
+}
+
+TEST(Sounds, ALockedCellKeepsThePatternsValue)
+{
+    SoundHome h;
+    h.set(ParamIds::pageParamId(0, 1, 4), 0.2f); // cell 12
+    const auto sound = h.p.soundXml(0);
+    sound->setAttribute("c12", 0.8);
+    const int slot = h.p.slotDeParam(ParamIds::pageParamId(0, 1, 4));
+    h.p.poseVerrouMotif(slot, true);
+    h.p.applySoundXml(0, *sound);
+    EXPECT_NEAR(h.value(ParamIds::pageParamId(0, 1, 4)), 0.2f, 0.005f) << "the lock plays";
+    EXPECT_NEAR(h.p.sonCommun().valeurs[(size_t)slot], 0.8f, 1e-3f) << "the sound waits in the shared sound";
+}
+
+TEST(Sounds, FactoryAndPresetSources)
+{
+    SoundHome h;
+    const auto factory = h.p.soundEntries(kSonsUsine);
+    ASSERT_EQ((int)factory.size(), MachineRegistry::count());
+    for (int m = 0; m < MachineRegistry::count(); ++m)
+    {
+        EXPECT_EQ(factory[(size_t)m].label, MachineRegistry::get(m).name);
+        EXPECT_NEAR(factory[(size_t)m].xml->getDoubleAttribute("c1"), MachineRegistry::cellDefault(m, 1),
+                    1e-6);
+    }
+
+    // A preset whose track 4 only had its cutoff turned: listed under a shortened name.
+    const juce::String name = "A rather long preset name for testing";
+    h.set(ParamIds::pageParamId(3, 2, 0), 0.9f);
+    ASSERT_TRUE(h.p.savePreset(name));
+    auto entries = h.p.soundEntries(kSonsDePresets);
+    ASSERT_EQ(entries.size(), 1u) << "the untouched tracks are not listed";
+    const auto suffix = " T4 " + MachineRegistry::get(h.p.machineChoice(3)).name;
+    EXPECT_EQ(entries[0].label, name.substring(0, 29 - suffix.length()) + suffix);
+    EXPECT_LE(entries[0].label.length(), 29);
+    EXPECT_EQ(entries[0].key, name + "|T4");
+
+    // Saved again with another track changed: the new file is read again.
+    h.set(ParamIds::pageParamId(1, 2, 0), 0.7f);
+    ASSERT_TRUE(h.p.savePreset(name));
+    h.p.presetsDirectory()
+        .getChildFile(name + ".xml")
+        .setLastModificationTime(juce::Time::getCurrentTime() + juce::RelativeTime::seconds(5));
+    entries = h.p.soundEntries(kSonsDePresets);
+    EXPECT_EQ(entries.size(), 2u);
+    ASSERT_TRUE(h.p.loadSoundEntry(0, entries[0]));
+}
