@@ -5,6 +5,7 @@
 #include "sequencer/Pattern.h"
 #include "sequencer/Sequencer.h"
 #include "processor/EtatPublie.h"
+#include "processor/sons/Sons.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -104,6 +105,12 @@ public:
     virtual juce::StringArray listPresetNamesFavouritesFirst() const = 0;
     // The current preset's name, empty for none.
     virtual const juce::String& presetCourant() const = 0;
+
+    // Sounds.
+    virtual std::unique_ptr<juce::XmlElement> soundXml(int track) const = 0;
+    virtual void applySoundXml(int track, const juce::XmlElement& element) = 0;
+    virtual std::vector<SoundEntry> soundEntries(int source) = 0;
+    virtual bool loadSoundEntry(int track, const SoundEntry& entry) = 0;
 
     // Arpeggiator, keyboard transposition and live recording.
     virtual bool toggleArp() = 0;

@@ -165,12 +165,12 @@ public:
     juce::File soundsDirectory() const;
     juce::StringArray soundNames() const;
     juce::String soundMachine(const juce::String& name) const;
-    std::unique_ptr<juce::XmlElement> soundXml(int track) const;
-    void applySoundXml(int track, const juce::XmlElement& element);
+    std::unique_ptr<juce::XmlElement> soundXml(int track) const override;
+    void applySoundXml(int track, const juce::XmlElement& element) override;
     bool saveSound(int track, const juce::String& name);
     bool loadSound(int track, const juce::String& name);
-    std::vector<SoundEntry> soundEntries(int source);
-    bool loadSoundEntry(int track, const SoundEntry& entry);
+    std::vector<SoundEntry> soundEntries(int source) override;
+    bool loadSoundEntry(int track, const SoundEntry& entry) override;
 
     // Live recording: notes and knob moves written into the playing pattern.
     void setLiveRecording(bool on) override;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
@@ -10,5 +12,11 @@ int main(int argc, char** argv)
     ulvex::UlvexAudioProcessor::raccourcisDuDisque = false;
     ulvex::UlvexAudioProcessor::retenirDernierPreset = false;
     juce::ScopedJuceInitialiser_GUI init;
-    return RUN_ALL_TESTS();
+    // A home of their own: presets, sounds and samples folders are made there, never in the user's.
+    const auto home = juce::File::createTempFile("ulvex-tests-home");
+    home.createDirectory();
+    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    const int result = RUN_ALL_TESTS();
+    home.deleteRecursively();
+    return result;
 }

@@ -804,3 +804,27 @@ TEST(CommandLine, PresetsAreListedAndRenderedByName)
     EXPECT_NE(e.find("no preset named '../two'"), std::string::npos) << e;
     EXPECT_FALSE(d.file("x.wav").exists());
 }
+
+TEST(CommandLine, SoundsAreListedBySource)
+{
+    RenderDir d;
+    const juce::String oldHome = juce::SystemStats::getEnvironmentVariable("HOME", "");
+    setenv("HOME", d.dir.getFullPathName().toRawUTF8(), 1);
+    {
+        auto processor = std::make_unique<UlvexAudioProcessor>();
+        ASSERT_TRUE(processor->saveSound(0, "Mine"));
+    }
+    std::ostringstream mine, factory, err;
+    EXPECT_EQ(cli::runSounds({"list"}, mine, err), 0);
+    EXPECT_EQ(cli::runSounds({"list", "--source", "factory"}, factory, err), 0);
+    setenv("HOME", oldHome.toRawUTF8(), 1);
+    EXPECT_EQ(mine.str(), "Mine\tsw_saw\n");
+    EXPECT_NE(factory.str().find("FM-DUO\tfm_stat\n"), std::string::npos) << factory.str();
+    for (const auto& bad :
+         {juce::StringArray{"list", "--source", "mine"}, juce::StringArray{"frob"}, juce::StringArray{}})
+    {
+        std::ostringstream o, e;
+        EXPECT_EQ(cli::runSounds(bad, o, e), 2);
+        EXPECT_NE(e.str().find("usage"), std::string::npos);
+    }
+}

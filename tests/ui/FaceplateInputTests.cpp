@@ -555,3 +555,33 @@ TEST(FaceplateSong, FieldsAreEditedByDragWheelAndLevel)
     f.drag("level", 2000.0f);
     EXPECT_EQ(song.rows[0].transp, -36);
 }
+
+TEST(FaceplateSounds, TheSoundPageAuditionsKeepsOrGoesBack)
+{
+    Face f;
+    const int before = f.p.machineChoice(0);
+    f.click("kit");
+    ASSERT_TRUE(f.editor.modes.soundPage);
+    EXPECT_EQ(f.editor.modes.soundSource, "MY SOUNDS");
+    f.click("down", kShift); // FUNCTION: the next source
+    f.click("down", kShift);
+    EXPECT_EQ(f.editor.modes.soundSource, "FACTORY");
+    EXPECT_EQ(f.editor.modes.soundEntries.size(), MachineRegistry::count());
+    f.click("down");
+    f.click("down"); // the second factory sound is heard on the track
+    EXPECT_EQ(f.editor.modes.soundSelected, 1);
+    EXPECT_EQ(f.p.machineChoice(0), 1);
+    f.click("exit");
+    EXPECT_FALSE(f.editor.modes.soundPage);
+    EXPECT_EQ(f.p.machineChoice(0), before) << "EXIT brings the old sound back";
+
+    f.click("kit");
+    EXPECT_EQ(f.editor.modes.soundSource, "FACTORY") << "the page reopens on its last source";
+    f.click("up"); // nothing chosen yet: up goes to the last entry
+    const int last = MachineRegistry::count() - 1;
+    EXPECT_EQ(f.editor.modes.soundSelected, last);
+    f.click("enter");
+    EXPECT_FALSE(f.editor.modes.soundPage);
+    EXPECT_EQ(f.message(), "SOUND KEPT");
+    EXPECT_EQ(f.p.machineChoice(0), last);
+}

@@ -18,6 +18,7 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
 int runState(const juce::StringArray& args, std::ostream& out, std::ostream& err);
 int runSnapshot(const juce::StringArray& args, std::ostream& out, std::ostream& err);
 int runPresets(const juce::StringArray& args, std::ostream& out, std::ostream& err);
+int runSounds(const juce::StringArray& args, std::ostream& out, std::ostream& err);
 
 void printUsage(std::ostream& err);
 

@@ -30,6 +30,8 @@ void printUsage(std::ostream& err)
            "         --machines SW-RAMP,VO-ROM --set t2_p2=116 puts VO-ROM's vocoder on track 2;\n"
            "         --max-length SECONDS (7200) refuses longer renders and ends a song there\n"
            "  presets list    the stored presets, favourites first (*), numbered as on the faceplate\n"
+           "  sounds list [--source my|presets|factory]\n"
+           "                  the sounds of one source (default: my sounds), with their machines\n"
            "  render --preset NAME ...\n"
            "                  renders a stored preset as --state would\n"
            "  state check FILE\n"

@@ -25,6 +25,7 @@ int main(int argc, char** argv)
     if (command == "state") return ulvex::cli::runState(args, std::cout, std::cerr);
     if (command == "snapshot") return ulvex::cli::runSnapshot(args, std::cout, std::cerr);
     if (command == "presets") return ulvex::cli::runPresets(args, std::cout, std::cerr);
+    if (command == "sounds") return ulvex::cli::runSounds(args, std::cout, std::cerr);
 
     std::cerr << "ulvex: unknown command '" << command << "'\n\n";
     ulvex::cli::printUsage(std::cerr);

@@ -110,6 +110,17 @@ bool PlaqueEditor::keyPressed(const juce::KeyPress& key)
         toucheFleche(left ? "left" : right ? "right" : up ? "up" : "down");
         return fini();
     }
+    if (modes.soundPage && (left || right || up || down || code == juce::KeyPress::returnKey ||
+                            code == juce::KeyPress::escapeKey))
+    {
+        if (code == juce::KeyPress::returnKey || code == juce::KeyPress::escapeKey)
+            fermePageSon(code == juce::KeyPress::returnKey);
+        else if (shift)
+            chargeSourceSon(sourceSon + (right || down ? 1 : -1));
+        else
+            pasSon(right || down ? 1 : -1);
+        return fini();
+    }
     const bool ecranOuvert = modes.globalMenu || modes.machineSelect || proc.vue.uiMode.load() >= 0 ||
                              modes.scalePage || modes.tempoPage || proc.vue.arpKnobs.load() ||
                              proc.vue.transpKnobs.load() || modes.songView;

@@ -5,6 +5,7 @@
 #include "Vivant.h"
 
 #include "ui/lcd/Ecran.h"
+#include "processor/sons/Sons.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -71,6 +72,12 @@ public:
     void serviceCcControles();
     // Closes every page and view and shows the steps.
     void retourAuxPas();
+    // The sound page: browse a source, hear each entry on the track, keep it or go back.
+    void ouvrePageSon();
+    void chargeSourceSon(int source);
+    void choisitSon(int index);
+    void pasSon(int delta);
+    void fermePageSon(bool garde);
     // Presets from the bar: step through them, save (asking for a name), reload.
     void presetPas(int delta);
     void sauvePreset(bool demandeNom);
@@ -238,6 +245,9 @@ private:
     // linked controls, and the space bar's latch.
     std::map<int, std::pair<int, int>> notesClavier;
     bool espaceTenu = false;
+    std::vector<SoundEntry> entreesSon;
+    std::unique_ptr<juce::XmlElement> sonAvant;
+    int sourceSon = 0, sonPiste = 0;
     juce::StringArray listePresets; // favourites first, as the bar numbers them
     juce::String presetListe;
     int ticksListe = 0;

@@ -233,7 +233,8 @@ void PlaqueEditor::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWh
 {
     const auto cell = celluleEcran(toPanel(e.position));
     if (cell.x < 0) return;
-    if (!(modes.scalePage || modes.tempoPage || modes.samplePage || modes.songView)) return;
+    if (!(modes.scalePage || modes.tempoPage || modes.samplePage || modes.soundPage || modes.songView))
+        return;
     if (modes.songView && !modes.songExtra)
     {
         // The field under the pointer becomes the selected one.
@@ -253,6 +254,8 @@ void PlaqueEditor::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWh
         roue += up ? -1.0f : 1.0f;
         if (modes.samplePage)
             sampleSon(up ? 1 : -1);
+        else if (modes.soundPage)
+            pasSon(up ? -1 : 1);
         else if (modes.songView)
         {
             if (!modes.songExtra) songCran(modes.songRow, modes.songColumn, up ? 1 : -1);
@@ -301,7 +304,15 @@ bool PlaqueEditor::clicEcran(juce::Point<int> cell, const juce::MouseEvent& e)
         return true;
     }
     if (modes.songView) return clicChanson(cell, e);
-    if (modes.soundPage) return false;
+    if (modes.soundPage)
+    {
+        if (cell.y < 9)
+            chargeSourceSon(sourceSon + 1);
+        else if (const int line = (cell.y - 10) / 8;
+                 line >= 0 && line < 5 && modes.soundScroll + line < (int)entreesSon.size())
+            choisitSon(modes.soundScroll + line);
+        return true;
+    }
     // The main page.
     const bool drums =
         MachineRegistry::get(MachineRegistry::effective(proc.machineChoice(piste()))).id == "dp_bbox";

@@ -160,7 +160,7 @@ void PlaqueEditor::retourAuxPas()
     proc.vue.uiMode = -1;
     modes.songView = modes.songExtra = false;
     modes.samplePage = false;
-    modes.soundPage = false;
+    fermePageSon(false);
     modes.trigSelect = 0;
     metFonctionAZero();
     flashMessage("STEPS T" + juce::String(piste() + 1));
@@ -384,7 +384,15 @@ bool PlaqueEditor::toucheFleche(const juce::String& n)
         }
     }
     else if (modes.soundPage)
-        flashMessage("NO SOUNDS");
+    {
+        if (f)
+        {
+            chargeSourceSon(sourceSon + (avant ? 1 : -1));
+            metFonctionAZero();
+        }
+        else
+            pasSon(avant ? 1 : -1);
+    }
     else if (horizontal && modes.songView && !modes.songExtra)
         modes.songColumn = (modes.songColumn + (avant ? 1 : 5)) % 6;
     else if (horizontal && proc.getSequencer().recArme.load() != 0 && f && modes.bankView < 0 && !arpPage &&
@@ -488,7 +496,7 @@ bool PlaqueEditor::toucheEnter(const juce::String& n)
         flashMessage("MACHINE " + MachineRegistry::get(modes.machineUnderSelection).name);
     }
     else if (modes.soundPage)
-        modes.soundPage = false;
+        fermePageSon(true);
     else if (modes.songView && modes.songExtra)
     {
         modes.songExtra = false;
@@ -555,7 +563,12 @@ bool PlaqueEditor::toucheDeMode(const juce::String& n)
         proc.vue.uiMode = -1;
     };
     if (n == "kit")
-        flashMessage("NO SOUNDS"); // the sound page comes with the sound library
+    {
+        if (modes.soundPage)
+            fermePageSon(true);
+        else
+            ouvrePageSon();
+    }
     else if (n == "global")
     {
         if (proc.vue.songMode.load())
