@@ -401,6 +401,8 @@ private:
     EtatEnregistrement enregistrement;
     juce::String nomPreset, cheminPreset; // the current preset, empty for none
     bool dernierPresetRepris = false;
+    // A second processor in the default state of every part, off the disk and without a timer.
+    static std::unique_ptr<UlvexAudioProcessor> processeurVierge();
     juce::File fichierSon(const juce::String& name) const;
     std::vector<SoundEntry> sonsDesPresets();
     // The default state's six sounds, from a private processor kept for the process.

@@ -54,7 +54,9 @@ void DossierPresets::garde(const juce::File& target)
     const auto versions = dossier.getChildFile(".versions");
     if (!versions.createDirectory()) return; // no backup, the save still goes ahead
     const auto stem = target.getFileNameWithoutExtension();
-    target.copyFileTo(nomHorodate(versions, stem));
+    juce::MemoryBlock old;
+    if (target.loadFileAsData(old))
+        pelmar::ecritFichier(nomHorodate(versions, stem), old.getData(), old.getSize());
     auto backups = versions.findChildFiles(juce::File::findFiles, false, stem + " - *.xml");
     if (backups.size() <= kVersionsGardees) return;
     std::sort(backups.begin(), backups.end(),

@@ -5,6 +5,16 @@
 namespace ulvex
 {
 
+std::unique_ptr<UlvexAudioProcessor> UlvexAudioProcessor::processeurVierge()
+{
+    const auto lire = lireBanquesDuDisque;
+    lireBanquesDuDisque = false; // the blank instrument needs no disk
+    auto blank = std::make_unique<UlvexAudioProcessor>();
+    lireBanquesDuDisque = lire;
+    blank->setAutoService(false);
+    return blank;
+}
+
 juce::File UlvexAudioProcessor::presetsDirectory() const
 {
     return DossierPresets::parDefaut();
@@ -70,15 +80,7 @@ bool UlvexAudioProcessor::chargeDernierPreset()
 
 void UlvexAudioProcessor::nouveauPreset()
 {
-    std::unique_ptr<juce::XmlElement> document;
-    {
-        const auto lire = lireBanquesDuDisque;
-        lireBanquesDuDisque = false; // the blank instrument needs no disk
-        auto blank = std::make_unique<UlvexAudioProcessor>();
-        lireBanquesDuDisque = lire;
-        blank->setAutoService(false);
-        document = blank->buildStateXml();
-    }
+    const auto document = processeurVierge()->buildStateXml();
     if (document != nullptr)
     {
         const juce::ScopedLock etat(verrouEtat);

@@ -143,11 +143,7 @@ const std::array<std::unique_ptr<juce::XmlElement>, kNumTracks>& UlvexAudioProce
     // A private processor in its default state, built on first use.
     if (referenceDefaut == nullptr)
     {
-        const auto lire = lireBanquesDuDisque;
-        lireBanquesDuDisque = false;
-        referenceDefaut = std::make_unique<UlvexAudioProcessor>();
-        lireBanquesDuDisque = lire;
-        referenceDefaut->setAutoService(false);
+        referenceDefaut = processeurVierge();
         for (int t = 0; t < kNumTracks; ++t)
             sonsReference[(size_t)t] = referenceDefaut->soundXml(t);
     }

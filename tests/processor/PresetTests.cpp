@@ -1,3 +1,4 @@
+#include "MaisonTemporaire.h"
 #include "ProcessorRig.h"
 
 #include "processor/parametres/ParamLayout.h"
@@ -12,24 +13,11 @@ using namespace ulvex;
 namespace
 {
 // A home folder of its own, so the presets folder is a fresh one inside it.
-struct PresetHome
+struct PresetHome : test::MaisonTemporaire
 {
-    juce::TemporaryFile holder;
-    juce::File home = holder.getFile();
-    juce::String old = juce::SystemStats::getEnvironmentVariable("HOME", {});
     test::Rig rig;
     UlvexAudioProcessor& p = *rig.processor;
 
-    PresetHome()
-    {
-        home.createDirectory();
-        setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
-    }
-    ~PresetHome()
-    {
-        setenv("HOME", old.toRawUTF8(), 1);
-        home.deleteRecursively();
-    }
     juce::File dossier() const { return p.presetsDirectory(); }
     int files(const juce::String& sub, const juce::String& pattern = "*.xml") const
     {

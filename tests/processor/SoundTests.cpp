@@ -1,3 +1,4 @@
+#include "MaisonTemporaire.h"
 #include "ProcessorRig.h"
 
 #include "engine/MachineRegistry.h"
@@ -11,24 +12,11 @@ using namespace ulvex;
 
 namespace
 {
-struct SoundHome
+struct SoundHome : test::MaisonTemporaire
 {
-    juce::TemporaryFile holder;
-    juce::File home = holder.getFile();
-    juce::String old = juce::SystemStats::getEnvironmentVariable("HOME", {});
     test::Rig rig;
     UlvexAudioProcessor& p = *rig.processor;
 
-    SoundHome()
-    {
-        home.createDirectory();
-        setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
-    }
-    ~SoundHome()
-    {
-        setenv("HOME", old.toRawUTF8(), 1);
-        home.deleteRecursively();
-    }
     float value(const juce::String& id) { return p.parameters().getParameter(id)->getValue(); }
     void set(const juce::String& id, float v) { p.parameters().getParameter(id)->setValueNotifyingHost(v); }
 };

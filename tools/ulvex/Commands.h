@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <iosfwd>
+#include <memory>
 
 namespace ulvex
 {
@@ -21,6 +22,10 @@ int runPresets(const juce::StringArray& args, std::ostream& out, std::ostream& e
 int runSounds(const juce::StringArray& args, std::ostream& out, std::ostream& err);
 
 void printUsage(std::ostream& err);
+
+// A processor for a command: it reads no banks, shortcuts or last preset from disk and runs no
+// service timer. (The pattern bank makes it too large for the stack.)
+std::unique_ptr<UlvexAudioProcessor> processeurHorsLigne();
 
 // Loads the built-in demonstration into pattern A1 and the six tracks' sounds.
 void chargeDemo(UlvexAudioProcessor& processor);

@@ -13,13 +13,8 @@ namespace
 
 void printParams(std::ostream& out)
 {
-    UlvexAudioProcessor::lireBanquesDuDisque = false;
-    UlvexAudioProcessor::raccourcisDuDisque = false;
-    UlvexAudioProcessor::retenirDernierPreset = false;
-    // The pattern bank makes the processor too large for the stack.
-    auto processorHolder = std::make_unique<UlvexAudioProcessor>();
+    auto processorHolder = processeurHorsLigne();
     auto& processor = *processorHolder;
-    processor.setAutoService(false);
     const auto& params = processor.getParameters();
     for (int i = 0; i < params.size(); ++i)
     {

@@ -389,13 +389,8 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
                              " s, beyond the limit of " + juce::String(o.longueurMax, 0) +
                              " s (--max-length)");
 
-    UlvexAudioProcessor::lireBanquesDuDisque = false; // read below, only when the document asks
-    UlvexAudioProcessor::raccourcisDuDisque = false;
-    UlvexAudioProcessor::retenirDernierPreset = false;
-    // The pattern bank makes the processor too large for the stack.
-    auto processorHolder = std::make_unique<UlvexAudioProcessor>();
+    auto processorHolder = processeurHorsLigne(); // banks are read below, only when the document asks
     auto& processor = *processorHolder;
-    processor.setAutoService(false);
 
     const bool stems = o.stems != juce::File();
     DossierCree stemsFolder{o.stems};

@@ -123,11 +123,7 @@ int runSnapshot(const juce::StringArray& args, std::ostream& out, std::ostream& 
         xml = lisDocumentEtat(state, error);
         if (xml == nullptr) return fail(err, error);
     }
-    UlvexAudioProcessor::lireBanquesDuDisque = false;
-    UlvexAudioProcessor::raccourcisDuDisque = false;
-    UlvexAudioProcessor::retenirDernierPreset = false;
-    auto processor = std::make_unique<UlvexAudioProcessor>();
-    processor->setAutoService(false);
+    auto processor = processeurHorsLigne();
     if (xml != nullptr) processor->applyStateXml(*xml, true);
     processor->prepareToPlay(48000.0, 512);
     processor->serviceMachineChanges();

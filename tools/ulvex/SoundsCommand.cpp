@@ -29,11 +29,7 @@ int runSounds(const juce::StringArray& args, std::ostream& out, std::ostream& er
         err << "ulvex sounds: usage: ulvex sounds list [--source my|presets|factory]\n";
         return 2;
     }
-    UlvexAudioProcessor::lireBanquesDuDisque = false;
-    UlvexAudioProcessor::raccourcisDuDisque = false;
-    UlvexAudioProcessor::retenirDernierPreset = false;
-    auto processor = std::make_unique<UlvexAudioProcessor>();
-    processor->setAutoService(false);
+    auto processor = processeurHorsLigne();
     const auto entries = processor->soundEntries(source);
     for (const auto& e : entries)
         out << e.label.toStdString() << "\t" << e.machine.toStdString() << "\n";

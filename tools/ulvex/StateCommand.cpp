@@ -29,11 +29,7 @@ int runState(const juce::StringArray& args, std::ostream& out, std::ostream& err
         err << "ulvex state: " << error << "\n";
         return 2;
     }
-    UlvexAudioProcessor::lireBanquesDuDisque = false;
-    UlvexAudioProcessor::raccourcisDuDisque = false;
-    UlvexAudioProcessor::retenirDernierPreset = false;
-    auto processor = std::make_unique<UlvexAudioProcessor>();
-    processor->setAutoService(false);
+    auto processor = processeurHorsLigne();
     int lines = 0;
     processor->applyStateXml(*xml, true,
                              [&](const juce::String& line)

@@ -15,10 +15,7 @@ constexpr int kBpmAucun = 29;                      // the extra page's tempo bel
 
 int PlaqueEditor::colonneSousX(int x) const
 {
-    // The row text starts at x 6 and advances as the screen draws it.
-    const auto& e = current->ecran;
-    const float advance = e.enregistre ? (float)e.largeurVecteur(40, 1) / 40.0f : 4.0f;
-    const int character = (int)std::floor((float)(x - 6) / advance);
+    const int character = colonneCaractere(x);
     int column = -1;
     for (int c = 0; c < 6; ++c)
         if (character >= kDebuts[c]) column = c;
@@ -105,6 +102,7 @@ void PlaqueEditor::glisseChanson(float rows, bool fin)
 
 int PlaqueEditor::colonneCaractere(int x) const
 {
+    // The row text starts at x 6 and advances as the screen draws it.
     const auto& e = current->ecran;
     const float advance = e.enregistre ? (float)e.largeurVecteur(40, 1) / 40.0f : 4.0f;
     return (int)std::floor((float)(x - 6) / advance);
