@@ -63,6 +63,7 @@ UlvexAudioProcessor::UlvexAudioProcessor() : AudioProcessor(busLayout())
 
     setAutoService(true);
     keyboardState.addListener(this);
+    installeUsineUneFois();
     if (wrapperType == wrapperType_Standalone) horlogeDeSecours = std::make_unique<HorlogeDeSecours>(*this);
 }
 

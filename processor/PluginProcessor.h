@@ -15,6 +15,8 @@
 #include "processor/etat/StateXml.h"
 #include "processor/enregistrement/Enregistrement.h"
 #include "processor/presets/DossierPresets.h"
+#include "pelmar/contenu/ContenuUsine.h"
+#include "pelmar/contenu/ImportPresets.h"
 #include "processor/sons/Sons.h"
 #include "processor/autonome/HorlogeDeSecours.h"
 
@@ -160,6 +162,9 @@ public:
     void setFavouritePreset(const juce::String& name, bool favourite);
     juce::StringArray listPresetNamesFavouritesFirst() const override;
     const juce::String& presetCourant() const override { return nomPreset; }
+    // Factory content copied into the user's folders once per item, and presets or packs imported.
+    int installePresetsUsine(const juce::File& factory);
+    pelmar::ResultatImport importePresets(const juce::File& source);
 
     // Sounds: one track's whole setting, saved under a name, loaded into any track (message thread).
     juce::File soundsDirectory() const;
@@ -401,6 +406,8 @@ private:
     EtatEnregistrement enregistrement;
     juce::String nomPreset, cheminPreset; // the current preset, empty for none
     bool dernierPresetRepris = false;
+    // The first processor of the process installs the factory content.
+    void installeUsineUneFois();
     // A second processor in the default state of every part, off the disk and without a timer.
     static std::unique_ptr<UlvexAudioProcessor> processeurVierge();
     juce::File fichierSon(const juce::String& name) const;

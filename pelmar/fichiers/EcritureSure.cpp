@@ -1,5 +1,7 @@
 #include "EcritureSure.h"
 
+#include "FichierOrdinaire.h"
+
 namespace pelmar
 {
 
@@ -61,6 +63,37 @@ bool ecritTexte(const juce::File& target, const juce::String& text)
 {
     const auto utf8 = text.toUTF8();
     return ecritFichier(target, utf8.getAddress(), utf8.sizeInBytes() - 1);
+}
+
+bool ecritFlux(const juce::File& target, juce::InputStream& source, juce::int64 limit)
+{
+    juce::TemporaryFile temporary(target);
+    auto echec = std::make_shared<bool>(false);
+    juce::int64 total = 0;
+    {
+        SortieVerifiee out(temporary.getFile(), echec);
+        juce::HeapBlock<char> buffer(16384);
+        while (out.ouvert() && !*echec)
+        {
+            const int n = source.read(buffer.get(), 16384);
+            if (n <= 0) break;
+            total += n;
+            if (total > limit)
+                *echec = true;
+            else
+                out.write(buffer.get(), (size_t)n);
+        }
+    }
+    const auto attendu = source.getTotalLength();
+    if (attendu >= 0 && total != attendu) *echec = true;
+    return !*echec && temporary.overwriteTargetFileWithTemporary();
+}
+
+bool copieFichier(const juce::File& source, const juce::File& target)
+{
+    if (!fichierOrdinaire(source)) return false;
+    juce::FileInputStream in(source);
+    return in.openedOk() && ecritFlux(target, in, std::numeric_limits<juce::int64>::max());
 }
 
 } // namespace pelmar

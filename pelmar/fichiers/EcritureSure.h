@@ -31,5 +31,10 @@ private:
 // crash or a full disk leaves the old file as it was.
 bool ecritFichier(const juce::File& target, const void* data, size_t bytes);
 bool ecritTexte(const juce::File& target, const juce::String& text);
+// The same from a stream read to its end in 16384-byte pieces; a stream longer than limit bytes
+// writes nothing, and so does one whose length is known and not reached (a truncated source).
+bool ecritFlux(const juce::File& target, juce::InputStream& source, juce::int64 limit);
+// Copies a regular file; anything else (a device, a FIFO, a folder) is refused.
+bool copieFichier(const juce::File& source, const juce::File& target);
 
 } // namespace pelmar

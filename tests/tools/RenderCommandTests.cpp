@@ -828,3 +828,95 @@ TEST(CommandLine, SoundsAreListedBySource)
         EXPECT_NE(e.str().find("usage"), std::string::npos);
     }
 }
+
+// A musician's session with files and scripts: a preset saved from a document, a pack imported,
+// presets starred, renamed and deleted, a preset rendered at its own tempo, and a sound saved from
+// one track and loaded into another.
+TEST(CommandLine, PresetsAndSoundsAreKeptFromTheCommandLine)
+{
+    RenderDir d;
+    const juce::String oldHome = juce::SystemStats::getEnvironmentVariable("HOME", "");
+    setenv("HOME", d.dir.getFullPathName().toRawUTF8(), 1);
+    const juce::String slow = R"(<ULVEX><PARAM id="t1_machine" value="18"/><PARAM id="seq_bpm" value="60"/>
+        <MOTIF banque="0"><PISTE i="0"><PAS i="0" note="57" longueur="16"/></PISTE></MOTIF></ULVEX>)";
+    d.file("slow.xml").replaceWithText(slow);
+    {
+        juce::ZipFile::Builder builder;
+        builder.addEntry(new juce::MemoryInputStream(slow.toRawUTF8(), slow.getNumBytesAsUTF8(), true), 9,
+                         "Pack/Extra.xml", juce::Time());
+        juce::FileOutputStream zip(d.file("pack.zip"));
+        builder.writeToStream(zip, nullptr);
+    }
+    d.file("nothing.txt").replaceWithText("hello");
+
+    struct Step
+    {
+        juce::StringArray args;
+        int rc;
+        std::string out, err;
+    };
+    const Step steps[] = {
+        {{"presets", "save", "Slow", "--state", d.file("slow.xml").getFullPathName()}, 0, "saved Slow\n", ""},
+        {{"presets", "import", d.file("pack.zip").getFullPathName()},
+         0,
+         "presets copied: 1\nsamples copied: 0\nskipped: 0\n",
+         ""},
+        {{"presets", "import", d.file("pack.zip").getFullPathName()},
+         0,
+         "presets copied: 0\nsamples copied: 0\nskipped: 1\n",
+         ""},
+        {{"presets", "import", d.file("nothing.txt").getFullPathName()},
+         2,
+         "presets copied: 0\nsamples copied: 0\nskipped: 0\n",
+         "ulvex presets: not a preset pack: nothing.txt\n"},
+        {{"presets", "favourite", "Slow", "on"}, 0, "01 * Slow\n02   Extra\n", ""},
+        {{"presets", "rename", "Slow", "Extra"}, 2, "", "ulvex presets: a preset named 'Extra' exists\n"},
+        {{"presets", "rename", "Slow", "Lento"}, 0, "renamed\n", ""},
+        {{"presets", "delete", "Extra"},
+         0,
+         "deleted (moved to " + d.dir.getFullPathName().toStdString() +
+             "/.config/Pelmar Audio/ULVEX/Presets/.corbeille)\n",
+         ""},
+        {{"presets", "delete", "Extra"}, 2, "", "ulvex presets: no preset named 'Extra'\n"},
+        {{"presets", "list"}, 0, "01 * Lento\n", ""},
+        {{"sounds", "save", "Sine", "--track", "1", "--preset", "Lento"}, 0, "saved Sine (gnd_sin)\n", ""},
+        {{"sounds", "load", "Sine", "--track", "3", "--preset", "Lento"},
+         0,
+         "loaded Sine into track 3 of Lento\n",
+         ""},
+        {{"sounds", "load", "../Sine", "--track", "2", "--preset", "Lento"},
+         2,
+         "",
+         "ulvex sounds: no readable sound named '../Sine'\n"},
+        {{"sounds", "save", "X", "--track", "7", "--demo"}, 2, "", ""},
+    };
+    for (const auto& s : steps)
+    {
+        std::ostringstream out, err;
+        const int rc =
+            s.args[0] == "presets"
+                ? cli::runPresets(juce::StringArray(s.args.begin() + 1, s.args.size() - 1), out, err)
+                : cli::runSounds(juce::StringArray(s.args.begin() + 1, s.args.size() - 1), out, err);
+        EXPECT_EQ(rc, s.rc) << s.args.joinIntoString(" ") << "\n" << err.str();
+        EXPECT_EQ(out.str(), s.out) << s.args.joinIntoString(" ");
+        if (!s.err.empty() || rc == 0) EXPECT_EQ(err.str(), s.err) << s.args.joinIntoString(" ");
+    }
+
+    std::string o, e;
+    const int rc = render(
+        {"--preset", "Lento", "--bars", "1", "--tail", "0", "--out", d.file("lento.wav").getFullPathName()},
+        o, e);
+    auto processor = cli::processeurHorsLigne();
+    const bool loaded = processor->loadPreset("Lento", true);
+    setenv("HOME", oldHome.toRawUTF8(), 1);
+    ASSERT_EQ(rc, 0) << e;
+    double rate = 0;
+    int bits = 0;
+    const auto audio = readWav(d.file("lento.wav"), rate, bits);
+    ASSERT_FALSE(audio.empty());
+    EXPECT_NEAR((double)audio[0].size(), 4.0 * rate, 2.0) << "one bar at the preset's 60 BPM";
+    ASSERT_TRUE(loaded);
+    const auto* machine = processor->parameters().getParameter(ParamIds::machine(2));
+    EXPECT_EQ(juce::roundToInt(machine->convertFrom0to1(machine->getValue())), 18)
+        << "track 3 now holds the sine";
+}

@@ -33,7 +33,7 @@ struct RenderOptions
     // Pattern mode: the local transport plays a pattern for a number of bars.
     int bars = 0;
     int pattern = -1;
-    double bpm = 120.0;
+    double bpm = 0.0; // 0: the document's tempo, 120 without one
     bool demo = false;
     bool song = false;
     // A chain of patterns played in turn from the first (pattern mode).
@@ -259,7 +259,7 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
         error = "--demo and --state both choose the sound: give one";
     else if (patternMode && !o.song && (o.bars < 0 || o.bars > 1000 || (o.bars == 0 && !midi)))
         error = "--bars must lie between 1 and 1000";
-    else if (!(o.bpm >= 20.0 && o.bpm <= 300.0))
+    else if (o.bpm != 0.0 && !(o.bpm >= 20.0 && o.bpm <= 300.0))
         error = "--bpm must lie between 20 and 300";
     else if (o.out == juce::File())
         error = "--out FILE.wav is required";
@@ -363,6 +363,25 @@ void drawProgress(double fraction)
 
 } // namespace
 
+namespace
+{
+// The tempo a document was saved with, so that a stored preset plays as it was made.
+double tempoDuDocument(const juce::XmlElement* document)
+{
+    if (document == nullptr) return 120.0;
+    for (auto* e = document->getFirstChildElement(); e != nullptr; e = e->getNextElement())
+    {
+        if (e->hasTagName("PARAM") && e->getStringAttribute("id") == ParamIds::seqBpm)
+        {
+            const double v = e->getDoubleAttribute("value", 120.0);
+            return v >= 20.0 && v <= 300.0 ? v : 120.0;
+        }
+        if (const double v = tempoDuDocument(e); v != 120.0) return v;
+    }
+    return 120.0;
+}
+} // namespace
+
 int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& err)
 {
     RenderOptions o;
@@ -376,6 +395,7 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
         state = lisDocumentEtat(o.state, error);
         if (state == nullptr) return fail(err, error);
     }
+    if (o.bpm == 0.0) o.bpm = tempoDuDocument(state.get());
 
     std::vector<TimedMessage> messages;
     const bool patternMode = o.joueUnMotif();

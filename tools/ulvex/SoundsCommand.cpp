@@ -7,13 +7,25 @@
 namespace ulvex::cli
 {
 
-// "sounds list [--source my|presets|factory]": the sounds of one source, one a line with its
-// machine.
-int runSounds(const juce::StringArray& args, std::ostream& out, std::ostream& err)
+namespace
+{
+int usage(std::ostream& err)
+{
+    err << "ulvex sounds: usage: ulvex sounds list [--source my|presets|factory]"
+           " | save NAME --track N --state FILE|--preset NAME|--demo | load NAME --track N --preset NAME\n";
+    return 2;
+}
+
+int fail(std::ostream& err, const juce::String& message)
+{
+    err << "ulvex sounds: " << message.toStdString() << "\n";
+    return 2;
+}
+
+int liste(const juce::StringArray& args, std::ostream& out, std::ostream& err)
 {
     int source = kMesSons;
-    const bool list = args.size() >= 1 && args[0] == "list";
-    bool ok = list && (args.size() == 1 || args.size() == 3);
+    bool ok = args.size() == 1 || args.size() == 3;
     if (ok && args.size() == 3)
     {
         ok = args[1] == "--source";
@@ -24,17 +36,107 @@ int runSounds(const juce::StringArray& args, std::ostream& out, std::ostream& er
         else if (args[2] != "my")
             ok = false;
     }
-    if (!ok)
-    {
-        err << "ulvex sounds: usage: ulvex sounds list [--source my|presets|factory]\n";
-        return 2;
-    }
+    if (!ok) return usage(err);
     auto processor = processeurHorsLigne();
     const auto entries = processor->soundEntries(source);
     for (const auto& e : entries)
         out << e.label.toStdString() << "\t" << e.machine.toStdString() << "\n";
     if (entries.empty()) out << "no sounds in " << soundSourceName(source).toStdString() << "\n";
     return 0;
+}
+
+// The options after "save NAME" or "load NAME": a track 1..6 and where the sounds come from.
+struct Options
+{
+    int track = -1;
+    juce::String state, preset;
+    bool demo = false;
+};
+
+bool lis(const juce::StringArray& args, Options& o)
+{
+    for (int i = 2; i < args.size(); ++i)
+    {
+        const bool suivant = i + 1 < args.size();
+        if (args[i] == "--track" && suivant)
+        {
+            const auto v = args[++i];
+            if (!v.containsOnly("0123456789") || v.getIntValue() < 1 || v.getIntValue() > kNumTracks)
+                return false;
+            o.track = v.getIntValue() - 1;
+        }
+        else if (args[i] == "--state" && suivant)
+            o.state = args[++i];
+        else if (args[i] == "--preset" && suivant)
+            o.preset = args[++i];
+        else if (args[i] == "--demo")
+            o.demo = true;
+        else
+            return false;
+    }
+    return o.track >= 0 && (int)o.demo + (int)o.state.isNotEmpty() + (int)o.preset.isNotEmpty() == 1;
+}
+
+// Puts the document the options name into the processor; an error message when it cannot.
+juce::String charge(UlvexAudioProcessor& p, const Options& o)
+{
+    if (o.demo)
+    {
+        chargeDemo(p);
+        return {};
+    }
+    if (o.preset.isNotEmpty())
+        return p.loadPreset(o.preset, true) ? juce::String()
+                                            : "no preset named '" + o.preset + "' (see ulvex presets list)";
+    juce::String error;
+    const auto document =
+        lisDocumentEtat(juce::File::getCurrentWorkingDirectory().getChildFile(o.state), error);
+    if (document != nullptr) p.applyStateXml(*document, true);
+    return error;
+}
+
+int sauve(const juce::StringArray& args, std::ostream& out, std::ostream& err)
+{
+    Options o;
+    if (!lis(args, o)) return usage(err);
+    auto processor = processeurHorsLigne();
+    const auto error = charge(*processor, o);
+    if (error.isNotEmpty()) return fail(err, error);
+    if (!processor->saveSound(o.track, args[1])) return fail(err, "cannot save the sound '" + args[1] + "'");
+    out << "saved " << args[1].trim().toStdString() << " (" << processor->soundMachine(args[1]).toStdString()
+        << ")\n";
+    return 0;
+}
+
+// Loads a saved sound into a track of a stored preset and saves the preset (its old version is
+// kept among the backups).
+int chargeDansPreset(const juce::StringArray& args, std::ostream& out, std::ostream& err)
+{
+    Options o;
+    if (!lis(args, o) || o.preset.isEmpty()) return usage(err);
+    auto processor = processeurHorsLigne();
+    const auto error = charge(*processor, o);
+    if (error.isNotEmpty()) return fail(err, error);
+    if (!processor->loadSound(o.track, args[1]))
+        return fail(err, "no readable sound named '" + args[1] + "'");
+    processor->serviceMachineChanges();
+    if (!processor->savePreset(processor->presetCourant()))
+        return fail(err, "cannot write the preset '" + o.preset + "'");
+    out << "loaded " << args[1].toStdString() << " into track " << o.track + 1 << " of "
+        << processor->presetCourant().toStdString() << "\n";
+    return 0;
+}
+} // namespace
+
+// "sounds ...": one source's sounds listed with their machines, a track saved as a sound, a sound
+// loaded into a track of a stored preset.
+int runSounds(const juce::StringArray& args, std::ostream& out, std::ostream& err)
+{
+    const auto verb = args.isEmpty() ? juce::String() : args[0];
+    if (verb == "list") return liste(args, out, err);
+    if (verb == "save" && args.size() >= 2) return sauve(args, out, err);
+    if (verb == "load" && args.size() >= 2) return chargeDansPreset(args, out, err);
+    return usage(err);
 }
 
 } // namespace ulvex::cli
