@@ -13,6 +13,7 @@
 #include "processor/synchro/Synchro.h"
 #include "processor/motifs/SonCommun.h"
 #include "processor/etat/StateXml.h"
+#include "processor/etat/LectureXml.h"
 #include "processor/enregistrement/Enregistrement.h"
 #include "processor/presets/DossierPresets.h"
 #include "pelmar/contenu/ContenuUsine.h"
@@ -443,10 +444,6 @@ private:
 // The normalised range inside which "randomise" draws an AMP, FLTR or FX knob; false for none.
 bool plageParams(int page, int knob, float& low, float& high);
 bool synthCellRandomisable(int knob, int machine);
-
-// XML from UTF-8 text or from the framework's binary envelope; null for anything malformed.
-std::unique_ptr<juce::XmlElement> xmlDepuisTexte(const void* data, size_t size);
-std::unique_ptr<juce::XmlElement> xmlDepuisBinaire(const void* data, int size);
 
 // Reads a state document from a file: a bare "ULVEX" XML document or a saved host state block.
 std::unique_ptr<juce::XmlElement> lisDocumentEtat(const juce::File& file, juce::String& error);

@@ -299,6 +299,16 @@ std::unique_ptr<juce::XmlElement> xmlDepuisBinaire(const void* data, int size)
     return xmlDepuisTexte(juce::addBytesToPointer(data, 8), (size_t)std::min(size - 8, length));
 }
 
+std::unique_ptr<juce::XmlElement> lisXml(const juce::File& file)
+{
+    constexpr juce::int64 kLargest = 4 * 1024 * 1024;
+    if (!pelmar::fichierOrdinaire(file)) return nullptr;
+    juce::FileInputStream in(file);
+    juce::MemoryBlock data;
+    if (!in.openedOk() || in.readIntoMemoryBlock(data, kLargest + 1) > (size_t)kLargest) return nullptr;
+    return xmlDepuisTexte(data.getData(), data.getSize());
+}
+
 std::unique_ptr<juce::XmlElement> lisDocumentEtat(const juce::File& file, juce::String& error)
 {
     constexpr juce::int64 kLargest = 64 * 1024 * 1024; // far beyond any real state; refuses runaway files

@@ -1,6 +1,7 @@
 #include "DossierPresets.h"
 
 #include "pelmar/fichiers/EcritureSure.h"
+#include "processor/etat/LectureXml.h"
 
 namespace ulvex
 {
@@ -111,7 +112,7 @@ juce::StringArray DossierPresets::favorisBruts() const
     juce::StringArray names;
     const auto file = fichierFavoris();
     if (!file.existsAsFile()) return names;
-    const auto xml = juce::parseXML(file);
+    const auto xml = lisXml(file);
     if (xml == nullptr || !xml->hasTagName("FAVORIS")) return names;
     for (const auto* p : xml->getChildWithTagNameIterator("PRESET"))
         names.addIfNotAlreadyThere(p->getStringAttribute("nom"));

@@ -59,7 +59,7 @@ juce::StringArray UlvexAudioProcessor::soundNames() const
 juce::String UlvexAudioProcessor::soundMachine(const juce::String& name) const
 {
     const auto file = fichierSon(name);
-    const auto xml = file.existsAsFile() ? juce::parseXML(file) : nullptr;
+    const auto xml = lisXml(file);
     return xml != nullptr ? xml->getStringAttribute("machine") : juce::String();
 }
 
@@ -125,7 +125,7 @@ bool UlvexAudioProcessor::loadSound(int track, const juce::String& name)
 {
     const auto file = fichierSon(name);
     if (file == juce::File() || !file.existsAsFile()) return false;
-    const auto xml = juce::parseXML(file);
+    const auto xml = lisXml(file);
     if (xml == nullptr || !xml->hasTagName("ULVEX_SOUND")) return false;
     applySoundXml(track, *xml);
     return true;
@@ -174,7 +174,7 @@ std::vector<SoundEntry> UlvexAudioProcessor::soundEntries(int source)
     if (source == kSonsDePresets) return sonsDesPresets();
     for (const auto& name : soundNames())
     {
-        auto xml = juce::parseXML(fichierSon(name));
+        auto xml = lisXml(fichierSon(name));
         if (xml == nullptr || !xml->hasTagName("ULVEX_SOUND")) continue;
         const auto machine = xml->getStringAttribute("machine");
         out.push_back(

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the state readers: as a host state block and as XML text.
 // Nothing may crash or hang, and every stored pattern must come out within its ranges.
-#include "processor/PluginProcessor.h"
+#include "ProcesseurFuzz.h"
 
 #include <cstring>
 
@@ -8,24 +8,9 @@ using namespace ulvex;
 
 namespace
 {
-// The processor goes before the framework it needs when the run ends.
-struct Harness
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    std::unique_ptr<UlvexAudioProcessor> processor;
-    Harness()
-    {
-        UlvexAudioProcessor::lireBanquesDuDisque = false;
-        UlvexAudioProcessor::raccourcisDuDisque = false;
-        UlvexAudioProcessor::retenirDernierPreset = false;
-        processor = std::make_unique<UlvexAudioProcessor>();
-        processor->setAutoService(false);
-    }
-};
-
 UlvexAudioProcessor& processor()
 {
-    static Harness harness;
+    static fuzz::ProcesseurFuzz harness;
     return *harness.processor;
 }
 

@@ -102,3 +102,40 @@ TEST(Sounds, FactoryAndPresetSources)
     EXPECT_EQ(entries.size(), 2u);
     ASSERT_TRUE(h.p.loadSoundEntry(0, entries[0]));
 }
+
+// Sound and favourites files are read like any outside file: malformed text, runaway nesting or a
+// file that is no file never reach the XML parser, and change nothing.
+TEST(Sounds, FilesThatAreNotSoundsChangeNothing)
+{
+    SoundHome h;
+    ASSERT_TRUE(h.p.saveSound(0, "Good"));
+    const auto dir = h.p.soundsDirectory();
+    const juce::String deep = juce::String::repeatedString("<a>", 100000);
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock data;
+    };
+    const Case cases[] = {
+        {"Empty", {}},
+        {"Text", juce::MemoryBlock("hello", 5)},
+        {"BadUtf8", juce::MemoryBlock("<?xml version=\"1.0\" enc\xff\xff\xff", 26)},
+        {"Deep", juce::MemoryBlock(deep.toRawUTF8(), deep.getNumBytesAsUTF8())},
+    };
+    const float before = h.value(ParamIds::machine(2));
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(dir.getChildFile(juce::String(c.name) + ".xml")
+                        .replaceWithData(c.data.getData(), c.data.getSize()));
+        EXPECT_FALSE(h.p.loadSound(2, c.name)) << c.name;
+        EXPECT_EQ(h.p.soundMachine(c.name), "") << c.name;
+    }
+    ASSERT_TRUE(dir.getChildFile("Folder.xml").createDirectory());
+    EXPECT_FALSE(h.p.loadSound(2, "Folder"));
+    EXPECT_EQ(h.value(ParamIds::machine(2)), before);
+    EXPECT_EQ(h.p.soundEntries(kMesSons).size(), 1u) << "only Good is listed";
+
+    const auto favourites = h.p.presetsDirectory().getChildFile(".favoris");
+    ASSERT_TRUE(favourites.replaceWithText(deep));
+    EXPECT_TRUE(h.p.favouritePresetNames().isEmpty());
+}
