@@ -50,6 +50,8 @@ struct EtatPublie
     std::atomic<int> learnArm{-1};
     std::array<std::atomic<int>, kNumLearnSlots> learnControllers{};
     std::array<juce::String, kNumLearnSlots - kFirstSwitchSlot> learnControlNames;
+    // When a learned controller last moved a knob (millisecond counter), for the faceplate.
+    std::atomic<uint32_t> activiteKnobsMidi{0};
 };
 
 } // namespace ulvex

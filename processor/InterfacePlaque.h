@@ -96,6 +96,22 @@ public:
     virtual int noteTenueMidi(int track) const = 0;
     // A MIDI-linked control's pending value (-1 for none), presses and releases, each reset.
     virtual void prendLearn(int slot, float& value, int& presses, int& releases) = 0;
+    // MIDI learn and pickup, keyboard shortcuts, and the processor's own messages.
+    virtual void armMidiLearn(int slot) = 0;
+    virtual int armeLearnControle(const juce::String& name) = 0;
+    virtual int learnSlotDe(const juce::String& name) const = 0;
+    virtual juce::String controleDuLearn(int slot) const = 0;
+    virtual void oublieLearnControle(const juce::String& name) = 0;
+    virtual void clearMidiLearn(int slot) = 0;
+    virtual bool pickupAccepte(int slot, const juce::String& label, float newValue, float currentValue) = 0;
+    virtual void pickupEcrit(int slot, float value) = 0;
+    virtual bool pickup() const = 0;
+    virtual void setPickup(bool on) = 0;
+    virtual int toucheDuControle(const juce::String& name) const = 0;
+    virtual juce::String controleDeTouche(int code) const = 0;
+    virtual bool poseLienClavier(const juce::String& name, int code) = 0;
+    virtual void oublieLienClavier(const juce::String& name) = 0;
+    virtual juce::String statutProcesseur(int& numero) const = 0;
 
     // Presets.
     virtual bool savePreset(const juce::String& name) = 0;

@@ -63,6 +63,13 @@ UlvexAudioProcessor::UlvexAudioProcessor() : AudioProcessor(busLayout())
 
     setAutoService(true);
     keyboardState.addListener(this);
+    if (raccourcisDuDisque)
+    {
+        chargeRaccourcis();
+        chargeMidiGlobal();
+    }
+    else
+        raccourcis.poseLiensUsine();
     installeUsineUneFois();
     if (wrapperType == wrapperType_Standalone) horlogeDeSecours = std::make_unique<HorlogeDeSecours>(*this);
 }

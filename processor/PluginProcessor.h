@@ -20,6 +20,10 @@
 #include "pelmar/contenu/ImportPresets.h"
 #include "processor/sons/Sons.h"
 #include "processor/autonome/HorlogeDeSecours.h"
+#include "processor/apprentissage/LiensMidi.h"
+#include "processor/apprentissage/Pickup.h"
+#include "processor/profils/ProfilsMidi.h"
+#include "processor/raccourcis/TableRaccourcis.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -163,6 +167,54 @@ public:
     void setFavouritePreset(const juce::String& name, bool favourite);
     juce::StringArray listPresetNamesFavouritesFirst() const override;
     const juce::String& presetCourant() const override { return nomPreset; }
+    // MIDI learn (message thread): 112 slots bound to controllers, a pickup rule for knobs, and the
+    // global file "MidiLearn.xml" rewritten whenever the bindings change.
+    void armMidiLearn(int slot) override;
+    int armeLearnControle(const juce::String& name) override;
+    int learnSlotDe(const juce::String& name) const override;
+    juce::String controleDuLearn(int slot) const override;
+    void oublieLearnControle(const juce::String& name) override;
+    void clearMidiLearn(int slot) override;
+    bool pickupAccepte(int slot, const juce::String& label, float newValue, float currentValue) override;
+    void pickupEcrit(int slot, float value) override;
+    bool pickup() const override { return pickupActif; }
+    void setPickup(bool on) override;
+    LiensMidi liensMidi() const;
+    void appliqueLiensMidiXml(const juce::XmlElement& element);
+    bool chargeMidiGlobal();
+    void syncMidiGlobal();
+    void serviceMidiLearn();
+    static juce::File fichierMidiGlobal();
+    // The last message for the faceplate ("A 87>64", "MIDI: ..."), numbered so each shows once.
+    juce::String statutProcesseur(int& numero) const override;
+
+    // MIDI profiles: named bindings for a device, two built in, the others in "MidiProfiles".
+    std::vector<ProfilMidi> profilsMidi() const;
+    bool chargeProfilMidi(const juce::String& name);
+    bool sauveProfilMidi(const juce::String& name, const juce::String& device);
+    bool supprimeProfilMidi(const juce::String& name);
+    const juce::String& profilMidiCourant() const { return profilCourant; }
+    // The connected MIDI input devices (any thread; the one lock the instrument takes).
+    static void annonceAppareilsMidi(const juce::StringArray& names);
+    static juce::StringArray appareilsMidi();
+    static juce::File dossierProfilsMidi();
+    void serviceProfilsMidi();
+
+    // Keyboard shortcuts: 32 keys bound to faceplate controls, kept in "Shortcuts.xml".
+    void chargeRaccourcis();
+    int toucheDuControle(const juce::String& name) const override
+    {
+        return raccourcis.toucheDuControle(name);
+    }
+    juce::String controleDeTouche(int code) const override { return raccourcis.controleDeTouche(code); }
+    bool poseLienClavier(const juce::String& name, int code) override;
+    void oublieLienClavier(const juce::String& name) override;
+    void oublieTousLiensClavier();
+    void retablitRaccourcisUsine();
+    void ecritRaccourcis();
+    const TableRaccourcis& tableRaccourcis() const { return raccourcis; }
+    static juce::File fichierRaccourcis();
+
     // Factory content copied into the user's folders once per item, and presets or packs imported.
     int installePresetsUsine(const juce::File& factory);
     pelmar::ResultatImport importePresets(const juce::File& source);
@@ -363,6 +415,7 @@ private:
     void installeMotifCourant(bool clearHolds);
     void lisChanson(const juce::XmlElement& xml, const StateReport& report);
     void lisApprentissage(const juce::XmlElement& xml, const StateReport& report);
+    void lisRaccourcis(const juce::XmlElement& xml, const StateReport& report);
 
     static BusesProperties busLayout();
     void fillSlotTable();
@@ -407,6 +460,27 @@ private:
     EtatEnregistrement enregistrement;
     juce::String nomPreset, cheminPreset; // the current preset, empty for none
     bool dernierPresetRepris = false;
+    // MIDI learn and profiles (message thread).
+    std::array<PickupSlot, kNumLearnSlots> pickups{};
+    std::array<bool, kNumLearnSlots> basculesLearn{};
+    bool pickupActif = true;
+    struct MidiPersiste
+    {
+        LiensMidi liens;
+        juce::String profil;
+        bool pickup = true;
+    };
+    std::optional<MidiPersiste> midiPersiste; // as last written to "MidiLearn.xml"
+    bool midiGlobalCharge = false;
+    juce::String profilCourant, appareilsConnus;
+    juce::String statutMidi;
+    int numeroStatutMidi = 0;
+    void poseStatut(const juce::String& text);
+    void serviceBasculesLearn();
+    void serviceKnobsMidi();
+    void knobMidi(int knob, float value);
+    juce::File fichierProfil(const juce::String& name) const;
+    TableRaccourcis raccourcis;
     // The first processor of the process installs the factory content.
     void installeUsineUneFois();
     // A second processor in the default state of every part, off the disk and without a timer.

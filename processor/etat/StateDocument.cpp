@@ -60,6 +60,13 @@ std::unique_ptr<juce::XmlElement> UlvexAudioProcessor::buildStateXml()
         for (int t = 0; t < kNumTracks; ++t)
             banks->setAttribute("t" + juce::String(t + 1), requestedBank[(size_t)t]);
     }
+    for (const auto& lien : raccourcis.liens())
+    {
+        if (lien.code == 0 || lien.controle.isEmpty()) continue;
+        auto* e = xml->createNewChildElement("KEYLEARN");
+        e->setAttribute("controle", lien.controle);
+        e->setAttribute("key", lien.code);
+    }
     const int currentIndex = vue.currentPattern.load();
     for (int i = 0; i < seq::kNumPatterns; ++i)
         if (auto motif = writeMotif(i == currentIndex ? *current : banqueMotifs.motifs[(size_t)i], i))
@@ -81,6 +88,7 @@ void UlvexAudioProcessor::applyStateXml(const juce::XmlElement& xml, bool clearH
     installeMotifCourant(clearHolds);
     lisChanson(xml, report);
     lisApprentissage(xml, report);
+    lisRaccourcis(xml, report);
     const auto* banks = xml.getChildByName("BANQUES");
     for (int t = 0; t < kNumTracks; ++t)
         setBanquePiste(t, banks != nullptr ? banks->getStringAttribute("t" + juce::String(t + 1), "ROM")
@@ -157,8 +165,38 @@ void UlvexAudioProcessor::lisChanson(const juce::XmlElement& xml, const StateRep
     sequencer.stagedRow.store(0);
 }
 
+void UlvexAudioProcessor::lisRaccourcis(const juce::XmlElement& xml, const StateReport& report)
+{
+    // The shortcut file, once there, holds the user's keys for every document.
+    if (raccourcisDuDisque && fichierRaccourcis().existsAsFile())
+    {
+        if (report && xml.getChildByName("KEYLEARN") != nullptr)
+            report("KEYLEARN ignored: the shortcut file holds the keys");
+        return;
+    }
+    if (raccourcisDuDisque)
+        raccourcis.poseLiensUsine();
+    else
+        raccourcis.videTout();
+    bool pose = false;
+    for (const auto* e : xml.getChildWithTagNameIterator("KEYLEARN"))
+    {
+        const bool ok = raccourcis.pose(e->getStringAttribute("controle"), e->getIntAttribute("key", 0));
+        pose = pose || ok;
+        if (!ok && report) report("KEYLEARN " + e->getStringAttribute("controle") + " ignored");
+    }
+    if (pose) ecritRaccourcis();
+}
+
 void UlvexAudioProcessor::lisApprentissage(const juce::XmlElement& xml, const StateReport& report)
 {
+    // The global file, once read, holds the user's bindings for every document.
+    if (raccourcisDuDisque && midiGlobalCharge)
+    {
+        if (report && xml.getChildByName("MIDILEARN") != nullptr)
+            report("MIDILEARN ignored: the global MIDI file holds the bindings");
+        return;
+    }
     for (auto& c : vue.learnControllers)
         c.store(kNoCc);
     for (auto& n : vue.learnControlNames)
@@ -167,7 +205,10 @@ void UlvexAudioProcessor::lisApprentissage(const juce::XmlElement& xml, const St
     for (const auto* e : xml.getChildWithTagNameIterator("MIDILEARN"))
     {
         const int slot = e->getIntAttribute("encodeur", -1);
-        const int cc = juce::jlimit(0, 127, e->getIntAttribute("cc", 0));
+        const int brut = e->getIntAttribute("cc", 0);
+        const int cc = juce::jlimit(0, 127, brut);
+        if (cc != brut && report)
+            report("MIDILEARN cc " + juce::String(brut) + " clamped to " + juce::String(cc));
         if (slot < 0 || slot >= kNumLearnSlots)
         {
             if (report) report("MIDILEARN slot " + e->getStringAttribute("encodeur") + " ignored");

@@ -12,12 +12,16 @@ void trieNaturel(juce::StringArray& names)
               [](const juce::String& a, const juce::String& b) { return a.compareNatural(b) < 0; });
 }
 
+juce::File DossierPresets::dossierApplication()
+{
+    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+        .getChildFile("Pelmar Audio")
+        .getChildFile("ULVEX");
+}
+
 juce::File DossierPresets::parDefaut()
 {
-    auto folder = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-                      .getChildFile("Pelmar Audio")
-                      .getChildFile("ULVEX")
-                      .getChildFile("Presets");
+    auto folder = dossierApplication().getChildFile("Presets");
     folder.createDirectory();
     return folder;
 }

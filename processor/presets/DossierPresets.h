@@ -16,6 +16,8 @@ public:
     explicit DossierPresets(juce::File folder) : dossier(std::move(folder)) {}
     // The user's folder: application data / "Pelmar Audio" / "ULVEX" / "Presets", created.
     static juce::File parDefaut();
+    // The folder above it, where the MIDI learn and shortcut files live (not created).
+    static juce::File dossierApplication();
 
     const juce::File& racine() const { return dossier; }
     // The file a name is stored in, or an invalid file when the name cannot be one.

@@ -113,6 +113,7 @@ bool UlvexAudioProcessor::reloadCurrentPreset()
     for (int i = 0; i < kNumLearnSlots; ++i)
         controllers[(size_t)i] = vue.learnControllers[(size_t)i].load();
     const auto names = vue.learnControlNames;
+    const auto keys = raccourcis;
     const int waiting = banqueMotifs.waitingIndex;
     const int track = vue.uiTrack.load(), page = vue.uiPage.load();
     {
@@ -122,6 +123,7 @@ bool UlvexAudioProcessor::reloadCurrentPreset()
     for (int i = 0; i < kNumLearnSlots; ++i)
         vue.learnControllers[(size_t)i].store(controllers[(size_t)i]);
     vue.learnControlNames = names;
+    raccourcis = keys;
     vue.uiTrack = juce::jlimit(0, kNumTracks - 1, track);
     vue.uiPage = juce::jlimit(0, 6, page);
     if (waiting >= 0 && waiting != vue.currentPattern.load())

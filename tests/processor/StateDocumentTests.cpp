@@ -47,7 +47,18 @@ TEST(StateDocument, FreshInstrument)
     EXPECT_TRUE(xml->hasTagName("ULVEX"));
     for (const char* m : {"bboxFx", "holdPas", "holdCrans", "learnSain", "refVerrous"})
         EXPECT_EQ(xml->getIntAttribute(m), 1) << m;
-    EXPECT_EQ(xml->getNumChildElements(), kNumParameters);
+    int params = 0, keys = 0;
+    for (const auto* c : xml->getChildIterator())
+    {
+        if (c->hasTagName("PARAM"))
+            ++params;
+        else if (c->hasTagName("KEYLEARN"))
+            ++keys;
+        else
+            ADD_FAILURE() << c->getTagName();
+    }
+    EXPECT_EQ(params, kNumParameters);
+    EXPECT_EQ(keys, 6) << "the six factory keys, and nothing else";
     for (const char* absent : {"SONG", "BANQUES", "MOTIF", "MIDILEARN"})
         EXPECT_EQ(xml->getChildByName(absent), nullptr) << absent;
 }

@@ -585,3 +585,58 @@ TEST(FaceplateSounds, TheSoundPageAuditionsKeepsOrGoesBack)
     EXPECT_EQ(f.message(), "SOUND KEPT");
     EXPECT_EQ(f.p.machineChoice(0), last);
 }
+
+TEST(FaceplateKeyboard, LinkedKeysPressTheirControlsAndKeyLearnBindsThem)
+{
+    Face f;
+    auto& seq = f.p.getSequencer();
+    // Key learn: the next key is bound to the waiting control.
+    f.editor.apprendTouche("fill");
+    f.editor.apprendTouche("fill");
+    EXPECT_EQ(f.message(), "KEY OFF");
+    f.editor.apprendTouche("fill");
+    f.editor.keyPressed(juce::KeyPress('z', {}, 'z'));
+    EXPECT_EQ(f.p.controleDeTouche('z'), "fill");
+    EXPECT_TRUE(f.message().startsWith("KEY ")) << f.message();
+    EXPECT_FALSE(seq.fill.load()) << "the learning press presses nothing";
+
+    // The bound key presses its control while it is down (released keys are seen as up here).
+    f.editor.keyPressed(juce::KeyPress('z', {}, 'z'));
+    EXPECT_TRUE(seq.fill.load());
+    f.editor.keyStateChanged(false);
+    EXPECT_FALSE(seq.fill.load());
+
+    ASSERT_TRUE(f.p.poseLienClavier("clear", 'p')); // PLAY
+    f.editor.keyPressed(juce::KeyPress('p', {}, 'p'));
+    EXPECT_TRUE(seq.localPlay.load());
+    f.editor.oublieTouche("clear");
+    EXPECT_EQ(f.message(), "KEY CLEARED");
+    EXPECT_EQ(f.p.toucheDuControle("clear"), 0);
+}
+
+TEST(FaceplateKeyboard, MidiLearnActionsAndPickupMessages)
+{
+    Face f;
+    f.editor.apprendMidi("data3");
+    EXPECT_EQ(f.p.vue.learnArm.load(), 2);
+    f.editor.apprendMidi("data3");
+    EXPECT_EQ(f.message(), "LEARN OFF");
+    EXPECT_EQ(f.p.vue.learnArm.load(), -1);
+    f.editor.apprendMidi("mute2");
+    EXPECT_EQ(f.p.vue.learnArm.load(), 11);
+    f.editor.apprendMidi("fill");
+    EXPECT_EQ(f.p.vue.learnArm.load(), f.p.learnSlotDe("fill"));
+    f.editor.oublieMidi("fill");
+    EXPECT_EQ(f.message(), "UNLINKED");
+    EXPECT_EQ(f.p.learnSlotDe("fill"), -1);
+
+    // A refused knob move says where the knob is.
+    f.p.vue.learnControllers[0] = 70;
+    f.p.parameters().getParameter(f.p.knobParamId(0))->setValueNotifyingHost(0.0f);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 70, 127), 0);
+    f.rig.block(midi);
+    f.p.serviceMidiLearn();
+    f.editor.montreStatutProcesseur();
+    EXPECT_EQ(f.message(), "A 127>0");
+}

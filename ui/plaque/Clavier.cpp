@@ -41,6 +41,8 @@ bool PlaqueEditor::keyPressed(const juce::KeyPress& key)
         rafraichir();
         return true;
     };
+    // A control waiting for its key takes this one; a linked key presses its control.
+    if (toucheApprise(key) || toucheLiee(key)) return fini();
 
     if (cmd && (ch == 's' || code == 'S'))
     {
@@ -187,6 +189,7 @@ void PlaqueEditor::focusLost(FocusChangeType)
 
 void PlaqueEditor::relacheTout()
 {
+    relacheTouchesLiees(true);
     for (const auto& [key, note] : notesClavier)
         if (note.second > 0) proc.getKeyboardState().noteOff(note.second, note.first, 0.0f);
     notesClavier.clear();
@@ -201,6 +204,7 @@ void PlaqueEditor::modifierKeysChanged(const juce::ModifierKeys& mods)
 
 bool PlaqueEditor::keyStateChanged(bool)
 {
+    relacheTouchesLiees(false);
     appliqueClavier();
     return false;
 }

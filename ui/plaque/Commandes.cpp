@@ -124,7 +124,13 @@ void PlaqueEditor::serviceCcControles()
             }
             auto* p = proc.parameters().getParameter(control == "level" ? ParamIds::lev(piste())
                                                                         : ParamIds::kitLev);
-            if (p != nullptr) p->setValueNotifyingHost(value);
+            // The physical knob takes over only once it reaches the value.
+            if (p != nullptr &&
+                proc.pickupAccepte(slot, control == "level" ? "LEV" : "MST", value, p->getValue()))
+            {
+                p->setValueNotifyingHost(value);
+                proc.pickupEcrit(slot, p->getValue());
+            }
             continue;
         }
         // Presses and releases alternate, so a quick tap is a press and a release.

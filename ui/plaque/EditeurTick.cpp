@@ -89,6 +89,7 @@ void PlaqueEditor::timerCallback()
         grabKeyboardFocus();
 
     serviceCcControles();
+    montreStatutProcesseur();
     proc.vue.fonctionTenue = fonction();
     if (heldTicks > 0 && --heldTicks == 0) heldName.clear();
     if (flashTicks > 0 && --flashTicks == 0) flashIndex = -1;

@@ -70,6 +70,14 @@ public:
     void stepMouseUp(int step);
     // MIDI-linked controls, every tick.
     void serviceCcControles();
+    // MIDI learn and key learn of a control (the context menu's actions), and what they show.
+    void apprendMidi(const juce::String& control);
+    void oublieMidi(const juce::String& control);
+    void apprendTouche(const juce::String& control);
+    void oublieTouche(const juce::String& control);
+    static int slotFixe(const juce::String& control);
+    // A new message of the processor (a pickup refusal, a profile loaded) is flashed, every tick.
+    void montreStatutProcesseur();
     // Closes every page and view and shows the steps.
     void retourAuxPas();
     // The sound page: browse a source, hear each entry on the track, keep it or go back.
@@ -252,7 +260,12 @@ private:
     juce::String presetListe;
     int ticksListe = 0;
     std::set<juce::String> controlesMidiTenus; // MIDI-linked controls now down
-    juce::ComponentDragger deplaceFenetre;     // the standalone window, by its top bar
+    std::map<int, juce::String> touchesLiees;  // keys now down that press a linked control
+    int statutVu = 0;                          // the processor message last shown
+    bool toucheApprise(const juce::KeyPress& key);
+    bool toucheLiee(const juce::KeyPress& key);
+    void relacheTouchesLiees(bool toutes);
+    juce::ComponentDragger deplaceFenetre; // the standalone window, by its top bar
     int hovered = -1;
     bool reloadSurvol = false, reloadPresse = false;
     bool firstPaint = true;

@@ -1,0 +1,153 @@
+#include "processor/PluginProcessor.h"
+
+#include "pelmar/fichiers/EcritureSure.h"
+
+namespace ulvex
+{
+
+namespace
+{
+juce::String sansEspaces(const juce::String& s)
+{
+    return s.removeCharacters(" \t").toLowerCase();
+}
+
+// The device names, shared between whoever announces them and the message thread.
+juce::CriticalSection verrouAppareils;
+juce::StringArray appareilsVus;
+} // namespace
+
+const ProfilUsine* profilUsine(const juce::String& name)
+{
+    for (const auto& p : kProfilsUsine)
+        if (sansEspaces(name) == sansEspaces(p.nom)) return &p;
+    return nullptr;
+}
+
+juce::File UlvexAudioProcessor::dossierProfilsMidi()
+{
+    return DossierPresets::dossierApplication().getChildFile("MidiProfiles");
+}
+
+void UlvexAudioProcessor::annonceAppareilsMidi(const juce::StringArray& names)
+{
+    const juce::ScopedLock lock(verrouAppareils);
+    appareilsVus = names;
+}
+
+juce::StringArray UlvexAudioProcessor::appareilsMidi()
+{
+    const juce::ScopedLock lock(verrouAppareils);
+    return appareilsVus;
+}
+
+juce::File UlvexAudioProcessor::fichierProfil(const juce::String& name) const
+{
+    // One legal file name inside the folder, nothing hidden: a typed name never leads elsewhere.
+    const auto legal = juce::File::createLegalFileName(name.trim());
+    if (legal.isEmpty() || legal.startsWithChar('.') || legal.containsAnyOf("/\\")) return {};
+    const auto dossier = dossierProfilsMidi();
+    const auto file = dossier.getChildFile(legal + ".xml");
+    return file.getParentDirectory() == dossier ? file : juce::File();
+}
+
+std::vector<ProfilMidi> UlvexAudioProcessor::profilsMidi() const
+{
+    std::vector<ProfilMidi> out;
+    for (const auto& p : kProfilsUsine)
+        out.push_back({p.nom, p.appareil, true});
+    juce::StringArray noms;
+    for (const auto& f : dossierProfilsMidi().findChildFiles(juce::File::findFiles, false, "*.xml"))
+        if (!f.getFileName().startsWithChar('.')) noms.add(f.getFileNameWithoutExtension());
+    trieNaturel(noms);
+    for (const auto& n : noms)
+    {
+        const auto xml = lisXml(dossierProfilsMidi().getChildFile(n + ".xml"));
+        out.push_back({n, xml != nullptr ? xml->getStringAttribute("appareil") : juce::String(), false});
+    }
+    return out;
+}
+
+bool UlvexAudioProcessor::chargeProfilMidi(const juce::String& name)
+{
+    std::unique_ptr<juce::XmlElement> xml;
+    juce::String nom = name;
+    if (const auto* usine = profilUsine(name))
+    {
+        xml = std::make_unique<juce::XmlElement>("MIDIPROFIL");
+        for (int k = 0; k < 8; ++k)
+        {
+            auto* e = xml->createNewChildElement("MIDILEARN");
+            e->setAttribute("encodeur", k);
+            e->setAttribute("cc", usine->premierCc + k);
+        }
+        nom = usine->nom;
+    }
+    else if (const auto file = fichierProfil(name); file != juce::File())
+    {
+        xml = lisXml(file);
+        nom = file.getFileNameWithoutExtension();
+    }
+    if (xml == nullptr || !xml->hasTagName("MIDIPROFIL")) return false;
+    appliqueLiensMidiXml(*xml);
+    profilCourant = nom;
+    return true;
+}
+
+bool UlvexAudioProcessor::sauveProfilMidi(const juce::String& name, const juce::String& device)
+{
+    const auto file = fichierProfil(name);
+    if (file == juce::File() || profilUsine(name) != nullptr ||
+        profilUsine(file.getFileNameWithoutExtension()))
+        return false;
+    auto xml = liensMidi().versXml("MIDIPROFIL");
+    auto appareil = device;
+    if (appareil.isEmpty()) appareil = appareilsMidi()[0];
+    if (appareil.isNotEmpty()) xml->setAttribute("appareil", appareil);
+    if (!file.getParentDirectory().createDirectory() || !pelmar::ecritTexte(file, xml->toString()))
+        return false;
+    profilCourant = file.getFileNameWithoutExtension();
+    return true;
+}
+
+bool UlvexAudioProcessor::supprimeProfilMidi(const juce::String& name)
+{
+    const auto file = fichierProfil(name);
+    if (profilUsine(name) != nullptr || file == juce::File() || !file.existsAsFile()) return false;
+    const auto trash = dossierProfilsMidi().getChildFile(".corbeille");
+    if (!trash.createDirectory()) return false;
+    auto destination = trash.getChildFile(file.getFileName());
+    const auto stem = file.getFileNameWithoutExtension();
+    const auto time = juce::Time::getCurrentTime().formatted("%Y-%m-%d %H%M%S");
+    // A second deletion in the same second keeps both copies.
+    for (int n = 1; destination.exists(); ++n)
+        destination =
+            trash.getChildFile(stem + " - " + time + (n > 1 ? " (" + juce::String(n) + ")" : "") + ".xml");
+    if (!file.moveFileTo(destination)) return false;
+    if (profilCourant == stem) profilCourant.clear();
+    return true;
+}
+
+void UlvexAudioProcessor::serviceProfilsMidi()
+{
+    const auto devices = appareilsMidi();
+    if (devices.isEmpty())
+    {
+        appareilsConnus.clear();
+        return;
+    }
+    const auto joined = devices.joinIntoString("\n");
+    if (joined == appareilsConnus) return;
+    appareilsConnus = joined;
+    const auto profils = profilsMidi();
+    for (const auto& device : devices)
+        for (const auto& p : profils)
+        {
+            if (p.appareil.isEmpty() || !device.containsIgnoreCase(p.appareil)) continue;
+            if (p.nom != profilCourant && chargeProfilMidi(p.nom))
+                poseStatut("MIDI: " + device + " > " + p.nom);
+            return;
+        }
+}
+
+} // namespace ulvex
