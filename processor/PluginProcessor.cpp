@@ -71,12 +71,17 @@ UlvexAudioProcessor::UlvexAudioProcessor() : AudioProcessor(busLayout())
     else
         raccourcis.poseLiensUsine();
     installeUsineUneFois();
-    if (wrapperType == wrapperType_Standalone) horlogeDeSecours = std::make_unique<HorlogeDeSecours>(*this);
+    if (wrapperType == wrapperType_Standalone)
+    {
+        horlogeDeSecours = std::make_unique<HorlogeDeSecours>(*this);
+        annonceAppareils = std::make_unique<AnnonceAppareils>();
+    }
 }
 
 UlvexAudioProcessor::~UlvexAudioProcessor()
 {
     horlogeDeSecours.reset();
+    annonceAppareils.reset();
     keyboardState.removeListener(this);
     stopTimer();
 }

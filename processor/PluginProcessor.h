@@ -19,6 +19,7 @@
 #include "pelmar/contenu/ContenuUsine.h"
 #include "pelmar/contenu/ImportPresets.h"
 #include "processor/sons/Sons.h"
+#include "processor/autonome/AnnonceAppareils.h"
 #include "processor/autonome/HorlogeDeSecours.h"
 #include "processor/apprentissage/LiensMidi.h"
 #include "processor/apprentissage/Pickup.h"
@@ -506,6 +507,7 @@ private:
     bool autoService = true;
     // The standalone application's clock when no audio device runs it.
     std::unique_ptr<HorlogeDeSecours> horlogeDeSecours;
+    std::unique_ptr<AnnonceAppareils> annonceAppareils; // the standalone's MIDI device names
 
 public:
     // MIDI input (declared after the kit, the sequencer and the arpeggiators it plays).

@@ -13,6 +13,7 @@ void UlvexAudioProcessor::timerCallback()
     serviceSong();
     serviceChain();
     serviceRecording();
+    serviceMidiLearn();
 }
 
 std::unique_ptr<Machine> UlvexAudioProcessor::fabriqueMachine(int track, int machine)

@@ -920,3 +920,48 @@ TEST(CommandLine, PresetsAndSoundsAreKeptFromTheCommandLine)
     EXPECT_EQ(juce::roundToInt(machine->convertFrom0to1(machine->getValue())), 18)
         << "track 3 now holds the sine";
 }
+
+// A knob learned in the document moves with the MIDI file's controller, as in a host: here knob H
+// (TUNE on GND-SINE's first page) swept from 0 to 127 in the second half of bar 1. The render is the
+// same at every block size.
+TEST(RenderCommand, LearnedKnobsFollowTheMidiFilesControllers)
+{
+    RenderDir d;
+    d.file("learn.xml").replaceWithText(R"(<ULVEX learnSain="1">
+        <PARAM id="t1_machine" value="18"/>
+        <MOTIF banque="0"><PISTE i="0"><PAS i="0" note="57" longueur="4"/><PAS i="4" note="57" longueur="4"/>
+        <PAS i="8" note="57" longueur="4"/><PAS i="12" note="57" longueur="4"/></PISTE></MOTIF>
+        <MIDILEARN encodeur="7" cc="20"/></ULVEX>)");
+    juce::MidiMessageSequence sweep;
+    for (int i = 0; i <= 127; ++i)
+        sweep.addEvent(juce::MidiMessage::controllerEvent(1, 20, i), 480 + i * 3); // from 0.5 s
+    writeNotes(d.file("sweep.mid"), sweep);
+
+    std::vector<std::vector<float>> renders[2];
+    const int blocks[2] = {64, 512};
+    double rate = 0;
+    for (int b = 0; b < 2; ++b)
+    {
+        std::string o, e;
+        const auto out = d.file(b == 0 ? "a.wav" : "b.wav");
+        ASSERT_EQ(render({"--state", d.file("learn.xml").getFullPathName(), "--midi",
+                          d.file("sweep.mid").getFullPathName(), "--bars", "2", "--tail", "0", "--block",
+                          juce::String(blocks[b]), "--out", out.getFullPathName()},
+                         o, e),
+                  0)
+            << e;
+        int bits = 0;
+        renders[b] = readWav(out, rate, bits);
+        ASSERT_FALSE(renders[b].empty());
+    }
+    EXPECT_EQ(renders[0], renders[1]) << "identical at blocks 64 and 512";
+    const auto& x = renders[0][0];
+    auto pitch = [&](double from, double to)
+    {
+        return test::zeroCrossingFrequency(
+            std::vector<float>(x.begin() + (long)(from * rate), x.begin() + (long)(to * rate)), rate);
+    };
+    const double before = pitch(0.1, 0.45), after = pitch(2.0, 3.5);
+    EXPECT_NEAR(before, 220.0, 3.0);
+    EXPECT_GT(after, before * 1.04) << "the sweep caught the knob and took TUNE up: " << after;
+}

@@ -507,9 +507,12 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     const auto started = std::chrono::steady_clock::now();
     Niveaux niveaux;
 
-    for (juce::int64 pos = 0; pos < total; pos += o.block)
+    // Blocks end at the service ticks too: what the tick does (learned controllers, pattern and
+    // song changes) then happens at the same sample whatever the block size.
+    for (juce::int64 pos = 0, fin = 0; pos < total; pos = fin)
     {
-        const int n = (int)std::min<juce::int64>(o.block, total - pos);
+        const int n = (int)std::min({(juce::int64)o.block, total - pos, nextService - pos});
+        fin = pos + n;
         midi.clear();
         while (nextMessage < messages.size())
         {

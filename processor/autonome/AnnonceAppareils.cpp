@@ -1,0 +1,27 @@
+#include "AnnonceAppareils.h"
+
+#include "processor/PluginProcessor.h"
+
+namespace ulvex
+{
+
+AnnonceAppareils::AnnonceAppareils()
+{
+    timerCallback();
+    startTimer(2000);
+}
+
+AnnonceAppareils::~AnnonceAppareils()
+{
+    stopTimer();
+}
+
+void AnnonceAppareils::timerCallback()
+{
+    juce::StringArray names;
+    for (const auto& device : juce::MidiInput::getAvailableDevices())
+        names.add(device.name);
+    UlvexAudioProcessor::annonceAppareilsMidi(names);
+}
+
+} // namespace ulvex
