@@ -18,12 +18,12 @@ bash scripts/build.sh build-tsan -DULVEX_PLUGINS=OFF -DULVEX_SANITIZE=thread \
 # The readers of outside files under libFuzzer: short, seeded runs over the seed documents (state
 # documents; sound elements and preset packs).
 CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DULVEX_PLUGINS=OFF -DULVEX_FUZZ=ON -DBUILD_TESTING=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo --target ulvex_fuzz_state --target ulvex_fuzz_import
-mkdir -p build-fuzz/corpus build-fuzz/corpus-import
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo --target ulvex_fuzz_state --target ulvex_fuzz_fichiers
+mkdir -p build-fuzz/corpus build-fuzz/corpus-fichiers
 ./build-fuzz/ulvex_fuzz_state -seed=1 -max_total_time=20 -timeout=10 -rss_limit_mb=3072 -max_len=65536 \
     -artifact_prefix=build-fuzz/ build-fuzz/corpus tests/fuzz/corpus 2>&1 | grep -E "^(#[0-9]+ +DONE|Done|==[0-9]+==ERROR)"
-./build-fuzz/ulvex_fuzz_import -seed=1 -max_total_time=15 -timeout=10 -rss_limit_mb=3072 -max_len=65536 \
-    -artifact_prefix=build-fuzz/ build-fuzz/corpus-import tests/fuzz/corpus-import 2>&1 |
+./build-fuzz/ulvex_fuzz_fichiers -seed=1 -max_total_time=15 -timeout=10 -rss_limit_mb=3072 -max_len=65536 \
+    -artifact_prefix=build-fuzz/ build-fuzz/corpus-fichiers tests/fuzz/corpus-fichiers 2>&1 |
     grep -E "^(#[0-9]+ +DONE|Done|==[0-9]+==ERROR)"
 
 bash scripts/build.sh build

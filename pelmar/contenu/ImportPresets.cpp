@@ -4,6 +4,8 @@
 #include "pelmar/fichiers/EcritureSure.h"
 #include "pelmar/fichiers/FichierOrdinaire.h"
 
+#include <cstring>
+
 namespace pelmar
 {
 
@@ -32,6 +34,13 @@ void importeEntree(juce::ZipFile& zip, int index, const juce::File& presets, con
                    ResultatImport& r)
 {
     const auto* entry = zip.getEntry(index);
+    // A name that is not UTF-8 is read past its end by the framework's string functions.
+    const char* brut = entry->filename.toRawUTF8();
+    if (!juce::CharPointer_UTF8::isValidString(brut, (int)std::strlen(brut)))
+    {
+        ++r.ignores;
+        return;
+    }
     const auto name = entry->filename.replaceCharacter('\\', '/');
     if (entreeCachee(name)) return;
 

@@ -3,11 +3,13 @@
 #include "engine/MachineRegistry.h"
 #include "pelmar/fichiers/FichierOrdinaire.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
+#include <string_view>
 
 namespace ulvex
 {
@@ -252,103 +254,6 @@ void UlvexAudioProcessor::setStateInformation(const void* data, int size)
 
 namespace ulvex
 {
-
-namespace
-{
-// Whether no element of an XML text lies deeper than `limite`: a linear pass over the bytes
-// (comments, CDATA, declarations and quoted attribute values skipped), so a document nested
-// beyond anything the format has never reaches the framework's recursive parser.
-bool profondeurAuPlus(const char* text, size_t size, int limite)
-{
-    auto commence = [&](size_t i, const char* s)
-    {
-        const size_t n = std::strlen(s);
-        return i + n <= size && std::memcmp(text + i, s, n) == 0;
-    };
-    auto cherche = [&](size_t i, const char* s)
-    {
-        const size_t n = std::strlen(s);
-        for (; i + n <= size; ++i)
-            if (std::memcmp(text + i, s, n) == 0) return i + n;
-        return size;
-    };
-    int profondeur = 0;
-    for (size_t i = 0; i < size;)
-    {
-        if (text[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-        if (commence(i, "<!--"))
-            i = cherche(i + 4, "-->");
-        else if (commence(i, "<![CDATA["))
-            i = cherche(i + 9, "]]>");
-        else if (commence(i, "<?") || commence(i, "<!"))
-            i = cherche(i + 2, ">");
-        else if (commence(i, "</"))
-        {
-            --profondeur;
-            i = cherche(i + 2, ">");
-        }
-        else
-        {
-            // An opening tag: to its '>', past quoted values; "/>" closes it at once.
-            char quote = 0;
-            size_t j = i + 1;
-            for (; j < size; ++j)
-            {
-                const char c = text[j];
-                if (quote != 0)
-                {
-                    if (c == quote) quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-            }
-            if (j >= size || text[j - 1] != '/')
-                if (++profondeur > limite) return false;
-            i = j + 1;
-        }
-    }
-    return true;
-}
-} // namespace
-
-std::unique_ptr<juce::XmlElement> xmlDepuisTexte(const void* data, size_t size)
-{
-    // The XML parser walks past the end of malformed UTF-8: only well-formed text reaches it.
-    if (data == nullptr || size == 0 || size > (size_t)std::numeric_limits<int>::max() ||
-        !juce::CharPointer_UTF8::isValidString(static_cast<const char*>(data), (int)size))
-        return nullptr;
-    // The deepest document the program writes has five levels; the framework's parser recurses
-    // once per level and would run out of stack on a hostile one.
-    constexpr int kProfondeurMax = 32;
-    if (!profondeurAuPlus(static_cast<const char*>(data), size, kProfondeurMax)) return nullptr;
-    return juce::XmlDocument::parse(juce::String::fromUTF8(static_cast<const char*>(data), (int)size));
-}
-
-std::unique_ptr<juce::XmlElement> xmlDepuisBinaire(const void* data, int size)
-{
-    // The framework's envelope: a magic number, the text length, then the text.
-    constexpr juce::uint32 kMagic = 0x21324356;
-    if (data == nullptr || size <= 8 || juce::ByteOrder::littleEndianInt(data) != kMagic) return nullptr;
-    const auto length = (int)juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4));
-    if (length <= 0) return nullptr;
-    return xmlDepuisTexte(juce::addBytesToPointer(data, 8), (size_t)std::min(size - 8, length));
-}
-
-std::unique_ptr<juce::XmlElement> lisXml(const juce::File& file)
-{
-    constexpr juce::int64 kLargest = 4 * 1024 * 1024;
-    if (!pelmar::fichierOrdinaire(file)) return nullptr;
-    juce::FileInputStream in(file);
-    juce::MemoryBlock data;
-    if (!in.openedOk() || in.readIntoMemoryBlock(data, kLargest + 1) > (size_t)kLargest) return nullptr;
-    return xmlDepuisTexte(data.getData(), data.getSize());
-}
 
 std::unique_ptr<juce::XmlElement> lisDocumentEtat(const juce::File& file, juce::String& error)
 {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <unistd.h>
 
 namespace
@@ -117,6 +118,14 @@ TEST(PresetImport, EntriesThatWouldLandOutsideTheFoldersAreSkipped)
                                               {"Pack\\Samples\\Snares\\s.wav", "e"}}));
     const auto r = d.importe(pack);
     EXPECT_TRUE(memesPresets(r, 1, 1, 3)) << r.presetsCopies << r.samplesCopies << r.ignores;
+
+    // A name that is not UTF-8 is skipped before anything reads it as text.
+    auto bad = zip({{"Pack/Bass.xml", "<ULVEX/>"}});
+    auto* b = static_cast<char*>(bad.getData());
+    for (size_t i = 0; i + 4 <= bad.getSize(); ++i)
+        if (std::memcmp(b + i, "Bass", 4) == 0) std::memcpy(b + i, "\xff\xfe\xfd\xc3", 4);
+    const auto rb = d.importe(d.pack("Bad.zip", bad));
+    EXPECT_TRUE(memesPresets(rb, 0, 0, 1)) << rb.presetsCopies << rb.samplesCopies << rb.ignores;
     EXPECT_TRUE(outside.findChildFiles(juce::File::findFilesAndDirectories, true).isEmpty());
     EXPECT_EQ(d.fichiers(), juce::StringArray({"Presets/Good.xml", "Samples/Snares/s.wav"}));
 }

@@ -426,3 +426,30 @@ TEST(StateThreads, GetAndSetFromTwoThreadsTakeTurns)
     EXPECT_EQ(broken.load(), 0);
     EXPECT_FLOAT_EQ(p.parameters().getRawParameterValue("t1_atk")->load(), 40.0f);
 }
+
+// Texts that are not well-formed XML in ways the framework's parser mishandles (it loops forever
+// or reads past the end) never reach it; well-formed ones with a declaration, comments and entities
+// still read.
+TEST(StateDocument, TextsTheParserCannotBeTrustedWithAreRefused)
+{
+    const std::string refused[] = {
+        "<A><K\x02<?x?>\n'</A>",
+        "<A><?x?>hello</A>",
+        "<M><K\" \t\tU\t\t,?&#x",
+        "<A b=\"&#x\"/>",
+        "<A>fish & chips</A>",
+        "<A>\xff\xfe</A>",
+        "",
+    };
+    for (const auto& text : refused)
+        EXPECT_EQ(xmlDepuisTexte(text.data(), text.size()), nullptr) << text;
+    const std::string nul("<A/>\0<B><?x?>y</B>", 18);
+    const auto avantNul = xmlDepuisTexte(nul.data(), nul.size());
+    ASSERT_NE(avantNul, nullptr) << "the text ends at its NUL";
+    EXPECT_EQ(avantNul->getNumChildElements(), 0);
+    const std::string accepted = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<!-- a note --><ULVEX name=\"R&amp;B &#233; &#xE9;\"><X/></ULVEX>";
+    const auto xml = xmlDepuisTexte(accepted.data(), accepted.size());
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getStringAttribute("name"), juce::String(juce::CharPointer_UTF8("R&B \xc3\xa9 \xc3\xa9")));
+}

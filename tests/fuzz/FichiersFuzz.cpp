@@ -1,11 +1,14 @@
-// Feeds arbitrary bytes to the readers of outside files other than state documents: the first byte
-// chooses a sound element (applied to a track) or a preset pack (imported into fresh folders).
-// Nothing may crash or hang, every parameter stays within its range, and an import writes nothing
-// outside its presets and samples folders.
+// Feeds arbitrary bytes to the readers of outside files other than state documents; the first byte
+// chooses which (mod 4): a sound element applied to a track, a preset pack imported into fresh
+// folders, a MIDI learn or profile document, a shortcut file. Nothing may crash or hang, every
+// parameter stays within its range, an import writes nothing outside its presets and samples
+// folders, and the bindings read keep their rules (controllers 0..127, one slot per control name,
+// one key per control and one control per key).
 #include "pelmar/contenu/ImportPresets.h"
 #include "ProcesseurFuzz.h"
 
 #include <cmath>
+#include <set>
 
 using namespace ulvex;
 
@@ -53,14 +56,53 @@ void paquetDepuis(const uint8_t* data, size_t size)
     presets.deleteRecursively();
     samples.deleteRecursively();
 }
+
+void liensDepuis(const uint8_t* data, size_t size)
+{
+    auto& p = *harness().processor;
+    const auto xml = xmlDepuisTexte(data, size);
+    if (xml == nullptr) return;
+    p.appliqueLiensMidiXml(*xml);
+    const auto l = p.liensMidi();
+    for (int cc : l.controleurs)
+        if (cc < -1 || cc > 127) __builtin_trap();
+    std::set<juce::String> noms;
+    for (const auto& n : l.noms)
+        if (n.isNotEmpty() && !noms.insert(n).second) __builtin_trap();
+}
+
+void raccourcisDepuis(const uint8_t* data, size_t size)
+{
+    const auto xml = xmlDepuisTexte(data, size);
+    if (xml == nullptr) return;
+    TableRaccourcis table;
+    table.depuisXml(*xml);
+    std::set<int> codes;
+    std::set<juce::String> controles;
+    for (const auto& l : table.liens())
+    {
+        if (l.code == 0 || l.controle.isEmpty()) continue;
+        if (!codes.insert(l.code).second || !controles.insert(l.controle).second) __builtin_trap();
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0) return 0;
-    if (data[0] & 1)
+    switch (data[0] % 4)
+    {
+    case 0:
+        sonDepuis(data + 1, size - 1, (data[0] >> 2) % kNumTracks);
+        break;
+    case 1:
         paquetDepuis(data + 1, size - 1);
-    else
-        sonDepuis(data + 1, size - 1, (data[0] >> 1) % kNumTracks);
+        break;
+    case 2:
+        liensDepuis(data + 1, size - 1);
+        break;
+    default:
+        raccourcisDepuis(data + 1, size - 1);
+    }
     return 0;
 }
