@@ -222,3 +222,45 @@ TEST(Realtime, VocalModesRenderWithoutAllocating)
             EXPECT_TRUE(test::allFinite(rig.buffer)) << name;
         }
 }
+
+// A controller flood on every channel while the service tick takes the values on another thread:
+// the audio thread only stores into atomics (no allocation), and the last value of each
+// controller is the one that stays.
+TEST(Realtime, ControllerFloodWhileTheServiceRuns)
+{
+    test::Rig rig;
+    auto& p = *rig.processor;
+    p.setPickup(false);
+    for (int s = 0; s < UlvexAudioProcessor::kNumLearnSlots; ++s)
+        p.vue.learnControllers[(size_t)s] = s < 16 ? s : -1;    // knobs, pattern buttons and mutes
+    p.vue.learnControllers[8] = p.vue.learnControllers[9] = -1; // the pattern stays
+    juce::MidiBuffer flood, last;
+    for (int i = 0; i < 1000; ++i)
+        flood.addEvent(juce::MidiMessage::controllerEvent(1 + i % 16, i % 8, (i * 7) % 128), i / 2);
+    for (int k = 0; k < 8; ++k)
+        last.addEvent(juce::MidiMessage::controllerEvent(1, k, 10 + k), 0);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> allocations{-1};
+    std::thread audio(
+        [&]
+        {
+            test::AllocTrap trap;
+            for (int i = 0; i < 50; ++i)
+                p.processBlock(rig.buffer, flood);
+            p.processBlock(rig.buffer, last);
+            allocations = trap.count();
+            done = true;
+        });
+    while (!done.load())
+        p.serviceMidiLearn(); // the message thread takes values as they come
+    audio.join();
+    EXPECT_EQ(allocations.load(), 0) << (test::trapsMalloc() ? "" : "(operator new only)");
+    p.serviceMidiLearn();
+    for (int k = 0; k < 8; ++k)
+    {
+        auto* param = p.parameters().getParameter(p.knobParamId(k));
+        if (param == nullptr) continue;
+        EXPECT_NEAR(param->getValue(), (float)(10 + k) / 127.0f, 0.005f) << "knob " << k;
+    }
+}
