@@ -7,18 +7,29 @@ using namespace ulvex;
 
 namespace
 {
+// A processor at 48 kHz and 512 samples with `machineId` on every track. (The pattern bank makes
+// it too large for the stack.)
+std::unique_ptr<UlvexAudioProcessor> processeurAvec(const char* machineId)
+{
+    auto p = std::make_unique<UlvexAudioProcessor>();
+    p->setAutoService(false);
+    p->prepareToPlay(48000.0, 512);
+    for (int t = 0; t < kNumTracks; ++t)
+    {
+        auto* param = p->parameters().getParameter(ParamIds::machine(t));
+        param->setValueNotifyingHost(param->convertTo0to1((float)MachineRegistry::indexOfId(machineId)));
+    }
+    p->serviceMachineChanges();
+    return p;
+}
+
 // One processBlock of 512 samples at 48 kHz with every track holding `machineId` and playing a note.
 void processBlockWith(benchmark::State& state, const char* machineId)
 {
-    // The pattern bank makes the processor too large for the stack.
-    auto pHolder = std::make_unique<UlvexAudioProcessor>();
+    auto pHolder = processeurAvec(machineId);
     auto& p = *pHolder;
-    p.setAutoService(false);
-    p.prepareToPlay(48000.0, 512);
     for (int t = 0; t < kNumTracks; ++t)
     {
-        auto* param = p.parameters().getParameter(ParamIds::machine(t));
-        param->setValueNotifyingHost(param->convertTo0to1((float)MachineRegistry::indexOfId(machineId)));
         auto* hold = p.parameters().getParameter(ParamIds::hold(t));
         hold->setValueNotifyingHost(1.0f); // infinite hold keeps the voices sounding
     }
@@ -50,16 +61,8 @@ namespace
 // items are the messages, so the rate reads as the cost of one.
 void controllerFlood(benchmark::State& state)
 {
-    auto pHolder = std::make_unique<UlvexAudioProcessor>();
+    auto pHolder = processeurAvec("gnd_gnd");
     auto& p = *pHolder;
-    p.setAutoService(false);
-    p.prepareToPlay(48000.0, 512);
-    for (int t = 0; t < kNumTracks; ++t)
-    {
-        auto* param = p.parameters().getParameter(ParamIds::machine(t));
-        param->setValueNotifyingHost(param->convertTo0to1((float)MachineRegistry::indexOfId("gnd_gnd")));
-    }
-    p.serviceMachineChanges();
     for (int s = 0; s < UlvexAudioProcessor::kNumLearnSlots; ++s)
         p.vue.learnControllers[(size_t)s] = s;
     juce::AudioBuffer<float> buffer(2, 512);
