@@ -112,6 +112,12 @@ public:
     virtual bool poseLienClavier(const juce::String& name, int code) = 0;
     virtual void oublieLienClavier(const juce::String& name) = 0;
     virtual juce::String statutProcesseur(int& numero) const = 0;
+    // Undo: every gesture on the faceplate is marked first.
+    virtual void marqueGeste(double timeMs = -1.0) = 0;
+    virtual bool annuler() = 0;
+    virtual bool retablir() = 0;
+    virtual bool peutAnnuler() const = 0;
+    virtual bool peutRetablir() const = 0;
 
     // Presets.
     virtual bool savePreset(const juce::String& name) = 0;

@@ -25,6 +25,7 @@
 #include "processor/apprentissage/Pickup.h"
 #include "processor/profils/ProfilsMidi.h"
 #include "processor/raccourcis/TableRaccourcis.h"
+#include "processor/historique/Historique.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -215,6 +216,23 @@ public:
     void ecritRaccourcis();
     const TableRaccourcis& tableRaccourcis() const { return raccourcis; }
     static juce::File fichierRaccourcis();
+
+    // Undo history (message thread): a marked gesture's changes to the pattern, the shared sound or
+    // the song become one step once quiet for 350 ms; 100 steps deep.
+    void marqueGeste(double timeMs = -1.0) override;
+    void serviceHistorique(double now);
+    void poseMarche();
+    void soldeGesteEnCours();
+    bool annuler() override;
+    bool retablir() override;
+    void oublieHistorique();
+    bool peutAnnuler() const override { return !historique.annulations.empty(); }
+    bool peutRetablir() const override { return !historique.retablissements.empty(); }
+    bool gesteEnAttente() const { return historique.gesteEnAttente; }
+    int dernierIndexRestaure() const { return historique.dernierRestaure; }
+    void captureEtat(Instantane& snapshot);
+    std::unique_ptr<Instantane> etatDuMotif(int index);
+    void restaure(const Instantane& snapshot);
 
     // Factory content copied into the user's folders once per item, and presets or packs imported.
     int installePresetsUsine(const juce::File& factory);
@@ -482,6 +500,9 @@ private:
     void knobMidi(int knob, float value);
     juce::File fichierProfil(const juce::String& name) const;
     TableRaccourcis raccourcis;
+    Historique historique;
+    bool basculeEnCours() const;
+    bool deplaceHistorique(bool versLArriere);
     // The first processor of the process installs the factory content.
     void installeUsineUneFois();
     // A second processor in the default state of every part, off the disk and without a timer.

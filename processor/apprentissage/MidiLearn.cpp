@@ -184,6 +184,7 @@ void UlvexAudioProcessor::serviceKnobsMidi()
         const float v = entreeMidi.learnValues[(size_t)k].exchange(-1.0f);
         if (v < 0.0f) continue;
         vue.activiteKnobsMidi.store(juce::Time::getMillisecondCounter());
+        marqueGeste();
         if (vue.transpKnobs.load())
         {
             setMotifKnob(k, v);

@@ -93,6 +93,7 @@ void UlvexAudioProcessor::serviceRecording()
     const uint32_t now = juce::Time::getMillisecondCounter();
     if (wrote)
     {
+        marqueGeste(); // played notes are the user's edit, to undo like any other
         sequencer.installPattern(std::move(copy), false, false);
         enregistrement.dernierEnregistrementMs = now;
     }

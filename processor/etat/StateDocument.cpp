@@ -84,6 +84,7 @@ void UlvexAudioProcessor::applyStateXml(const juce::XmlElement& xml, bool clearH
         if (report) report("the root element is " + xml.getTagName() + ", not ULVEX: nothing read");
         return;
     }
+    oublieHistorique(); // a loaded state is no edit to undo
     entreeMidi.oublieDernieresNotes();
     lisParametres(xml, report);
     lisMotifs(xml, report);

@@ -22,6 +22,7 @@ int UlvexAudioProcessor::transposeAuClavier(int note, bool trackScope)
 {
     const int transposition = note < 24 ? -36 : (note > 95 ? 36 : note - 60);
     const int track = juce::jlimit(0, kNumTracks - 1, vue.uiTrack.load());
+    marqueGeste();
     editeMotif(
         [&](seq::Pattern& p)
         {

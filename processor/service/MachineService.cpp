@@ -14,6 +14,7 @@ void UlvexAudioProcessor::timerCallback()
     serviceChain();
     serviceRecording();
     serviceMidiLearn();
+    serviceHistorique(-1.0);
 }
 
 std::unique_ptr<Machine> UlvexAudioProcessor::fabriqueMachine(int track, int machine)

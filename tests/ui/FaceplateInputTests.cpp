@@ -640,3 +640,22 @@ TEST(FaceplateKeyboard, MidiLearnActionsAndPickupMessages)
     f.editor.montreStatutProcesseur();
     EXPECT_EQ(f.message(), "A 127>0");
 }
+
+TEST(FaceplateCommands, CommandZUndoesAndRedoesAGesture)
+{
+    Face f;
+    f.p.serviceHistorique(1000.0);
+    f.p.marqueGeste(1000.0);
+    f.click("step3");
+    ASSERT_TRUE(f.motif().tracks[0].steps[2].on);
+    f.p.serviceHistorique(1400.0);
+    ASSERT_TRUE(f.p.peutAnnuler());
+    f.editor.keyPressed(juce::KeyPress('z', kCmd, 'z'));
+    EXPECT_EQ(f.message(), "UNDO");
+    EXPECT_FALSE(f.motif().tracks[0].steps[2].on);
+    f.editor.keyPressed(juce::KeyPress('z', kCmd.withFlags(juce::ModifierKeys::shiftModifier), 'Z'));
+    EXPECT_EQ(f.message(), "REDO");
+    EXPECT_TRUE(f.motif().tracks[0].steps[2].on);
+    f.editor.keyPressed(juce::KeyPress('z', kCmd.withFlags(juce::ModifierKeys::shiftModifier), 'Z'));
+    EXPECT_EQ(f.message(), "NO REDO");
+}

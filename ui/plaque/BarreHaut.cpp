@@ -102,10 +102,10 @@ void PlaqueEditor::construitBarre()
     boutonBarre("barSave")->onClick = [this] { sauvePreset(false); };
     boutonBarre("barSaveAs")->onClick = [this] { sauvePreset(true); };
     boutonBarre("barReload")->onClick = [this] { rechargePreset(); };
-    // Link, undo and the project window arrive with their own subsystems.
+    boutonBarre("barUndo")->onClick = [this] { annuleOuRetablit(false); };
+    boutonBarre("barRedo")->onClick = [this] { annuleOuRetablit(true); };
+    // Link and the project window arrive with their own subsystems.
     boutonBarre("barLink")->onClick = unavailable("LINK ERROR");
-    boutonBarre("barUndo")->onClick = unavailable("NO UNDO");
-    boutonBarre("barRedo")->onClick = unavailable("NO REDO");
     boutonBarre("barProject")->onClick = unavailable("NO PROJECT");
 
     styleLabel(title, "ULVEX", 19.0f, juce::Colour(0xFFE0402F));
@@ -218,8 +218,15 @@ void PlaqueEditor::rafraichirBarre()
     if (waiting >= 0) pattern << ">" << ParamIds::patternLabel(waiting);
     patternName.setText(pattern, juce::dontSendNotification);
     presetName.setText(textePreset(), juce::dontSendNotification);
-    boutonBarre("barUndo")->setEnabled(false);
-    boutonBarre("barRedo")->setEnabled(false);
+    boutonBarre("barUndo")->setEnabled(proc.peutAnnuler());
+    boutonBarre("barRedo")->setEnabled(proc.peutRetablir());
+}
+
+void PlaqueEditor::annuleOuRetablit(bool redo)
+{
+    const bool fait = redo ? proc.retablir() : proc.annuler();
+    flashMessage(fait ? (redo ? "REDO" : "UNDO") : (redo ? "NO REDO" : "NO UNDO"));
+    rafraichir();
 }
 
 } // namespace ulvex::ui::plaque

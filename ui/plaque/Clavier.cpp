@@ -41,6 +41,7 @@ bool PlaqueEditor::keyPressed(const juce::KeyPress& key)
         rafraichir();
         return true;
     };
+    proc.marqueGeste(); // a key action is a gesture to undo
     // A control waiting for its key takes this one; a linked key presses its control.
     if (toucheApprise(key) || toucheLiee(key)) return fini();
 
@@ -51,7 +52,7 @@ bool PlaqueEditor::keyPressed(const juce::KeyPress& key)
     }
     if (cmd && (ch == 'z' || code == 'Z'))
     {
-        flashMessage(shift ? "NO REDO" : "NO UNDO");
+        annuleOuRetablit(shift);
         return fini();
     }
     if (cmd && modes.songView && !modes.songExtra &&

@@ -124,6 +124,7 @@ void PlaqueEditor::serviceCcControles()
             }
             auto* p = proc.parameters().getParameter(control == "level" ? ParamIds::lev(piste())
                                                                         : ParamIds::kitLev);
+            proc.marqueGeste();
             // The physical knob takes over only once it reaches the value.
             if (p != nullptr &&
                 proc.pickupAccepte(slot, control == "level" ? "LEV" : "MST", value, p->getValue()))

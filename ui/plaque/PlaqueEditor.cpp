@@ -22,6 +22,7 @@ PlaqueEditor::PlaqueEditor(InterfacePlaque& p) : juce::AudioProcessorEditor(p.pr
     for (int t = 0; t < kNumTracks; ++t)
         lastTriggers[(size_t)t] = p.getKit().tracks[(size_t)t].triggerCount.load();
     construitBarre();
+    addMouseListener(&marqueurGestes, true);
     setResizable(true, true);
     setResizeLimits(kMinW, kMinH, kMaxW, kMaxH);
     if (auto* c = getConstrainer()) c->setFixedAspectRatio((double)kOpenW / (double)kOpenH);
@@ -30,9 +31,25 @@ PlaqueEditor::PlaqueEditor(InterfacePlaque& p) : juce::AudioProcessorEditor(p.pr
     startTimerHz(30);
 }
 
+void PlaqueEditor::MarqueurGestes::mouseDown(const juce::MouseEvent&)
+{
+    proc.marqueGeste();
+}
+
+void PlaqueEditor::MarqueurGestes::mouseDrag(const juce::MouseEvent&)
+{
+    proc.marqueGeste();
+}
+
+void PlaqueEditor::MarqueurGestes::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&)
+{
+    proc.marqueGeste();
+}
+
 PlaqueEditor::~PlaqueEditor()
 {
     stopTimer();
+    removeMouseListener(&marqueurGestes);
     relacheTout();
     proc.vue.transpKnobs = false;
     for (int t = 0; t < kNumTracks; ++t)

@@ -76,6 +76,8 @@ public:
     void apprendTouche(const juce::String& control);
     void oublieTouche(const juce::String& control);
     static int slotFixe(const juce::String& control);
+    // UNDO and REDO (the bar buttons and Command-Z, Command-Shift-Z).
+    void annuleOuRetablit(bool redo);
     // A new message of the processor (a pickup refusal, a profile loaded) is flashed, every tick.
     void montreStatutProcesseur();
     // Closes every page and view and shows the steps.
@@ -214,6 +216,15 @@ private:
     float physicalScale() const;
 
     InterfacePlaque& proc;
+    // Every mouse down, drag and wheel on the editor or its children marks an undo gesture first.
+    struct MarqueurGestes : juce::MouseListener
+    {
+        InterfacePlaque& proc;
+        explicit MarqueurGestes(InterfacePlaque& p) : proc(p) {}
+        void mouseDown(const juce::MouseEvent&) override;
+        void mouseDrag(const juce::MouseEvent&) override;
+        void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    } marqueurGestes{proc};
     bool dark = true;
     float scale = 1.0f;
     juce::Point<float> origin;
