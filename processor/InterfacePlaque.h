@@ -76,6 +76,8 @@ public:
     virtual bool decaleVerrousPas(int target, int trackMask, float delta) = 0;
     virtual bool decaleVerrousDepuis(const seq::Pattern& depart, int target, int trackMask, float amount) = 0;
     virtual bool verrouMotif(int slot) const = 0;
+    virtual int nbVerrousMotif(int index) const = 0;
+    virtual void effaceVerrousMotif(int index) = 0;
     virtual void poseVerrouMotif(int slot, bool on) = 0;
     virtual bool randomiseSteps(int track, int from, int count, bool notesOnly = false) = 0;
     virtual bool clearSteps(int track, int from, int count, bool notesOnly = false) = 0;

@@ -318,8 +318,8 @@ public:
     void poseVerrouMotif(int slot, bool on) override;
     bool machineVerrouilleeMotif(int track) const;
     void poseVerrouMachine(int track, bool on);
-    int nbVerrousMotif(int index) const;
-    void effaceVerrousMotif(int index);
+    int nbVerrousMotif(int index) const override;
+    void effaceVerrousMotif(int index) override;
     bool transposeNotesPiste(int track, int semitones) override;
     juce::String transposeTousMotifs(int track, int semitones);
     bool euclid(int track, int hits);

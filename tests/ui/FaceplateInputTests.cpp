@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace ulvex;
 using namespace ulvex::ui::plaque;
 
@@ -658,4 +660,96 @@ TEST(FaceplateCommands, CommandZUndoesAndRedoesAGesture)
     EXPECT_TRUE(f.motif().tracks[0].steps[2].on);
     f.editor.keyPressed(juce::KeyPress('z', kCmd.withFlags(juce::ModifierKeys::shiftModifier), 'Z'));
     EXPECT_EQ(f.message(), "NO REDO");
+}
+
+namespace
+{
+struct Article
+{
+    int id;
+    juce::String texte;
+    bool actif, coche;
+};
+
+std::map<int, Article> articles(const juce::PopupMenu& menu)
+{
+    std::map<int, Article> out;
+    juce::PopupMenu::MenuItemIterator it(menu, true);
+    while (it.next())
+    {
+        const auto& i = it.getItem();
+        if (i.itemID != 0) out[i.itemID] = {i.itemID, i.text, i.isEnabled, i.isTicked};
+    }
+    return out;
+}
+} // namespace
+
+TEST(FaceplateMenus, TheKnobMenuLearnsAndClearsLocks)
+{
+    Face f;
+    auto m = articles(f.editor.construitMenuPotard(2));
+    struct Attendu
+    {
+        int id;
+        const char* texte;
+        bool actif, coche;
+    };
+    for (const auto& a :
+         {Attendu{400, "MIDI Learn", true, false}, Attendu{401, "Forget MIDI", false, false},
+          Attendu{402, "Clear lock", false, false}, Attendu{710, "Lock to this pattern", true, false},
+          Attendu{711, "Clear pattern lock", false, false},
+          Attendu{700, "Clear pattern locks (0)", false, false}})
+    {
+        ASSERT_EQ(m.count(a.id), 1u) << a.id;
+        EXPECT_EQ(m[a.id].texte, a.texte) << a.id;
+        EXPECT_EQ(m[a.id].actif, a.actif) << a.id;
+        EXPECT_EQ(m[a.id].coche, a.coche) << a.id;
+    }
+
+    f.editor.actionPotard(400, 2);
+    EXPECT_EQ(f.message(), "LEARN C");
+    EXPECT_EQ(articles(f.editor.construitMenuPotard(2))[400].texte, "Cancel MIDI Learn");
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 33, 0), 0);
+    f.rig.block(midi);
+    m = articles(f.editor.construitMenuPotard(2));
+    EXPECT_EQ(m[401].texte, "Forget MIDI (CC 33)");
+    EXPECT_TRUE(m[401].actif);
+    f.editor.actionPotard(401, 2);
+    EXPECT_EQ(f.message(), "MIDI C OFF");
+    EXPECT_EQ(f.p.vue.learnControllers[2].load(), -1);
+
+    f.editor.actionPotard(710, 2);
+    EXPECT_EQ(f.message(), "+PLK");
+    m = articles(f.editor.construitMenuPotard(2));
+    EXPECT_TRUE(m[710].coche);
+    EXPECT_FALSE(m[710].actif);
+    EXPECT_TRUE(m[711].actif);
+    EXPECT_EQ(m[700].texte, "Clear pattern locks (1)");
+    f.editor.actionPotard(700, 2);
+    EXPECT_EQ(f.message(), "CLR PLK A1");
+    EXPECT_EQ(f.p.nbVerrousMotif(0), 0);
+}
+
+TEST(FaceplateMenus, AControlsMidiAndKeySection)
+{
+    Face f;
+    auto m = articles(f.editor.construitMenuMidiSeul("fill"));
+    EXPECT_EQ(m[900].texte, "MIDI Learn");
+    EXPECT_FALSE(m[901].actif);
+    EXPECT_EQ(m[902].texte, "Key Learn");
+    EXPECT_FALSE(m[903].actif);
+
+    f.editor.actionMidi(900, "fill");
+    EXPECT_TRUE(f.message().startsWith("LRN ")) << f.message();
+    EXPECT_TRUE(articles(f.editor.construitMenuMidiSeul("fill"))[900].coche);
+    f.editor.actionMidi(902, "fill");
+    f.editor.keyPressed(juce::KeyPress('z', {}, 'z'));
+    m = articles(f.editor.construitMenuMidiSeul("fill"));
+    EXPECT_EQ(m[903].texte, "Forget key (Z)");
+    EXPECT_TRUE(m[903].actif);
+    f.editor.actionMidi(903, "fill");
+    EXPECT_EQ(f.message(), "KEY CLEARED");
+    f.editor.actionMidi(901, "fill");
+    EXPECT_EQ(f.message(), "UNLINKED");
 }

@@ -28,9 +28,14 @@ void PlaqueEditor::apprendMidi(const juce::String& control)
         proc.armMidiLearn(-1);
         flashMessage("LEARN OFF");
     }
-    else if (fixe >= 0)
-        proc.armMidiLearn(fixe);
-    else if (proc.armeLearnControle(control) < 0)
+    else if (fixe >= 0 || proc.armeLearnControle(control) >= 0)
+    {
+        if (fixe >= 0) proc.armMidiLearn(fixe);
+        flashMessage(fixe >= 0 && fixe < 8
+                         ? "LEARN " + juce::String::charToString((juce::juce_wchar)('A' + fixe))
+                         : "LRN " + nomLearn(control) + " ?");
+    }
+    else
         flashMessage("LEARN FULL");
     rafraichir();
 }

@@ -76,6 +76,13 @@ public:
     void apprendTouche(const juce::String& control);
     void oublieTouche(const juce::String& control);
     static int slotFixe(const juce::String& control);
+    // Right-click menus: the knob menu and the MIDI and key section of the other controls; the
+    // builders give the menu, the actions do what an item says.
+    juce::PopupMenu construitMenuPotard(int knob) const;
+    juce::PopupMenu construitMenuMidiSeul(const juce::String& control) const;
+    void actionPotard(int id, int knob);
+    void actionMidi(int id, const juce::String& control);
+    void menuSousPointeur(juce::Point<float> panel);
     // UNDO and REDO (the bar buttons and Command-Z, Command-Shift-Z).
     void annuleOuRetablit(bool redo);
     // A new message of the processor (a pickup refusal, a profile loaded) is flashed, every tick.
@@ -273,6 +280,11 @@ private:
     std::set<juce::String> controlesMidiTenus; // MIDI-linked controls now down
     std::map<int, juce::String> touchesLiees;  // keys now down that press a linked control
     int statutVu = 0;                          // the processor message last shown
+    int slotLearnDe(const juce::String& control) const;
+    void ajouteSectionMidi(juce::PopupMenu& menu, const juce::String& control) const;
+    void ajouteSectionVerrouMotif(juce::PopupMenu& menu, int slot) const;
+    void actionVerrouMotif(int id, int slot);
+    void ouvreMenu(juce::PopupMenu menu, std::function<void(int)> action);
     bool toucheApprise(const juce::KeyPress& key);
     bool toucheLiee(const juce::KeyPress& key);
     void relacheTouchesLiees(bool toutes);

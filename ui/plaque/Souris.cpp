@@ -69,7 +69,11 @@ void PlaqueEditor::mouseDown(const juce::MouseEvent& e)
     }
     const auto panel = toPanel(e.position);
     glisseEcranMode = GlisseEcran::rien;
-    if (e.mods.isPopupMenu()) return; // the context menus answer right-clicks
+    if (e.mods.isPopupMenu())
+    {
+        menuSousPointeur(panel);
+        return;
+    }
     if (legendeRandom().contains(panel))
     {
         clearMode = !clearMode;
