@@ -56,6 +56,12 @@ public:
     virtual void transportLocal(bool play) = 0;
     virtual void setTrackMuted(int track, bool muted) = 0;
     virtual bool editeMotif(const std::function<bool(seq::Pattern&)>& edit) = 0;
+    // A stored pattern (the current one as it plays), and a whole pattern put into the bank.
+    virtual seq::Pattern motifStocke(int index) const = 0;
+    virtual void setPatternAt(int index, const seq::Pattern& pattern) = 0;
+    // The machine a track's parameter now names is taken as seen: its defaults are not laid over
+    // the values that follow.
+    virtual void machineDejaVue(int track, int value) = 0;
     virtual bool editeSteps(int track, uint64_t mask, const std::function<void(seq::Step&)>& edit) = 0;
     virtual bool glisseNote(int track, int step, int note) = 0;
     virtual bool poseTrig(int track, uint64_t mask, bool on) = 0;

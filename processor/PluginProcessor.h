@@ -98,7 +98,7 @@ public:
     int trackSource(int track) const;
     void setTrackSource(int track, int source);
     void poseDefautsMachine(int track, int machine);
-    void machineDejaVue(int track, int value);
+    void machineDejaVue(int track, int value) override;
     std::unique_ptr<Machine> fabriqueMachine(int track, int machine);
     bool anySwapPending() const;
 
@@ -114,7 +114,8 @@ public:
     void transportLocal(bool play) override;
     const seq::Pattern& storedPattern(int index) const { return banqueMotifs.at(index); }
     // Stores a pattern into the bank; the current one is also installed for playback.
-    void setPatternAt(int index, const seq::Pattern& pattern);
+    void setPatternAt(int index, const seq::Pattern& pattern) override;
+    seq::Pattern motifStocke(int index) const override;
     void appliqueSceneAudio(const seq::Pattern& pattern);
     // The shared sound: what every pattern uses unless it locks it.
     void rangeSonDans(seq::Pattern& pattern, SonCommun& son) const;

@@ -151,6 +151,15 @@ bool UlvexAudioProcessor::patternHasContent(int index) const
     return !banqueMotifs.motifs[(size_t)index].empty();
 }
 
+seq::Pattern UlvexAudioProcessor::motifStocke(int index) const
+{
+    index = juce::jlimit(0, seq::kNumPatterns - 1, index);
+    if (index != vue.currentPattern.load()) return banqueMotifs.at(index);
+    auto p = *sequencer.snapshot();
+    p.clearRuntime();
+    return p;
+}
+
 void UlvexAudioProcessor::setPatternAt(int index, const seq::Pattern& pattern)
 {
     index = juce::jlimit(0, seq::kNumPatterns - 1, index);

@@ -753,3 +753,75 @@ TEST(FaceplateMenus, AControlsMidiAndKeySection)
     f.editor.actionMidi(901, "fill");
     EXPECT_EQ(f.message(), "UNLINKED");
 }
+
+TEST(FaceplateEdit, CopyPasteDuplicateAndClearByScope)
+{
+    Face f;
+    auto& e = f.editor;
+    f.p.editeSteps(0, uint64_t{1} << 2,
+                   [](seq::Step& s)
+                   {
+                       s.on = true;
+                       s.note = 67;
+                       s.setLock(3, 0.25f);
+                   });
+
+    // NOTE: a step copied onto another; clearing where the paste went undoes it. A clear, and the
+    // same clear again, brings the locks back.
+    EXPECT_TRUE(e.copier(kNote, 2));
+    EXPECT_EQ(f.message(), "COPY NOTE");
+    EXPECT_FALSE(e.coller(kPage, 1));
+    EXPECT_EQ(f.message(), "PASTE PAGE ?");
+    EXPECT_TRUE(e.coller(kNote, 5));
+    EXPECT_EQ(f.motif().tracks[0].steps[5].note, 67);
+    EXPECT_TRUE(e.effacer(kNote, 5));
+    EXPECT_EQ(f.message(), "UNDO NOTE");
+    EXPECT_FALSE(f.motif().tracks[0].steps[5].on);
+    EXPECT_TRUE(e.effacer(kNote, 2));
+    EXPECT_EQ(f.message(), "CLEAR NOTE LK");
+    EXPECT_EQ(f.motif().tracks[0].steps[2].lockFor(3), nullptr);
+    EXPECT_TRUE(e.effacer(kNote, 2));
+    EXPECT_EQ(f.message(), "UNDO NOTE");
+    EXPECT_NE(f.motif().tracks[0].steps[2].lockFor(3), nullptr);
+
+    // PAGE: page 1 onto page 3; the last page has no next one to duplicate into.
+    EXPECT_TRUE(e.copier(kPage, 0));
+    EXPECT_TRUE(e.coller(kPage, 2));
+    EXPECT_TRUE(f.motif().tracks[0].steps[34].on);
+    EXPECT_FALSE(e.dupliquer(kPage, 3));
+    EXPECT_EQ(f.message(), "DUP ?");
+
+    // TRACK: the sound of track 1 onto track 4, then track 4's steps cleared and brought back.
+    const float avant = f.param(ParamIds::pageParamId(3, 1, 2));
+    f.p.parameters().getParameter(ParamIds::pageParamId(0, 1, 2))->setValueNotifyingHost(0.75f);
+    EXPECT_TRUE(e.copier(kPiste, 0));
+    EXPECT_TRUE(e.coller(kPiste, 3));
+    EXPECT_FLOAT_EQ(f.param(ParamIds::pageParamId(3, 1, 2)), f.param(ParamIds::pageParamId(0, 1, 2)));
+    EXPECT_TRUE(e.effacer(kPiste, 3));
+    EXPECT_EQ(f.message(), "UNDO TRACK");
+    EXPECT_FLOAT_EQ(f.param(ParamIds::pageParamId(3, 1, 2)), avant) << "the paste undone";
+    f.p.editeSteps(3, 1, [](seq::Step& s) { s.on = true; });
+    EXPECT_TRUE(e.effacer(kPiste, 3));
+    EXPECT_EQ(f.message(), "CLEAR TRACK");
+    EXPECT_FALSE(f.motif().tracks[3].steps[0].on);
+    EXPECT_TRUE(e.effacer(kPiste, 3));
+    EXPECT_EQ(f.message(), "UNDO TRACK");
+    EXPECT_TRUE(f.motif().tracks[3].steps[0].on);
+
+    // PATTERN: A1 into A6, A1 cleared and restored; H16 cannot be duplicated.
+    EXPECT_TRUE(e.copier(kMotif, 0));
+    EXPECT_TRUE(e.coller(kMotif, 5));
+    EXPECT_TRUE(f.p.storedPattern(5).tracks[0].steps[2].on);
+    EXPECT_TRUE(e.effacer(kMotif, 0));
+    EXPECT_FALSE(f.motif().tracks[0].steps[2].on);
+    EXPECT_TRUE(e.effacer(kMotif, 0));
+    EXPECT_EQ(f.message(), "UNDO PATTERN");
+    EXPECT_TRUE(f.motif().tracks[0].steps[2].on);
+    EXPECT_FALSE(e.dupliquer(kMotif, 127));
+    EXPECT_TRUE(e.dupliquer(kMotif, 0));
+    EXPECT_TRUE(f.p.storedPattern(1).tracks[0].steps[2].on);
+
+    // From the keyboard with nothing under the pointer.
+    e.keyPressed(juce::KeyPress('c', kCmd, 'c'));
+    EXPECT_EQ(f.message(), "NO TARGET");
+}

@@ -103,7 +103,9 @@ bool PlaqueEditor::keyPressed(const juce::KeyPress& key)
     }
     if (cmd && (ch == 'c' || ch == 'v' || ch == 'x' || code == 'C' || code == 'V' || code == 'X'))
     {
-        flashMessage("NO TARGET"); // the clipboard comes with the context menus
+        const char quoi = ch == 'c' || code == 'C' ? 'c' : ch == 'v' || code == 'V' ? 'v' : 'x';
+        const auto* sous = hovered >= 0 && hovered < kNumControls ? &kControlsNeuf[(size_t)hovered] : nullptr;
+        if (commandeEdition(quoi, porteeDuControle(sous), true)) marque(sous, quoi);
         return fini();
     }
     const bool left = code == juce::KeyPress::leftKey, right = code == juce::KeyPress::rightKey;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Controles.h"
+#include "Edition.h"
 #include "ModesEditeur.h"
 #include "Vivant.h"
 
@@ -83,6 +84,17 @@ public:
     void actionPotard(int id, int knob);
     void actionMidi(int id, const juce::String& control);
     void menuSousPointeur(juce::Point<float> panel);
+    // Edit commands by scope (NOTE, PAGE, TRACK, PATTERN) on a target, with the clipboard and the
+    // one-level undo of the last paste or clear; false when nothing was done.
+    bool copier(int portee, int cible);
+    bool coller(int portee, int cible);
+    bool dupliquer(int portee, int cible);
+    bool effacer(int portee, int cible);
+    // The scope and target of a control under the pointer, or of FUNCTION with COPY/PASTE/CLEAR.
+    std::pair<int, int> porteeDuControle(const Control* c) const;
+    std::pair<int, int> porteeDeFonction() const;
+    // 'c' copy, 'v' paste, 'x' clear; from the keyboard the message names the target too.
+    bool commandeEdition(char quoi, std::pair<int, int> portee, bool clavier);
     // UNDO and REDO (the bar buttons and Command-Z, Command-Shift-Z).
     void annuleOuRetablit(bool redo);
     // A new message of the processor (a pickup refusal, a profile loaded) is flashed, every tick.
@@ -280,6 +292,11 @@ private:
     std::set<juce::String> controlesMidiTenus; // MIDI-linked controls now down
     std::map<int, juce::String> touchesLiees;  // keys now down that press a linked control
     int statutVu = 0;                          // the processor message last shown
+    PressePapiers pressePapiers;
+    void valeursPiste(int track, std::array<float, kNumCells>& cellules, int& machine) const;
+    void poseValeursPiste(int track, const std::array<float, kNumCells>& cellules, int machine);
+    void gardeAnnulation(int portee, int cible);
+    void remetAnnulation();
     int slotLearnDe(const juce::String& control) const;
     void ajouteSectionMidi(juce::PopupMenu& menu, const juce::String& control) const;
     void ajouteSectionVerrouMotif(juce::PopupMenu& menu, int slot) const;

@@ -299,9 +299,8 @@ bool PlaqueEditor::toucheTransport(const juce::String& n)
     }
     else if (fonction())
     {
-        // Copy and paste belong to the clipboard, which the context menus bring.
         metFonctionAZero();
-        flashMessage("NO CLIPBOARD");
+        commandeEdition(n == "copy" ? 'c' : n == "paste" ? 'v' : 'x', porteeDeFonction(), false);
     }
     else if (n == "clear") // PLAY
     {
