@@ -825,3 +825,24 @@ TEST(FaceplateEdit, CopyPasteDuplicateAndClearByScope)
     e.keyPressed(juce::KeyPress('c', kCmd, 'c'));
     EXPECT_EQ(f.message(), "NO TARGET");
 }
+
+TEST(FaceplateEdit, LocksUnderThePointerAreCleared)
+{
+    Face f;
+    auto& e = f.editor;
+    f.p.editeSteps(0, 0b1111, [](seq::Step& s) { s.setLock(1, 0.5f); });
+    f.p.editeSteps(2, 1, [](seq::Step& s) { s.setLock(4, 0.5f); });
+    EXPECT_FALSE(e.effaceVerrousSous(trouveControle("data2")));
+    EXPECT_EQ(f.message(), "NO STEP");
+    EXPECT_FALSE(e.effaceVerrousSous(nullptr));
+    EXPECT_EQ(f.message(), "NO TARGET");
+    EXPECT_TRUE(e.effaceVerrousSous(trouveControle("step2")));
+    EXPECT_EQ(f.message(), "CLR LK S2");
+    EXPECT_EQ(f.motif().tracks[0].steps[1].lockCount, 0);
+    EXPECT_EQ(f.motif().tracks[0].steps[0].lockCount, 1);
+    EXPECT_TRUE(e.effaceVerrousSous(trouveControle("track3")));
+    EXPECT_EQ(f.message(), "CLR LK T3");
+    EXPECT_EQ(f.motif().tracks[2].steps[0].lockCount, 0);
+    f.editor.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey, kShift, 0));
+    EXPECT_EQ(f.message(), "NO TARGET") << "Shift+Delete with nothing under the pointer";
+}

@@ -75,7 +75,8 @@ bool PlaqueEditor::keyPressed(const juce::KeyPress& key)
     }
     if (effacer && (shift || fonction()))
     {
-        flashMessage("NO TARGET"); // lock clearing by pointer comes with the context menus
+        if (fonction()) metFonctionAZero();
+        effaceVerrousSous(hovered >= 0 && hovered < kNumControls ? &kControlsNeuf[(size_t)hovered] : nullptr);
         return fini();
     }
     if (code == juce::KeyPress::spaceKey)

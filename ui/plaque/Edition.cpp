@@ -3,6 +3,8 @@
 #include "processor/InterfacePlaque.h"
 #include "processor/parametres/ParamLayout.h"
 
+#include <algorithm>
+
 namespace ulvex::ui::plaque
 {
 
@@ -211,6 +213,68 @@ std::pair<int, int> PlaqueEditor::porteeDuControle(const Control* c) const
     if (portee == kPage) return {portee, modes.shownPage};
     if (proc.vue.arpKnobs.load() || modes.songExtra) return {portee, -1};
     return {portee, modes.shownPage * 16 + key};
+}
+
+bool PlaqueEditor::effaceVerrousSous(const Control* c)
+{
+    const juce::String n = c != nullptr ? c->name : "";
+    const int knob = n.startsWith("data") ? slotFixe(n) : -1;
+    if (knob >= 0 && knob < 8)
+    {
+        if (modes.heldStep < 0)
+        {
+            flashMessage("NO STEP");
+            return false;
+        }
+        if (proc.vue.transpKnobs.load())
+        {
+            if (knob != 0) return false;
+            proc.editeSteps(piste(), pasChoisis(),
+                            [](seq::Step& s)
+                            {
+                                s.trnOn = false;
+                                s.trn = 0;
+                            });
+            flashMessage("CLR TRN LK");
+            return true;
+        }
+        const int cell = juce::jlimit(0, 6, proc.vue.uiPage.load()) * 8 + knob;
+        const uint64_t choisis = pasChoisis();
+        for (int s = 0; s < seq::kMaxSteps; ++s)
+            if ((choisis >> s) & 1u) proc.retireVerrouPas(piste(), s, cell);
+        flashMessage("CLR LK " + juce::String::charToString((juce::juce_wchar)('A' + knob)));
+        return true;
+    }
+    const auto [portee, cible] = porteeDuControle(c);
+    if (portee < 0 || cible < 0)
+    {
+        flashMessage("NO TARGET");
+        return false;
+    }
+    auto sansVerrous = [](seq::Step& s) { s.lockCount = 0; };
+    if (portee == kMotif)
+    {
+        auto motif = proc.motifStocke(cible);
+        for (auto& track : motif.tracks)
+            std::for_each(track.steps.begin(), track.steps.end(), sansVerrous);
+        proc.setPatternAt(cible, motif);
+        flashMessage("CLR LK " + ParamIds::patternLabel(cible));
+        return true;
+    }
+    const int t = portee == kPiste ? cible : piste();
+    const int de = portee == kPage ? cible * 16 : portee == kNote ? cible : 0;
+    const int nombre = portee == kPage ? 16 : portee == kNote ? 1 : seq::kMaxSteps;
+    proc.editeMotif(
+        [&](seq::Pattern& p)
+        {
+            auto& steps = p.tracks[(size_t)t].steps;
+            std::for_each(steps.begin() + de, steps.begin() + de + nombre, sansVerrous);
+            return true;
+        });
+    flashMessage(portee == kPiste  ? "CLR LK T" + juce::String(cible + 1)
+                 : portee == kPage ? "CLR LK P" + juce::String(cible + 1)
+                                   : "CLR LK S" + juce::String(cible + 1));
+    return true;
 }
 
 std::pair<int, int> PlaqueEditor::porteeDeFonction() const

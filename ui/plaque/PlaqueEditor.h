@@ -93,6 +93,9 @@ public:
     // The scope and target of a control under the pointer, or of FUNCTION with COPY/PASTE/CLEAR.
     std::pair<int, int> porteeDuControle(const Control* c) const;
     std::pair<int, int> porteeDeFonction() const;
+    // Clears the locks under the pointer: a knob's cell on the held and selected steps, a track's,
+    // or those of the control's scope and target; false when nothing was there to clear.
+    bool effaceVerrousSous(const Control* c);
     // 'c' copy, 'v' paste, 'x' clear; from the keyboard the message names the target too.
     bool commandeEdition(char quoi, std::pair<int, int> portee, bool clavier);
     // UNDO and REDO (the bar buttons and Command-Z, Command-Shift-Z).
