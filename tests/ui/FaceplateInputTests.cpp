@@ -846,3 +846,22 @@ TEST(FaceplateEdit, LocksUnderThePointerAreCleared)
     f.editor.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey, kShift, 0));
     EXPECT_EQ(f.message(), "NO TARGET") << "Shift+Delete with nothing under the pointer";
 }
+
+TEST(FaceplateMenus, ThePatternMenuLinksPreviousAndNext)
+{
+    Face f;
+    auto m = articles(f.editor.construitMenuMotif());
+    EXPECT_EQ(m[1].texte, "MIDI Learn: previous (free)");
+    EXPECT_EQ(m[2].texte, "MIDI Learn: next (free)");
+    EXPECT_FALSE(m[700].actif);
+    f.editor.actionMotif(2);
+    EXPECT_EQ(f.message(), "LEARN NEXT ?");
+    EXPECT_EQ(f.p.vue.learnArm.load(), 9);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 21, 0), 0);
+    f.rig.block(midi);
+    EXPECT_EQ(articles(f.editor.construitMenuMotif())[2].texte, "MIDI Learn: next (CC 21)");
+    f.editor.actionMotif(3);
+    EXPECT_EQ(f.message(), "LINKS CLEARED");
+    EXPECT_EQ(f.p.vue.learnControllers[9].load(), -1);
+}

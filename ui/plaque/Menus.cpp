@@ -183,6 +183,41 @@ void PlaqueEditor::actionPotard(int id, int knob)
     rafraichir();
 }
 
+juce::PopupMenu PlaqueEditor::construitMenuMotif() const
+{
+    auto lien = [this](int slot)
+    {
+        const int cc = proc.vue.learnControllers[(size_t)slot].load();
+        return cc >= 0 ? " (CC " + juce::String(cc) + ")" : juce::String(" (free)");
+    };
+    const int count = proc.nbVerrousMotif(proc.vue.currentPattern.load());
+    juce::PopupMenu menu;
+    menu.addSectionHeader("PATTERN");
+    menu.addItem(1, "MIDI Learn: previous" + lien(8));
+    menu.addItem(2, "MIDI Learn: next" + lien(9));
+    menu.addItem(3, "Forget both links");
+    menu.addItem(700, "Clear pattern locks (" + juce::String(count) + ")", count > 0);
+    return menu;
+}
+
+void PlaqueEditor::actionMotif(int id)
+{
+    if (id == 1 || id == 2)
+    {
+        proc.armMidiLearn(id == 1 ? 8 : 9);
+        flashMessage(id == 1 ? "LEARN PREV ?" : "LEARN NEXT ?");
+    }
+    else if (id == 3)
+    {
+        proc.clearMidiLearn(8);
+        proc.clearMidiLearn(9);
+        flashMessage("LINKS CLEARED");
+    }
+    else if (id == 700)
+        actionVerrouMotif(700, -1);
+    rafraichir();
+}
+
 void PlaqueEditor::ouvreMenu(juce::PopupMenu menu, std::function<void(int)> action)
 {
     // The editor may close while the menu is open: the choice then goes nowhere.

@@ -83,6 +83,10 @@ public:
     juce::PopupMenu construitMenuMidiSeul(const juce::String& control) const;
     void actionPotard(int id, int knob);
     void actionMidi(int id, const juce::String& control);
+    // The pattern menu, on a click on the pattern label: the learn links of PREV and NEXT and the
+    // pattern's locks.
+    juce::PopupMenu construitMenuMotif() const;
+    void actionMotif(int id);
     void menuSousPointeur(juce::Point<float> panel);
     // Edit commands by scope (NOTE, PAGE, TRACK, PATTERN) on a target, with the clipboard and the
     // one-level undo of the last paste or clear; false when nothing was done.

@@ -63,6 +63,11 @@ void PlaqueEditor::mouseDown(const juce::MouseEvent& e)
     grabKeyboardFocus();
     if (e.y < barH)
     {
+        if (patternName.getBounds().contains(e.getPosition()))
+        {
+            ouvreMenu(construitMenuMotif(), [this](int id) { actionMotif(id); });
+            return;
+        }
         if (juce::JUCEApplicationBase::isStandaloneApp())
             if (auto* window = getTopLevelComponent()) deplaceFenetre.startDraggingComponent(window, e);
         return;
