@@ -50,13 +50,8 @@ bool SortieVerifiee::write(const void* data, size_t bytes)
 
 bool ecritFichier(const juce::File& target, const void* data, size_t bytes)
 {
-    juce::TemporaryFile temporary(target);
-    auto echec = std::make_shared<bool>(false);
-    {
-        SortieVerifiee out(temporary.getFile(), echec);
-        if (out.ouvert()) out.write(data, bytes);
-    }
-    return !*echec && temporary.overwriteTargetFileWithTemporary();
+    juce::MemoryInputStream in(data, bytes, false);
+    return ecritFlux(target, in, (juce::int64)bytes);
 }
 
 bool ecritTexte(const juce::File& target, const juce::String& text)

@@ -43,12 +43,8 @@ juce::StringArray UlvexAudioProcessor::appareilsMidi()
 
 juce::File UlvexAudioProcessor::fichierProfil(const juce::String& name) const
 {
-    // One legal file name inside the folder, nothing hidden: a typed name never leads elsewhere.
-    const auto legal = juce::File::createLegalFileName(name.trim());
-    if (legal.isEmpty() || legal.startsWithChar('.') || legal.containsAnyOf("/\\")) return {};
-    const auto dossier = dossierProfilsMidi();
-    const auto file = dossier.getChildFile(legal + ".xml");
-    return file.getParentDirectory() == dossier ? file : juce::File();
+    // The presets folder's rule: one legal file name inside the folder, nothing hidden.
+    return DossierPresets(dossierProfilsMidi()).fichierDe(name);
 }
 
 std::vector<ProfilMidi> UlvexAudioProcessor::profilsMidi() const
@@ -56,11 +52,7 @@ std::vector<ProfilMidi> UlvexAudioProcessor::profilsMidi() const
     std::vector<ProfilMidi> out;
     for (const auto& p : kProfilsUsine)
         out.push_back({p.nom, p.appareil, true});
-    juce::StringArray noms;
-    for (const auto& f : dossierProfilsMidi().findChildFiles(juce::File::findFiles, false, "*.xml"))
-        if (!f.getFileName().startsWithChar('.')) noms.add(f.getFileNameWithoutExtension());
-    trieNaturel(noms);
-    for (const auto& n : noms)
+    for (const auto& n : DossierPresets(dossierProfilsMidi()).noms())
     {
         const auto xml = lisXml(dossierProfilsMidi().getChildFile(n + ".xml"));
         out.push_back({n, xml != nullptr ? xml->getStringAttribute("appareil") : juce::String(), false});
@@ -112,19 +104,10 @@ bool UlvexAudioProcessor::sauveProfilMidi(const juce::String& name, const juce::
 
 bool UlvexAudioProcessor::supprimeProfilMidi(const juce::String& name)
 {
+    // Into ".corbeille" as a deleted preset goes; a second one of that name gets a time stamp.
     const auto file = fichierProfil(name);
-    if (profilUsine(name) != nullptr || file == juce::File() || !file.existsAsFile()) return false;
-    const auto trash = dossierProfilsMidi().getChildFile(".corbeille");
-    if (!trash.createDirectory()) return false;
-    auto destination = trash.getChildFile(file.getFileName());
-    const auto stem = file.getFileNameWithoutExtension();
-    const auto time = juce::Time::getCurrentTime().formatted("%Y-%m-%d %H%M%S");
-    // A second deletion in the same second keeps both copies.
-    for (int n = 1; destination.exists(); ++n)
-        destination =
-            trash.getChildFile(stem + " - " + time + (n > 1 ? " (" + juce::String(n) + ")" : "") + ".xml");
-    if (!file.moveFileTo(destination)) return false;
-    if (profilCourant == stem) profilCourant.clear();
+    if (profilUsine(name) != nullptr || !DossierPresets(dossierProfilsMidi()).jette(name)) return false;
+    if (profilCourant == file.getFileNameWithoutExtension()) profilCourant.clear();
     return true;
 }
 

@@ -3,7 +3,6 @@
 // instrument copies them into the user's presets folder once.
 #include "../ulvex/Commands.h"
 
-#include "engine/MachineRegistry.h"
 #include "pelmar/fichiers/EcritureSure.h"
 #include "processor/PluginProcessor.h"
 
@@ -14,17 +13,8 @@ using namespace ulvex;
 
 namespace
 {
-void setPlain(UlvexAudioProcessor& p, const juce::String& id, float value)
-{
-    if (auto* param = p.parameters().getParameter(id))
-        param->setValueNotifyingHost(param->convertTo0to1(value));
-}
-
-void machine(UlvexAudioProcessor& p, int track, const char* id)
-{
-    setPlain(p, ParamIds::machine(track), (float)MachineRegistry::indexOfId(id));
-    p.serviceMachineChanges(); // the machine's own knob defaults
-}
+using cli::poseMachine;
+using cli::setPlain;
 
 struct Usine
 {
@@ -37,18 +27,18 @@ const Usine kPresets[] = {
     {"Demo FM Bells",
      [](UlvexAudioProcessor& p)
      {
-         machine(p, 1, "fm_par");
+         poseMachine(p, 1, "fm_par");
          setPlain(p, ParamIds::dec(1), 80);
-         machine(p, 3, "fm_stat");
+         poseMachine(p, 3, "fm_stat");
          setPlain(p, ParamIds::machineParam(3, 0), 76);
          setPlain(p, ParamIds::dec(3), 60);
      }},
     {"Demo Metal Kit",
      [](UlvexAudioProcessor& p)
      {
-         machine(p, 4, "dr_metal");
+         poseMachine(p, 4, "dr_metal");
          setPlain(p, ParamIds::vol(4), 80);
-         machine(p, 5, "dp_bbox");
+         poseMachine(p, 5, "dp_bbox");
      }},
     {"Demo Half Time", [](UlvexAudioProcessor& p) { setPlain(p, ParamIds::seqBpm, 84.0f); }},
 };

@@ -29,5 +29,9 @@ std::unique_ptr<UlvexAudioProcessor> processeurHorsLigne();
 
 // Loads the built-in demonstration into pattern A1 and the six tracks' sounds.
 void chargeDemo(UlvexAudioProcessor& processor);
+// A parameter set to a plain value (as the parameter shows it), with host notification.
+void setPlain(UlvexAudioProcessor& processor, const juce::String& id, float value);
+// A machine (by identifier) put on a track, with its own knob defaults.
+void poseMachine(UlvexAudioProcessor& processor, int track, const char* id);
 
 } // namespace ulvex::cli

@@ -6,14 +6,20 @@
 namespace ulvex::cli
 {
 
-namespace
-{
 void setPlain(UlvexAudioProcessor& p, const juce::String& id, float value)
 {
     if (auto* param = p.parameters().getParameter(id))
         param->setValueNotifyingHost(param->convertTo0to1(value));
 }
 
+void poseMachine(UlvexAudioProcessor& p, int track, const char* id)
+{
+    setPlain(p, ParamIds::machine(track), (float)MachineRegistry::indexOfId(id));
+    p.serviceMachineChanges(); // puts the machine's own knob defaults in place
+}
+
+namespace
+{
 seq::Step& on(seq::Pattern& p, int track, int step, int note, float vel = 0.8f, int length = 1)
 {
     auto& s = p.tracks[(size_t)track].steps[(size_t)step];
@@ -30,10 +36,7 @@ void chargeDemo(UlvexAudioProcessor& p)
 {
     const char* machines[] = {"sw_saw", "sw_pulse", "sw_ens", "dp_wave", "dp_ddrw", "gnd_nois"};
     for (int t = 0; t < kNumTracks; ++t)
-    {
-        setPlain(p, ParamIds::machine(t), (float)MachineRegistry::indexOfId(machines[t]));
-        p.serviceMachineChanges(); // puts the machine's own knob defaults in place
-    }
+        poseMachine(p, t, machines[t]);
 
     // T1 bass: a detuned saw through a resonant low-pass with a plucked filter envelope.
     setPlain(p, ParamIds::machineParam(0, 0), 60);

@@ -22,7 +22,7 @@ void PlaqueEditor::apprendMidi(const juce::String& control)
 {
     const int fixe = slotFixe(control);
     const int armed = proc.vue.learnArm.load();
-    const int slot = fixe >= 0 ? fixe : proc.learnSlotDe(control);
+    const int slot = slotLearnDe(control);
     if (slot >= 0 && slot == armed)
     {
         proc.armMidiLearn(-1);
