@@ -660,6 +660,10 @@ TEST(FaceplateCommands, CommandZUndoesAndRedoesAGesture)
     EXPECT_TRUE(f.motif().tracks[0].steps[2].on);
     f.editor.keyPressed(juce::KeyPress('z', kCmd.withFlags(juce::ModifierKeys::shiftModifier), 'Z'));
     EXPECT_EQ(f.message(), "NO REDO");
+    // As X11 delivers Control+Z: the letter in the key code, a control code as the text.
+    f.editor.keyPressed(juce::KeyPress('z', kCmd, 0x1a));
+    EXPECT_EQ(f.message(), "UNDO");
+    EXPECT_FALSE(f.motif().tracks[0].steps[2].on);
 }
 
 namespace

@@ -32,7 +32,10 @@ bool PlaqueEditor::keyPressed(const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
     const int code = key.getKeyCode();
-    const auto ch = juce::CharacterFunctions::toLowerCase(key.getTextCharacter());
+    // With Control held the X11 text character is a control code (Ctrl+Z gives 0x1A) and the key
+    // code carries the letter: take the letter from whichever holds it.
+    const auto texte = key.getTextCharacter();
+    const auto ch = juce::CharacterFunctions::toLowerCase(texte >= 0x20 ? texte : (juce::juce_wchar)code);
     const bool cmd = mods.isCommandDown(), shift = mods.isShiftDown();
     const bool effacer = code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey;
     const bool f = fonction() || shift;
