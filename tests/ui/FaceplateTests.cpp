@@ -155,9 +155,17 @@ TEST(Faceplate, KnobIndicatorsAndMarks)
         for (int x = 0; x < 80; ++x)
             for (int y = 0; y < 70; ++y)
                 lit += image.getPixelAt(x, y).getBrightness() > 0.5f ? 1 : 0;
-        // Ratchet dots sit on the row 10 units above the bottom, 7 apart from the right.
+        // Ratchet dots are 4-unit squares on the row 12 units above the bottom, 7 apart from the
+        // right; a dot counts when its whole square is lit (a glyph's stroke never fills one).
         for (int k = 0; k < 4; ++k)
-            dots += image.getPixelAt(74 - 10 - 7 * k + 2, 66 - 12 + 2).getBrightness() > 0.5f ? 1 : 0;
+        {
+            bool plein = true;
+            for (int dx = 0; dx < 4; ++dx)
+                for (int dy = 0; dy < 4; ++dy)
+                    plein =
+                        plein && image.getPixelAt(74 - 10 - 7 * k + dx, 66 - 12 + dy).getBrightness() > 0.5f;
+            dots += plein ? 1 : 0;
+        }
         EXPECT_EQ(lit > 0, c.drawn) << c.ratch;
         if (c.ratch == 3) EXPECT_EQ(dots, 3);
         if (c.ratch == 6) EXPECT_EQ(dots, 0) << "above four: the count as text";

@@ -1,30 +1,24 @@
 #include "PlaqueEditor.h"
 
+#include <cstring>
+
 #include "processor/parametres/ParamLayout.h"
 #include "processor/InterfacePlaque.h"
+#include "ui/look/Palette.h"
 
 namespace ulvex::ui::plaque
 {
 
 namespace
 {
-const juce::Colour kPale(0xFFD8D4CB);
-
-// The bar's buttons: a compact bold face that scales with the bar.
-struct LookBarre : juce::LookAndFeel_V4
-{
-    juce::Font getTextButtonFont(juce::TextButton&, int buttonHeight) override
-    {
-        return juce::Font(juce::jmin(14.0f, (float)buttonHeight * 0.4f), juce::Font::bold);
-    }
-};
-
 void styleLabel(juce::Label& l, const juce::String& text, float size, juce::Colour colour,
-                juce::Justification j = juce::Justification::centredLeft)
+                juce::Justification j = juce::Justification::centredLeft,
+                juce::Colour fill = juce::Colours::transparentBlack)
 {
     l.setText(text, juce::dontSendNotification);
     l.setFont(juce::Font(size, juce::Font::bold));
     l.setColour(juce::Label::textColourId, colour);
+    l.setColour(juce::Label::backgroundColourId, fill);
     l.setJustificationType(j);
     l.setInterceptsMouseClicks(false, false);
     // The bar gives each label its room; the type scales with the bar rather than being squeezed.
@@ -47,7 +41,6 @@ void setParam(InterfacePlaque& p, const char* id, float plain)
 
 void PlaqueEditor::construitBarre()
 {
-    lookBarre = std::make_unique<LookBarre>();
     struct Def
     {
         const char* name;
@@ -64,7 +57,8 @@ void PlaqueEditor::construitBarre()
     for (const auto& d : defs)
     {
         auto* b = barButtons.add(new BoutonBarre(d.name, d.text));
-        b->setLookAndFeel(lookBarre.get());
+        b->setLookAndFeel(std::strcmp(d.name, "barTheme") == 0 ? (juce::LookAndFeel*)&lookOption
+                                                               : (juce::LookAndFeel*)&lookBarre);
         addChildComponent(b);
     }
     for (auto* name : {"barMode", "barLink", "barAll", "barEtendue"})
@@ -108,12 +102,13 @@ void PlaqueEditor::construitBarre()
     boutonBarre("barLink")->onClick = unavailable("LINK ERROR");
     boutonBarre("barProject")->onClick = unavailable("NO PROJECT");
 
-    styleLabel(title, "ULVEX", 19.0f, juce::Colour(0xFFE0402F));
-    styleLabel(presetCaption, "PRESET", 14.0f, kPale, juce::Justification::centred);
-    styleLabel(presetName, "--  NONE", 14.5f, kPale);
-    styleLabel(patternCaption, "PATTERN", 14.0f, kPale, juce::Justification::centred);
-    styleLabel(patternName, "A1", 14.5f, juce::Colour(0xFFFD4633));
-    styleLabel(version, "v1.0.0", 12.5f, juce::Colour(0xFF8D979F), juce::Justification::centredRight);
+    const auto centre = juce::Justification::centred;
+    styleLabel(title, "ULVEX", 19.0f, kTitreBarre);
+    styleLabel(presetCaption, "PRESET", 14.0f, kTexteLegende, centre, kFondLegende);
+    styleLabel(presetName, "--  NONE", 14.5f, kBeige, centre, juce::Colours::black);
+    styleLabel(patternCaption, "PATTERN", 14.0f, kTexteLegende, centre, kFondLegende);
+    styleLabel(patternName, "A1", 14.5f, kAccent, centre, juce::Colours::black);
+    styleLabel(version, "v1.0.0", 12.5f, kGrisVersion, juce::Justification::centredRight);
     version.setFont(juce::Font(juce::Font::getDefaultMonospacedFontName(), 12.5f, juce::Font::plain));
     version.setTooltip("v1.0.0 | " __DATE__ " " __TIME__);
     for (auto* l : {&title, &presetCaption, &presetName, &patternCaption, &patternName, &version})

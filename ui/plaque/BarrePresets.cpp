@@ -1,6 +1,7 @@
 #include "PlaqueEditor.h"
 
 #include "processor/InterfacePlaque.h"
+#include "ui/look/LookReglages.h"
 
 namespace ulvex::ui::plaque
 {
@@ -39,6 +40,7 @@ void PlaqueEditor::sauvePreset(bool demandeNom)
         return;
     }
     auto* window = new juce::AlertWindow("Preset", "Preset name:", juce::MessageBoxIconType::NoIcon, this);
+    habilleFenetre(*window);
     window->addTextEditor("name", current);
     window->addButton("Save", 1, juce::KeyPress(juce::KeyPress::returnKey));
     window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));

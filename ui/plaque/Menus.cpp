@@ -222,6 +222,7 @@ void PlaqueEditor::ouvreMenu(juce::PopupMenu menu, std::function<void(int)> acti
 {
     // The editor may close while the menu is open: the choice then goes nowhere.
     juce::Component::SafePointer<PlaqueEditor> moi(this);
+    menu.setLookAndFeel(&lookBarre);
     menu.showMenuAsync(juce::PopupMenu::Options().withParentComponent(this),
                        [moi, action = std::move(action)](int id)
                        {

@@ -4,6 +4,8 @@
 #include "PanelData.h"
 
 #include "processor/InterfacePlaque.h"
+#include "ui/look/LookReglages.h"
+#include "ui/look/Palette.h"
 
 namespace ulvex::ui::plaque
 {
@@ -21,6 +23,11 @@ PlaqueEditor::PlaqueEditor(InterfacePlaque& p) : juce::AudioProcessorEditor(p.pr
     p.vue.facadeCreee = true;
     for (int t = 0; t < kNumTracks; ++t)
         lastTriggers[(size_t)t] = p.getKit().tracks[(size_t)t].triggerCount.load();
+    // The editor's own widgets take the bar's look; in the standalone application every other
+    // window (the settings) takes the dialogs' look.
+    setLookAndFeel(&lookBarre);
+    if (juce::JUCEApplicationBase::isStandaloneApp())
+        juce::LookAndFeel::setDefaultLookAndFeel(&lookReglages());
     construitBarre();
     addMouseListener(&marqueurGestes, true);
     setResizable(true, true);
@@ -49,6 +56,7 @@ void PlaqueEditor::MarqueurGestes::mouseWheelMove(const juce::MouseEvent&, const
 PlaqueEditor::~PlaqueEditor()
 {
     stopTimer();
+    setLookAndFeel(nullptr);
     removeMouseListener(&marqueurGestes);
     relacheTout();
     proc.vue.transpKnobs = false;
@@ -301,7 +309,7 @@ void PlaqueEditor::drawOverlays(juce::Graphics& g) const
     const juce::String text = v.legendeClear ? "CLEAR" : "RANDOMIZE";
     juce::Colour colour = dark ? (v.legendeClear ? juce::Colour(222, 58, 46) : juce::Colour(176, 156, 108))
                                : (v.legendeClear ? juce::Colour(206, 48, 38) : juce::Colour(66, 68, 72));
-    juce::Font font(juce::Font::getDefaultSansSerifFontName(), 13.0f, juce::Font::bold);
+    const auto font = fonteTitreBaie();
     g.setFont(font);
     g.setColour(colour);
     g.drawText(text, box, juce::Justification::centredLeft, false);
@@ -364,9 +372,7 @@ void PlaqueEditor::paint(juce::Graphics& g)
         g.drawImage(background, juce::Rectangle<float>(origin.x, origin.y, (float)pw, (float)ph));
 
     // the bar's band and its separators
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xFF26272B), 0.0f, 0.0f, juce::Colour(0xFF17181A),
-                                           0.0f, (float)barH, false));
-    g.fillRect(0, 0, getWidth(), barH);
+    LookUlvex::bandeau(g, juce::Rectangle<float>(0.0f, 0.0f, (float)getWidth(), (float)barH));
     g.setColour(juce::Colour(0xFFD8D4CB).withAlpha(0.14f));
     for (int x : separators)
         if (x > 0) g.fillRect((float)x, 4.0f * barScale + 5.0f, 1.0f, 36.0f * barScale - 10.0f);

@@ -6,6 +6,8 @@
 #include "Vivant.h"
 
 #include "ui/lcd/Ecran.h"
+#include "ui/look/LookOption.h"
+#include "ui/look/LookUlvex.h"
 #include "processor/sons/Sons.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -318,7 +320,8 @@ private:
     bool firstPaint = true;
     juce::Rectangle<int> lastDirty;
 
-    std::unique_ptr<juce::LookAndFeel> lookBarre; // outlives the buttons that use it
+    LookUlvex lookBarre; // outlives the buttons and menus that use it
+    LookOption lookOption;
     juce::OwnedArray<BoutonBarre> barButtons;
     juce::Label title, presetCaption, presetName, patternCaption, patternName, version;
     std::array<int, 3> separators{};

@@ -1,0 +1,180 @@
+#include "ProcessorRig.h"
+
+#include "ui/look/LigneMenuEtoile.h"
+#include "ui/look/LookReglages.h"
+#include "ui/look/LookUlvex.h"
+#include "ui/look/Palette.h"
+#include "ui/plaque/PlaqueEditor.h"
+
+#include <gtest/gtest.h>
+
+using namespace ulvex;
+using namespace ulvex::ui;
+
+namespace
+{
+// Close enough for colours that went through blending and gradients.
+bool proche(juce::Colour a, juce::Colour b, int tolerance = 6)
+{
+    return std::abs(a.getRed() - b.getRed()) <= tolerance &&
+           std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs(a.getBlue() - b.getBlue()) <= tolerance;
+}
+
+juce::Image image(int w, int h, juce::Colour fond)
+{
+    juce::Image im(juce::Image::ARGB, w, h, true);
+    im.clear(im.getBounds(), fond);
+    return im;
+}
+} // namespace
+
+TEST(Look, BandHasGradientTopLineAndGoldRuleAndNothingWhenEmpty)
+{
+    const auto fond = juce::Colours::magenta;
+    auto im = image(40, 44, fond);
+    {
+        juce::Graphics g(im);
+        LookUlvex::bandeau(g, {0.0f, 0.0f, 0.0f, 44.0f});
+        LookUlvex::bandeau(g, {0.0f, 0.0f, 40.0f, 0.0f});
+    }
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{20, 22}, std::pair{39, 43}})
+        EXPECT_EQ(im.getPixelAt(x, y), fond) << "an empty band draws nothing";
+    {
+        juce::Graphics g(im);
+        LookUlvex::bandeau(g, {0.0f, 0.0f, 40.0f, 44.0f});
+    }
+    EXPECT_TRUE(proche(im.getPixelAt(20, 43), kFiletOr, 1)) << "the gold rule on the last row";
+    EXPECT_TRUE(proche(im.getPixelAt(20, 1), kBandeauHaut, 3));
+    EXPECT_TRUE(proche(im.getPixelAt(20, 42), kBandeauBas, 3));
+    EXPECT_GT(im.getPixelAt(20, 0).getBrightness(), im.getPixelAt(20, 1).getBrightness())
+        << "the faint top line";
+}
+
+TEST(Look, StarIsFilledWhenOnAndPointsLeft)
+{
+    auto im = image(40, 40, juce::Colours::black);
+    {
+        juce::Graphics g(im);
+        LookUlvex::etoile(g, true, {20.0f, 20.0f}, 15.0f);
+    }
+    EXPECT_TRUE(proche(im.getPixelAt(20, 20), kAccent, 2)) << "filled in the accent";
+    EXPECT_TRUE(proche(im.getPixelAt(7, 20), kAccent, 40)) << "the first point goes straight left";
+    EXPECT_EQ(im.getPixelAt(33, 20), juce::Colours::black) << "the right side is between two points";
+
+    auto off = image(40, 40, juce::Colours::black);
+    {
+        juce::Graphics g(off);
+        LookUlvex::etoile(g, false, {20.0f, 20.0f}, 15.0f);
+    }
+    EXPECT_EQ(off.getPixelAt(20, 20), juce::Colours::black) << "only outlined when off";
+}
+
+TEST(Look, StarRowClickZones)
+{
+    int supprime = 0;
+    LigneMenuEtoile avecSuppression("01  A", false, false, {}, [&] { ++supprime; });
+    LigneMenuEtoile sansSuppression("02  B", true, true, {}, {});
+    const juce::ModifierKeys gauche(juce::ModifierKeys::leftButtonModifier);
+    const juce::ModifierKeys droit(juce::ModifierKeys::rightButtonModifier);
+    struct Case
+    {
+        const LigneMenuEtoile* ligne;
+        float x;
+        juce::ModifierKeys mods;
+        int action; // 0 load, 1 favourite, 2 delete
+    } cases[] = {{&avecSuppression, 25.0f, gauche, 1},
+                 {&avecSuppression, 26.0f, gauche, 0},
+                 {&avecSuppression, 5.0f, droit, 2},
+                 {&sansSuppression, 5.0f, droit, 1},
+                 {&sansSuppression, 80.0f, droit, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.ligne->actionAuClic(c.x, c.mods), c.action) << c.x;
+
+    int w = 0, h = 0;
+    avecSuppression.getIdealSize(w, h);
+    EXPECT_EQ(h, 24);
+    EXPECT_EQ(w, (int)std::ceil(LookUlvex::policeMenu(14.0f, true).getStringWidthFloat("01  A")) + 90);
+}
+
+TEST(Look, MenuItemHighlightTickAndInactive)
+{
+    LookUlvex look;
+    auto im = image(200, 72, juce::Colours::black);
+    {
+        juce::Graphics g(im);
+        look.drawPopupMenuItem(g, {0, 0, 200, 24}, false, true, true, true, false, "Copy", "C", nullptr,
+                               nullptr);
+        look.drawPopupMenuItem(g, {0, 24, 200, 24}, false, false, false, false, true, "Paste", "", nullptr,
+                               nullptr);
+    }
+    EXPECT_TRUE(proche(im.getPixelAt(6, 3), kCreme, 1)) << "a highlighted item is filled with cream";
+    EXPECT_EQ(im.getPixelAt(2, 3), juce::Colours::black) << "inset by four";
+    EXPECT_TRUE(proche(im.getPixelAt(200 - 15, 12), kFondMenu, 1)) << "the tick square in the dark ink";
+    bool chevron = false;
+    for (int x = 200 - 19; x <= 200 - 13; ++x)
+        chevron = chevron || im.getPixelAt(x, 36).getBrightness() > 0.1f;
+    EXPECT_TRUE(chevron) << "a submenu's chevron";
+    EXPECT_LT(im.getPixelAt(200 - 16, 36).getBrightness(), 0.45f) << "an inactive item is dimmed";
+
+    int w = 0, h = 0;
+    look.getIdealPopupMenuItemSize("Copy", false, 20, w, h);
+    EXPECT_EQ(h, 24);
+    EXPECT_EQ(w, (int)std::ceil(look.getPopupMenuFont().getStringWidthFloat("Copy")) + 64);
+    look.getIdealPopupMenuItemSize("", true, 20, w, h);
+    EXPECT_EQ(w, 50);
+    EXPECT_EQ(h, 9);
+}
+
+TEST(Look, BarButtonsInBothThemes)
+{
+    test::Rig rig;
+    ui::plaque::PlaqueEditor editor(*rig.processor);
+    for (bool dark : {true, false})
+    {
+        editor.setDark(dark);
+        auto* all = editor.boutonBarre("barAll");
+        auto* undo = editor.boutonBarre("barUndo");
+        auto* seqButton = editor.boutonBarre("barChange");
+        editor.allumerBouton(all, true);
+        editor.allumerBouton(undo, true);
+        undo->setEnabled(false);
+        auto im = editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f);
+        const int bar = editor.barHeight();
+        EXPECT_TRUE(proche(im.getPixelAt(editor.getWidth() / 2, bar - 1), kFiletOr, 1)) << dark;
+
+        // A toggled button: the accent at 0.3 over the band; its outline the accent at 0.85.
+        const auto fond = im.getPixelAt(all->getX() + 3, all->getBottom() - 3);
+        EXPECT_GT(fond.getRed(), fond.getGreen() + 25) << "an accent fill, theme " << dark;
+        const auto bord = im.getPixelAt(all->getX() + all->getWidth() / 2, all->getY());
+        EXPECT_GT(bord.getRed(), 180) << "an accent outline";
+        // Disabled yet held: the fill stays, the outline fades to 0.1.
+        const auto fondUndo = im.getPixelAt(undo->getX() + 3, undo->getBottom() - 3);
+        EXPECT_GT(fondUndo.getRed(), fondUndo.getGreen() + 25);
+        EXPECT_LT(im.getPixelAt(undo->getX() + undo->getWidth() / 2, undo->getY()).getRed(), 110);
+        // A plain button: no fill, so its inside is the band's colour.
+        const auto plain = im.getPixelAt(seqButton->getX() + 3, seqButton->getBottom() - 3);
+        EXPECT_LT(std::abs(plain.getRed() - plain.getBlue()), 12) << "no fill on a plain button";
+
+        editor.allumerBouton(all, false);
+        editor.allumerBouton(undo, false);
+    }
+}
+
+TEST(Look, DialogLookDrawsCreamOnBlack)
+{
+    auto& look = lookReglages();
+    EXPECT_EQ(&look, &lookReglages()) << "one look shared by every dialog";
+    EXPECT_EQ(look.getAlertWindowButtonHeight(), 26);
+    juce::TextButton b("Save");
+    b.setLookAndFeel(&look);
+    b.setBounds(0, 0, 60, 26);
+    b.setToggleState(true, juce::dontSendNotification);
+    auto im = b.createComponentSnapshot(b.getLocalBounds(), true, 1.0f);
+    EXPECT_TRUE(proche(im.getPixelAt(3, 3), kCreme, 1)) << "a toggled dialog button is filled with cream";
+    b.setToggleState(false, juce::dontSendNotification);
+    b.setEnabled(false);
+    im = b.createComponentSnapshot(b.getLocalBounds(), true, 1.0f);
+    EXPECT_LT(im.getPixelAt(30, 0).getAlpha(), 100) << "a disabled button's outline at 0.25";
+    b.setLookAndFeel(nullptr);
+}
