@@ -6,6 +6,7 @@
 #include "sequencer/Sequencer.h"
 #include "processor/EtatPublie.h"
 #include "processor/sons/Sons.h"
+#include "pelmar/contenu/ImportPresets.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -135,12 +136,31 @@ public:
     virtual juce::StringArray listPresetNamesFavouritesFirst() const = 0;
     // The current preset's name, empty for none.
     virtual const juce::String& presetCourant() const = 0;
+    virtual void nouveauPreset() = 0;
+    virtual bool renamePreset(const juce::String& oldName, const juce::String& newName) = 0;
+    virtual bool supprimePreset(const juce::String& name) = 0;
+    virtual void setFavouritePreset(const juce::String& name, bool favourite) = 0;
+    virtual pelmar::ResultatImport importePresets(const juce::File& source) = 0;
 
     // Sounds.
     virtual std::unique_ptr<juce::XmlElement> soundXml(int track) const = 0;
     virtual void applySoundXml(int track, const juce::XmlElement& element) = 0;
     virtual std::vector<SoundEntry> soundEntries(int source) = 0;
     virtual bool loadSoundEntry(int track, const SoundEntry& entry) = 0;
+    virtual bool saveSound(int track, const juce::String& name) = 0;
+
+    // Track settings the context menu reaches.
+    virtual bool machineVerrouilleeMotif(int track) const = 0;
+    virtual void poseVerrouMachine(int track, bool on) = 0;
+    virtual bool euclid(int track, int hits) = 0;
+    virtual bool rotateTrigs(int track, int steps) = 0;
+    // Transposes the track's notes in every pattern; returns the message to show.
+    virtual juce::String transposeTousMotifs(int track, int semitones) = 0;
+    // Shortens every track longer than `page` pages to that many.
+    virtual bool retireDernierePage(int page) = 0;
+    virtual void setTrackOutput(int track, int output) = 0;
+    virtual int trackSource(int track) const = 0;
+    virtual void setTrackSource(int track, int source) = 0;
 
     // Arpeggiator, keyboard transposition and live recording.
     virtual bool toggleArp() = 0;
@@ -154,6 +174,8 @@ public:
     virtual const seq::Chain& getChain() const = 0;
     virtual int positionChaine() const = 0;
     virtual seq::Song& getSong() = 0;
+    // A copy of a song row below it; the refusal's message, empty when done.
+    virtual juce::String dupliqueLigneChanson(int row) = 0;
 
     // Sample banks.
     virtual dp::BanquePtr banqueDe(int track) const = 0;

@@ -94,9 +94,9 @@ public:
 
     // Track controls (message thread).
     void setTrackMuted(int track, bool muted) override;
-    void setTrackOutput(int track, int output);
-    int trackSource(int track) const;
-    void setTrackSource(int track, int source);
+    void setTrackOutput(int track, int output) override;
+    int trackSource(int track) const override;
+    void setTrackSource(int track, int source) override;
     void poseDefautsMachine(int track, int machine);
     void machineDejaVue(int track, int value) override;
     std::unique_ptr<Machine> fabriqueMachine(int track, int machine);
@@ -161,13 +161,13 @@ public:
     bool loadPreset(const juce::String& name, bool clearHolds) override;
     void retiensDernierPreset(const juce::File& file);
     bool chargeDernierPreset();
-    void nouveauPreset();
+    void nouveauPreset() override;
     bool reloadCurrentPreset() override;
-    bool supprimePreset(const juce::String& name);
-    bool renamePreset(const juce::String& oldName, const juce::String& newName);
+    bool supprimePreset(const juce::String& name) override;
+    bool renamePreset(const juce::String& oldName, const juce::String& newName) override;
     juce::StringArray favouritePresetNames() const;
     bool isFavouritePreset(const juce::String& name) const override;
-    void setFavouritePreset(const juce::String& name, bool favourite);
+    void setFavouritePreset(const juce::String& name, bool favourite) override;
     juce::StringArray listPresetNamesFavouritesFirst() const override;
     const juce::String& presetCourant() const override { return nomPreset; }
     // MIDI learn (message thread): 112 slots bound to controllers, a pickup rule for knobs, and the
@@ -237,7 +237,7 @@ public:
 
     // Factory content copied into the user's folders once per item, and presets or packs imported.
     int installePresetsUsine(const juce::File& factory);
-    pelmar::ResultatImport importePresets(const juce::File& source);
+    pelmar::ResultatImport importePresets(const juce::File& source) override;
 
     // Sounds: one track's whole setting, saved under a name, loaded into any track (message thread).
     juce::File soundsDirectory() const;
@@ -245,7 +245,7 @@ public:
     juce::String soundMachine(const juce::String& name) const;
     std::unique_ptr<juce::XmlElement> soundXml(int track) const override;
     void applySoundXml(int track, const juce::XmlElement& element) override;
-    bool saveSound(int track, const juce::String& name);
+    bool saveSound(int track, const juce::String& name) override;
     bool loadSound(int track, const juce::String& name);
     std::vector<SoundEntry> soundEntries(int source) override;
     bool loadSoundEntry(int track, const SoundEntry& entry) override;
@@ -290,6 +290,7 @@ public:
     void setSongPlaying(bool on) override;
     // Plays the song from a row, from the start of that row.
     void joueChansonDepuis(int row) override;
+    juce::String dupliqueLigneChanson(int row) override;
     void serviceSong();
     void serviceChain();
     void chainAdd(int index) override;
@@ -317,17 +318,17 @@ public:
     bool decaleVerrousDepuis(const seq::Pattern& depart, int target, int trackMask, float amount) override;
     bool verrouMotif(int slot) const override;
     void poseVerrouMotif(int slot, bool on) override;
-    bool machineVerrouilleeMotif(int track) const;
-    void poseVerrouMachine(int track, bool on);
+    bool machineVerrouilleeMotif(int track) const override;
+    void poseVerrouMachine(int track, bool on) override;
     int nbVerrousMotif(int index) const override;
     void effaceVerrousMotif(int index) override;
     bool transposeNotesPiste(int track, int semitones) override;
-    juce::String transposeTousMotifs(int track, int semitones);
-    bool euclid(int track, int hits);
-    bool rotateTrigs(int track, int steps);
+    juce::String transposeTousMotifs(int track, int semitones) override;
+    bool euclid(int track, int hits) override;
+    bool rotateTrigs(int track, int steps) override;
     bool decaleSteps(int track, int shift) override;
     bool ajoutePagesJusqua(int page) override;
-    bool retireDernierePage(int page);
+    bool retireDernierePage(int page) override;
     bool randomiseSteps(int track, int from, int count, bool notesOnly = false) override;
     bool randomiseNotes(int track, int from, int count) { return randomiseSteps(track, from, count, true); }
     bool clearSteps(int track, int from, int count, bool notesOnly = false) override;

@@ -165,6 +165,11 @@ juce::String UlvexAudioProcessor::insereLigneChanson(int position)
     return seq::insereLigneChanson(banqueMotifs.song, position) ? juce::String() : juce::String("SONG FULL");
 }
 
+juce::String UlvexAudioProcessor::dupliqueLigneChanson(int row)
+{
+    return seq::dupliqueLigneChanson(banqueMotifs.song, row) ? juce::String() : juce::String("SONG FULL");
+}
+
 bool UlvexAudioProcessor::retireLigneChanson(int position)
 {
     return seq::retireLigneChanson(banqueMotifs.song, position);

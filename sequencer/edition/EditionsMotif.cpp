@@ -280,6 +280,14 @@ bool insereLigneChanson(Song& song, int position)
     return true;
 }
 
+bool dupliqueLigneChanson(Song& song, int row)
+{
+    if (row < 0 || row >= song.count || !insereLigneChanson(song, row + 1)) return false;
+    // Taken after the insertion: a jump row's target has already moved past the new row.
+    song.rows[(size_t)row + 1] = song.rows[(size_t)row];
+    return true;
+}
+
 bool retireLigneChanson(Song& song, int position)
 {
     if (song.count <= 1 || position < 0 || position >= song.count) return false;

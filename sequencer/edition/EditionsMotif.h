@@ -46,6 +46,9 @@ bool poseSwing(Pattern& p, int swing);
 // Song rows; jump targets follow the rows they point at.
 bool insereLigneChanson(Song& song, int position); // false when the song is full
 bool retireLigneChanson(Song& song, int position);
+// A copy of a row below it; a copied jump row keeps pointing where the original points, moved
+// past the copy like every other target. False when the song is full or the row does not exist.
+bool dupliqueLigneChanson(Song& song, int row);
 
 // The song page's fields: column 0 the pattern (END, a jump row, A1..H16 as 0..129); on a
 // pattern row 1 repeats, 2 transposition, 3 start, 4 length; on a jump row 1 its target and, for

@@ -62,13 +62,8 @@ void PlaqueEditor::actionAleatoire(const juce::String& bar, bool clear)
         }
         else
         {
-            if (clear)
-                proc.clearLocks(t, selection, synth);
-            else
-                proc.randomiseLocks(t, selection, synth);
-            message << "LK "
-                    << (count >= 2 ? juce::String(count) + "S " : "S" + juce::String(first + 1) + " ")
-                    << (synth ? "SYN" : "PRM");
+            verrousAleatoiresSurPas(t, selection, synth, clear);
+            return;
         }
         flashMessage(message);
         return;
@@ -94,6 +89,20 @@ void PlaqueEditor::actionAleatoire(const juce::String& bar, bool clear)
         what = synth ? "SYNTH" : "PARAMS";
     }
     flashMessage((clear ? "CLEAR " : "RND ") + what + " T" + juce::String(t + 1));
+}
+
+void PlaqueEditor::verrousAleatoiresSurPas(int t, uint64_t mask, bool synth, bool clear)
+{
+    if (mask == 0) return;
+    const int count = __builtin_popcountll(mask);
+    if (clear)
+        proc.clearLocks(t, mask, synth);
+    else
+        proc.randomiseLocks(t, mask, synth);
+    flashMessage(
+        juce::String(clear ? "CLR " : "RND ") + "LK " +
+        (count >= 2 ? juce::String(count) + "S " : "S" + juce::String(__builtin_ctzll(mask) + 1) + " ") +
+        (synth ? "SYN" : "PRM"));
 }
 
 void PlaqueEditor::verrousDeMotifAleatoires(bool synth, bool clear)

@@ -61,6 +61,15 @@ void PlaqueEditor::construitBarre()
                                                                : (juce::LookAndFeel*)&lookBarre);
         addChildComponent(b);
     }
+    for (auto* b : barButtons)
+    {
+        const auto name = b->getName();
+        b->clicDroit = [this, name]
+        {
+            proc.marqueGeste();
+            ouvreMenu(construitMenuMidiSeul(name), [this, name](int id) { actionMidi(id, name); });
+        };
+    }
     for (auto* name : {"barMode", "barLink", "barAll", "barEtendue"})
         boutonBarre(name)->setClickingTogglesState(false);
 

@@ -39,21 +39,8 @@ void PlaqueEditor::sauvePreset(bool demandeNom)
                                               : juce::String("SAVE FAILED"));
         return;
     }
-    auto* window = new juce::AlertWindow("Preset", "Preset name:", juce::MessageBoxIconType::NoIcon, this);
-    habilleFenetre(*window);
-    window->addTextEditor("name", current);
-    window->addButton("Save", 1, juce::KeyPress(juce::KeyPress::returnKey));
-    window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
-    juce::Component::SafePointer<PlaqueEditor> self(this);
-    window->enterModalState(true,
-                            juce::ModalCallbackFunction::create(
-                                [self, window](int result)
-                                {
-                                    if (self == nullptr || result != 1) return;
-                                    self->flashMessage(
-                                        self->sauveSous(window->getTextEditorContents("name")));
-                                }),
-                            true);
+    demandeTexte(*this, "Preset", "Preset name:", "name", current, "Save",
+                 [](PlaqueEditor& e, const juce::String& typed) { e.flashMessage(e.sauveSous(typed)); });
 }
 
 void PlaqueEditor::rechargePreset()

@@ -61,19 +61,12 @@ bool PlaqueEditor::keyPressed(const juce::KeyPress& key)
     if (cmd && modes.songView && !modes.songExtra &&
         (code == juce::KeyPress::returnKey || ch == 'd' || code == 'D' || effacer))
     {
-        if (effacer)
-        {
-            proc.retireLigneChanson(modes.songRow);
-            flashMessage("ROW -");
-        }
-        else
-        {
-            const int at = code == juce::KeyPress::returnKey && shift ? modes.songRow : modes.songRow + 1;
-            const auto refus = proc.insereLigneChanson(at);
-            if (refus.isEmpty() && (ch == 'd' || code == 'D'))
-                proc.getSong().rows[(size_t)at] = proc.getSong().rows[(size_t)modes.songRow];
-            flashMessage(refus.isNotEmpty() ? refus : juce::String("ROW +"));
-        }
+        // The song row menu's actions, on the selected row.
+        actionSong(effacer                                      ? 603
+                   : ch == 'd' || code == 'D'                   ? 602
+                   : code == juce::KeyPress::returnKey && shift ? 600
+                                                                : 601,
+                   modes.songRow);
         return fini();
     }
     if (effacer && (shift || fonction()))

@@ -96,6 +96,7 @@ void PlaqueEditor::timerCallback()
     if (modes.messageTicks > 0) --modes.messageTicks;
 
     *copie = *proc.getSequencer().snapshot();
+    cadreChanson();
     for (int t = 0; t < kNumTracks; ++t)
     {
         const int count = proc.getKit().tracks[(size_t)t].triggerCount.load();

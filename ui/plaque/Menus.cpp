@@ -106,10 +106,12 @@ juce::PopupMenu PlaqueEditor::construitMenuPotard(int knob) const
     return menu;
 }
 
-void PlaqueEditor::ajouteSectionVerrouMotif(juce::PopupMenu& menu, int slot) const
+void PlaqueEditor::ajouteSectionVerrouMotif(juce::PopupMenu& menu, int slot, int index) const
 {
-    const int index = proc.vue.currentPattern.load();
-    const bool valide = slot >= 0 && slot < kNumParamSlots && slot != kSlotKitLev;
+    if (index < 0) index = proc.vue.currentPattern.load();
+    // Slots lock the pattern that plays: another pattern's section offers only its clearing.
+    const bool courant = index == proc.vue.currentPattern.load();
+    const bool valide = courant && slot >= 0 && slot < kNumParamSlots && slot != kSlotKitLev;
     const bool verrou = valide && proc.verrouMotif(slot);
     const int count = proc.nbVerrousMotif(index);
     menu.addSectionHeader("PATTERN " + ParamIds::patternLabel(index));
@@ -118,11 +120,12 @@ void PlaqueEditor::ajouteSectionVerrouMotif(juce::PopupMenu& menu, int slot) con
     menu.addItem(700, "Clear pattern locks (" + juce::String(count) + ")", count > 0);
 }
 
-void PlaqueEditor::actionVerrouMotif(int id, int slot)
+void PlaqueEditor::actionVerrouMotif(int id, int slot, int index)
 {
-    const int index = proc.vue.currentPattern.load();
+    if (index < 0) index = proc.vue.currentPattern.load();
     if (id == 710 || id == 711)
     {
+        if (slot < 0 || index != proc.vue.currentPattern.load()) return;
         proc.poseVerrouMotif(slot, id == 710);
         flashMessage(id == 710 ? "+PLK" : "-PLK");
         return;
@@ -221,6 +224,9 @@ void PlaqueEditor::actionMotif(int id)
 void PlaqueEditor::ouvreMenu(juce::PopupMenu menu, std::function<void(int)> action)
 {
     // The editor may close while the menu is open: the choice then goes nowhere.
+    // A menu needs a screen to open on: an editor that is not showing (or a machine without a
+    // display) opens none.
+    if (!isShowing() || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr) return;
     juce::Component::SafePointer<PlaqueEditor> moi(this);
     menu.setLookAndFeel(&lookBarre);
     menu.showMenuAsync(juce::PopupMenu::Options().withParentComponent(this),
@@ -234,14 +240,35 @@ void PlaqueEditor::ouvreMenu(juce::PopupMenu menu, std::function<void(int)> acti
 
 void PlaqueEditor::menuSousPointeur(juce::Point<float> panel)
 {
+    if (juce::Rectangle<float>((float)kReload.x, (float)kReload.y, (float)kReload.w, (float)kReload.h)
+            .contains(panel))
+    {
+        ouvreMenu(construitMenuMidiSeul("reload"), [this](int id) { actionMidi(id, "reload"); });
+        return;
+    }
+    const auto cell = celluleEcran(panel);
+    if (cell.x >= 0)
+    {
+        if (const int row = rangeeChansonSous(cell); row >= 0)
+        {
+            modes.songRow = row;
+            rafraichir();
+            ouvreMenu(construitMenuSong(row), [this, row](int id) { actionSong(id, row); });
+        }
+        else
+            ouvreMenuContexte(trouveControle("display"));
+        return;
+    }
     const auto* c = hitTout(panel);
     if (c == nullptr) return;
     const juce::String name = c->name;
     const int knob = slotFixe(name);
     if (name.startsWith("data") && knob >= 0 && knob < 8)
         ouvreMenu(construitMenuPotard(knob), [this, knob](int id) { actionPotard(id, knob); });
-    else
+    else if (c->kind == kKnob)
         ouvreMenu(construitMenuMidiSeul(name), [this, name](int id) { actionMidi(id, name); });
+    else
+        ouvreMenuContexte(c);
 }
 
 } // namespace ulvex::ui::plaque

@@ -88,6 +88,29 @@ public:
     // The pattern menu, on a click on the pattern label: the learn links of PREV and NEXT and the
     // pattern's locks.
     juce::PopupMenu construitMenuMotif() const;
+    // The context menu of a key, LED or the screen: what it was opened on, then its sections.
+    struct ContexteMenu
+    {
+        juce::String controle;
+        int portee = -1, cible = -1, piste = 0;
+        bool bouton = false;
+    };
+    ContexteMenu contexteDe(const Control* c) const;
+    juce::PopupMenu construitMenuContexte(const ContexteMenu& m) const;
+    void actionContexte(int id, const ContexteMenu& m);
+    void ouvreMenuContexte(const Control* c);
+    // The song row menu, the preset menu and the preset dialogs.
+    juce::PopupMenu construitMenuSong(int row) const;
+    void actionSong(int id, int row);
+    juce::PopupMenu construitMenuPresets();
+    void actionPresets(int id);
+    void demandeRenommage();
+    void demandeSuppression(const juce::String& name);
+    void importeDepuis(const juce::File& file);
+    // Shows a page of the track, or extends the track up to it.
+    void choisitPage(int page);
+    // The rnd keys' lock action on a set of steps, with their message.
+    void verrousAleatoiresSurPas(int track, uint64_t mask, bool synth, bool clear);
     void actionMotif(int id);
     void menuSousPointeur(juce::Point<float> panel);
     // Edit commands by scope (NOTE, PAGE, TRACK, PATTERN) on a target, with the clipboard and the
@@ -143,6 +166,9 @@ public:
     juce::Rectangle<int> versFenetre(juce::Rectangle<float> panel) const;
     static const Control* hit(juce::Point<float> panel);
     static const Control* hitTout(juce::Point<float> panel);
+    // The LCD cell under a panel point, or (-1, -1) off the screen; the song row under a cell, or -1.
+    static juce::Point<int> celluleEcran(juce::Point<float> panel);
+    int rangeeChansonSous(juce::Point<int> cell) const;
 
     void poseLed(const char* name, uint32_t colour);
     void marque(const Control* c, char kind);
@@ -308,8 +334,28 @@ private:
     void remetAnnulation();
     int slotLearnDe(const juce::String& control) const;
     void ajouteSectionMidi(juce::PopupMenu& menu, const juce::String& control) const;
-    void ajouteSectionVerrouMotif(juce::PopupMenu& menu, int slot) const;
-    void actionVerrouMotif(int id, int slot);
+    void ajouteSectionVerrouMotif(juce::PopupMenu& menu, int slot, int index = -1) const;
+    void actionVerrouMotif(int id, int slot, int index = -1);
+    juce::PopupMenu menuSons(int track) const;
+    void prepareSonsDuMenu();
+    void chargeSonDuMenu(int source, int index, int track);
+    bool actionPas(int id, const ContexteMenu& m);
+    bool actionPiste(int id, int track);
+    void actionSortie(int quoi, int track);
+    void retirePage();
+    void demandeNomSon(int track);
+    juce::String renomme(const juce::String& ancien, const juce::String& tape);
+    // Keeps the selected song row inside the song and on the screen.
+    void cadreChanson();
+    // A dialog in the faceplate's look with one text field: `fin` gets the text when the first
+    // button is chosen, and nothing happens once the editor is gone.
+    static void demandeTexte(PlaqueEditor& editeur, const juce::String& titre, const juce::String& message,
+                             const juce::String& champ, const juce::String& valeur,
+                             const juce::String& bouton,
+                             std::function<void(PlaqueEditor&, const juce::String&)> fin);
+    std::unique_ptr<juce::FileChooser> choixImport;
+    // The entries the sound submenu lists, read when a track key's menu opens.
+    std::array<std::vector<SoundEntry>, 3> sonsDuMenu;
     void ouvreMenu(juce::PopupMenu menu, std::function<void(int)> action);
     bool toucheApprise(const juce::KeyPress& key);
     bool toucheLiee(const juce::KeyPress& key);

@@ -18,17 +18,6 @@ int indexData(const Control& c)
     return n.startsWith("data") ? n.getTrailingIntValue() - 1 : -1;
 }
 
-// The LCD cell under a panel point, or (-1, -1) off the screen.
-juce::Point<int> celluleEcran(juce::Point<float> panel)
-{
-    const auto* d = trouveControle("display");
-    const auto area =
-        juce::Rectangle<float>((float)d->x, (float)d->y, (float)d->w, (float)d->h).reduced(4.0f);
-    if (!area.contains(panel)) return {-1, -1};
-    return {juce::jlimit(0, 127, (int)((panel.x - area.getX()) * 128.0f / area.getWidth())),
-            juce::jlimit(0, 63, (int)((panel.y - area.getY()) * 64.0f / area.getHeight()))};
-}
-
 int rangeeMenu(int y)
 {
     for (int r = 0; r < 3; ++r)
@@ -38,6 +27,24 @@ int rangeeMenu(int y)
 
 constexpr int kSlotJamaisVerrouille = 342; // the kit level belongs to no pattern
 } // namespace
+
+juce::Point<int> PlaqueEditor::celluleEcran(juce::Point<float> panel)
+{
+    const auto* d = trouveControle("display");
+    const auto area =
+        juce::Rectangle<float>((float)d->x, (float)d->y, (float)d->w, (float)d->h).reduced(4.0f);
+    if (!area.contains(panel)) return {-1, -1};
+    return {juce::jlimit(0, 127, (int)((panel.x - area.getX()) * 128.0f / area.getWidth())),
+            juce::jlimit(0, 63, (int)((panel.y - area.getY()) * 64.0f / area.getHeight()))};
+}
+
+int PlaqueEditor::rangeeChansonSous(juce::Point<int> cell) const
+{
+    if (!modes.songView || modes.songExtra || cell.y < 12) return -1;
+    const int line = (cell.y - 12) / 7;
+    const int row = modes.songScroll + line;
+    return line <= 6 && row < proc.getSong().count ? row : -1;
+}
 
 float PlaqueEditor::valeurDuBouton(const Control& c) const
 {
@@ -66,6 +73,11 @@ void PlaqueEditor::mouseDown(const juce::MouseEvent& e)
         if (patternName.getBounds().contains(e.getPosition()))
         {
             ouvreMenu(construitMenuMotif(), [this](int id) { actionMotif(id); });
+            return;
+        }
+        if (presetName.getBounds().contains(e.getPosition()))
+        {
+            ouvreMenu(construitMenuPresets(), [this](int id) { actionPresets(id); });
             return;
         }
         if (juce::JUCEApplicationBase::isStandaloneApp())

@@ -71,6 +71,7 @@ void PlaqueEditor::montreTenu(const juce::String& name, int ticks)
 void PlaqueEditor::rafraichir()
 {
     *copie = *proc.getSequencer().snapshot();
+    cadreChanson();
     rafraichirBarre();
     std::swap(previous, current);
     calculeVivant();
