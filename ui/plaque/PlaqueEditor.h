@@ -99,6 +99,10 @@ public:
     juce::PopupMenu construitMenuContexte(const ContexteMenu& m) const;
     void actionContexte(int id, const ContexteMenu& m);
     void ouvreMenuContexte(const Control* c);
+    // Reads the sounds the track menu lists; its ids index these lists until the next opening.
+    void prepareSonsDuMenu();
+    // Renames the current preset: the message to show.
+    juce::String renomme(const juce::String& ancien, const juce::String& tape);
     // The song row menu, the preset menu and the preset dialogs.
     juce::PopupMenu construitMenuSong(int row) const;
     void actionSong(int id, int row);
@@ -337,14 +341,12 @@ private:
     void ajouteSectionVerrouMotif(juce::PopupMenu& menu, int slot, int index = -1) const;
     void actionVerrouMotif(int id, int slot, int index = -1);
     juce::PopupMenu menuSons(int track) const;
-    void prepareSonsDuMenu();
     void chargeSonDuMenu(int source, int index, int track);
     bool actionPas(int id, const ContexteMenu& m);
     bool actionPiste(int id, int track);
     void actionSortie(int quoi, int track);
     void retirePage();
     void demandeNomSon(int track);
-    juce::String renomme(const juce::String& ancien, const juce::String& tape);
     // Keeps the selected song row inside the song and on the screen.
     void cadreChanson();
     // A dialog in the faceplate's look with one text field: `fin` gets the text when the first
