@@ -127,6 +127,10 @@ public:
     virtual bool retablir() = 0;
     virtual bool peutAnnuler() const = 0;
     virtual bool peutRetablir() const = 0;
+    // A change waiting for its gesture to end (undo records it first); the pattern of the
+    // snapshot the last undo or redo restored.
+    virtual bool gesteEnAttente() const = 0;
+    virtual int dernierIndexRestaure() const = 0;
 
     // Presets.
     virtual bool savePreset(const juce::String& name) = 0;

@@ -229,8 +229,8 @@ public:
     void oublieHistorique();
     bool peutAnnuler() const override { return !historique.annulations.empty(); }
     bool peutRetablir() const override { return !historique.retablissements.empty(); }
-    bool gesteEnAttente() const { return historique.gesteEnAttente; }
-    int dernierIndexRestaure() const { return historique.dernierRestaure; }
+    bool gesteEnAttente() const override { return historique.gesteEnAttente; }
+    int dernierIndexRestaure() const override { return historique.dernierRestaure; }
     void captureEtat(Instantane& snapshot);
     std::unique_ptr<Instantane> etatDuMotif(int index);
     void restaure(const Instantane& snapshot);

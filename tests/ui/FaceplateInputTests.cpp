@@ -798,3 +798,32 @@ TEST(FaceplateMenus, ThePatternMenuLinksPreviousAndNext)
     EXPECT_EQ(f.message(), "LINKS CLEARED");
     EXPECT_EQ(f.p.vue.learnControllers[9].load(), -1);
 }
+
+TEST(FaceplateCommands, UndoIsOfferedInsideAGestureAndNamesAnotherPattern)
+{
+    Face f;
+    f.p.serviceHistorique(1000.0);
+    f.p.marqueGeste(1000.0);
+    f.p.editeSteps(0, 1u << 3, [](seq::Step& s) { s.on = true; }); // on A1
+    f.p.serviceHistorique(1100.0);
+    ASSERT_TRUE(f.p.gesteEnAttente());
+    ASSERT_FALSE(f.p.peutAnnuler());
+    f.editor.tick();
+    EXPECT_TRUE(f.editor.boutonBarre("barUndo")->isEnabled()) << "the change inside its gesture";
+    f.p.serviceHistorique(1500.0);
+
+    // A2 plays; undoing A1's edit names A1.
+    auto* change = f.p.parameters().getParameter(ParamIds::patternChange);
+    change->setValueNotifyingHost(1.0f);
+    auto* select = f.p.parameters().getParameter(ParamIds::patternSelect);
+    select->setValueNotifyingHost(select->convertTo0to1(1.0f));
+    for (int i = 0; i < 10 && f.p.vue.currentPattern.load() != 1; ++i)
+    {
+        f.rig.block();
+        f.p.timerCallback();
+    }
+    ASSERT_EQ(f.p.vue.currentPattern.load(), 1);
+    f.editor.keyPressed(juce::KeyPress('z', kCmd, 'z'));
+    EXPECT_EQ(f.message(), "UNDO A1");
+    EXPECT_FALSE(f.p.storedPattern(0).tracks[0].steps[3].on);
+}

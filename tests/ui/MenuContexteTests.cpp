@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace ulvex;
 using namespace ulvex::ui::plaque;
 using namespace ulvex::test;
@@ -298,4 +300,41 @@ TEST(FaceplatePresetMenu, RowsNamesAndDialogsResults)
     EXPECT_EQ(f.message(), "NEW PRESET");
     f.editor.actionPresets(500);
     EXPECT_EQ(f.message(), "NEW PRESET") << "an id past the list does nothing";
+}
+
+// Every item of the menus of a few controls, chosen in every mode, one after the other: each
+// leaves a pattern that still installs and a song inside its bounds.
+TEST(FaceplateContextMenu, EveryItemInEveryModeKeepsTheStateWhole)
+{
+    test::MaisonTemporaire maison;
+    Face f;
+    const std::function<void(PlaqueEditor&)> modes[] = {
+        [](PlaqueEditor&) {},
+        [](PlaqueEditor& e) { e.modes.bankView = 2; },
+        [](PlaqueEditor& e) { e.modes.scalePage = true; },
+        [](PlaqueEditor& e) { e.modes.songView = true; },
+        [](PlaqueEditor& e)
+        {
+            e.modes.heldStep = 5;
+            e.modes.selectedSteps = 0xF0;
+        },
+    };
+    // Dialogs and the file chooser need a screen; they are tried by hand.
+    const std::set<int> fenetres{540, 10000, 10001, 10003};
+    for (const auto& mode : modes)
+        for (const char* control : {"track6", "step1", "step16", "ledScale4", "display", "fill", "tempo"})
+        {
+            f.editor.retourAuxPas();
+            mode(f.editor);
+            f.editor.prepareSonsDuMenu();
+            const auto m = f.editor.contexteDe(trouveControle(control));
+            for (const auto& [id, article] : articles(f.editor.construitMenuContexte(m)))
+                if (article.actif && fenetres.count(id) == 0) f.editor.actionContexte(id, m);
+            f.p.serviceMachineChanges();
+            const auto& motif = f.motif();
+            for (const auto& t : motif.tracks)
+                ASSERT_TRUE(t.longueur >= 1 && t.longueur <= seq::kMaxSteps) << control;
+            ASSERT_GE(f.p.getSong().count, 1);
+            ASSERT_LE(f.p.getSong().count, seq::kSongRows);
+        }
 }

@@ -222,14 +222,20 @@ void PlaqueEditor::rafraichirBarre()
     if (waiting >= 0) pattern << ">" << ParamIds::patternLabel(waiting);
     patternName.setText(pattern, juce::dontSendNotification);
     presetName.setText(textePreset(), juce::dontSendNotification);
-    boutonBarre("barUndo")->setEnabled(proc.peutAnnuler());
+    // A change still inside its gesture can already be undone: undo records it first.
+    boutonBarre("barUndo")->setEnabled(proc.peutAnnuler() || proc.gesteEnAttente());
     boutonBarre("barRedo")->setEnabled(proc.peutRetablir());
 }
 
 void PlaqueEditor::annuleOuRetablit(bool redo)
 {
     const bool fait = redo ? proc.retablir() : proc.annuler();
-    flashMessage(fait ? (redo ? "REDO" : "UNDO") : (redo ? "NO REDO" : "NO UNDO"));
+    juce::String message = fait ? (redo ? "REDO" : "UNDO") : (redo ? "NO REDO" : "NO UNDO");
+    // An edit of a pattern that no longer plays comes back in the bank: say which.
+    const int index = proc.dernierIndexRestaure();
+    if (fait && index >= 0 && index != proc.vue.currentPattern.load())
+        message << " " << ParamIds::patternLabel(index);
+    flashMessage(message);
     rafraichir();
 }
 
