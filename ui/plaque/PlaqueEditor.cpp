@@ -56,6 +56,8 @@ void PlaqueEditor::MarqueurGestes::mouseWheelMove(const juce::MouseEvent&, const
 PlaqueEditor::~PlaqueEditor()
 {
     stopTimer();
+    // Open menus use this editor's look: they close with it (their choice goes nowhere anyway).
+    juce::PopupMenu::dismissAllActiveMenus();
     setLookAndFeel(nullptr);
     removeMouseListener(&marqueurGestes);
     relacheTout();
