@@ -51,6 +51,20 @@ juce::String signe(int v)
     return v > 0 ? "+" + juce::String(v) : juce::String(v);
 }
 
+// Sets a track field on the masked tracks; whether anything changed.
+bool poseChamp(seq::Pattern& p, int masque, uint8_t seq::Track::*champ, int valeur)
+{
+    bool change = false;
+    for (int t = 0; t < kNumTracks; ++t)
+    {
+        if (((masque >> t) & 1) == 0) continue;
+        auto& v = p.tracks[(size_t)t].*champ;
+        change = change || v != valeur;
+        v = (uint8_t)valeur;
+    }
+    return change;
+}
+
 int trigsDans(const seq::Track& t)
 {
     int count = 0;
@@ -502,41 +516,19 @@ bool PlaqueEditor::actionPiste(int id, int t)
     else if (id >= kIdVitesse && id < kIdVitesse + 7)
     {
         const int v = id - kIdVitesse;
-        proc.editeMotif(
-            [t, v](seq::Pattern& p)
-            {
-                const bool change = p.tracks[(size_t)t].vitesse != v;
-                p.tracks[(size_t)t].vitesse = (uint8_t)v;
-                return change;
-            });
+        proc.editeMotif([t, v](seq::Pattern& p) { return poseChamp(p, 1 << t, &seq::Track::vitesse, v); });
         flashMessage("T" + juce::String(t + 1) + " " + seq::speedLabel(v));
     }
     else if (id >= kIdVitesseToutes && id < kIdVitesseToutes + 7)
     {
         const int v = id - kIdVitesseToutes;
-        proc.editeMotif(
-            [v](seq::Pattern& p)
-            {
-                bool change = false;
-                for (auto& track : p.tracks)
-                {
-                    change = change || track.vitesse != v;
-                    track.vitesse = (uint8_t)v;
-                }
-                return change;
-            });
+        proc.editeMotif([v](seq::Pattern& p) { return poseChamp(p, 0x3F, &seq::Track::vitesse, v); });
         flashMessage("ALL TRACKS " + juce::String(seq::speedLabel(v)));
     }
     else if (id >= kIdSens && id < kIdSens + 4)
     {
         const int d = id - kIdSens;
-        proc.editeMotif(
-            [t, d](seq::Pattern& p)
-            {
-                const bool change = p.tracks[(size_t)t].sens != d;
-                p.tracks[(size_t)t].sens = (uint8_t)d;
-                return change;
-            });
+        proc.editeMotif([t, d](seq::Pattern& p) { return poseChamp(p, 1 << t, &seq::Track::sens, d); });
         flashMessage("T" + juce::String(t + 1) + " " + seq::directionName(d));
     }
     else if (id >= kIdTransposeTout && id < kIdTransposeTout + 4)
