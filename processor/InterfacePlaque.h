@@ -152,6 +152,14 @@ public:
     virtual std::vector<SoundEntry> soundEntries(int source) = 0;
     virtual bool loadSoundEntry(int track, const SoundEntry& entry) = 0;
     virtual bool saveSound(int track, const juce::String& name) = 0;
+    // Hearing a sound on a track before choosing it: kAuditionEnCours when it sounds,
+    // kAuditionSansCapture when the track's sound cannot be kept aside, kAuditionEchec when the
+    // entry did not load. gardeAudition keeps it, finitAudition gives the track its sound back.
+    static constexpr int kAuditionEnCours = 0, kAuditionSansCapture = 1, kAuditionEchec = 2;
+    virtual int auditionne(int track, const SoundEntry& entry) = 0;
+    virtual void gardeAudition() = 0;
+    virtual void finitAudition() = 0;
+    virtual int pisteAudition() const = 0;
 
     // Track settings the context menu reaches.
     virtual bool machineVerrouilleeMotif(int track) const = 0;

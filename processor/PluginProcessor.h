@@ -249,6 +249,13 @@ public:
     bool loadSound(int track, const juce::String& name);
     std::vector<SoundEntry> soundEntries(int source) override;
     bool loadSoundEntry(int track, const SoundEntry& entry) override;
+    // Audition: an entry heard on a track, the sound it had kept aside until the audition is kept
+    // or ended. Loading a state drops it (the state brings its own sound); saving one ends it first,
+    // so no document ever holds a sound only being listened to.
+    int auditionne(int track, const SoundEntry& entry) override;
+    void gardeAudition() override;
+    void finitAudition() override;
+    int pisteAudition() const override { return audition.piste; }
 
     // Live recording: notes and knob moves written into the playing pattern.
     void setLiveRecording(bool on) override;
@@ -525,6 +532,13 @@ private:
     // Hosts may save or restore the state from threads of their own: the two state calls and the
     // service tick take turns here. Never taken on the audio thread.
     juce::CriticalSection verrouEtat;
+    // The track being auditioned (-1 none) and the sound it had, as text.
+    struct Audition
+    {
+        int piste = -1;
+        juce::String avant;
+    } audition;
+    void finitAuditionVerrouillee();
     bool ranPreviousBlock = false;
 
     bool autoService = true;

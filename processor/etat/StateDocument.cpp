@@ -16,6 +16,11 @@ namespace ulvex
 
 std::unique_ptr<juce::XmlElement> UlvexAudioProcessor::buildStateXml()
 {
+    {
+        // A sound only being listened to is never saved: the audition ends first.
+        const juce::ScopedLock etat(verrouEtat);
+        finitAuditionVerrouillee();
+    }
     auto state = tree->copyState();
     state.setProperty("uiTrack", vue.uiTrack.load(), nullptr);
     state.setProperty("uiPage", vue.uiPage.load(), nullptr);
@@ -85,6 +90,7 @@ void UlvexAudioProcessor::applyStateXml(const juce::XmlElement& xml, bool clearH
         return;
     }
     oublieHistorique(); // a loaded state is no edit to undo
+    audition = {};      // and it brings its own sounds: nothing to give back
     entreeMidi.oublieDernieresNotes();
     lisParametres(xml, report);
     lisMotifs(xml, report);

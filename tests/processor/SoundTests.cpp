@@ -139,3 +139,63 @@ TEST(Sounds, FilesThatAreNotSoundsChangeNothing)
     ASSERT_TRUE(favourites.replaceWithText(deep));
     EXPECT_TRUE(h.p.favouritePresetNames().isEmpty());
 }
+
+// Whatever ends an audition, the track keeps either the sound it had or the one chosen.
+TEST(Sounds, AnAuditionEndsWithTheOldSoundOrTheChosenOne)
+{
+    SoundHome h;
+    const auto fabrique = h.p.soundEntries(kSonsUsine);
+    const int fm = MachineRegistry::indexOf("FM-DUO"), vo = MachineRegistry::indexOf("VO-VOX");
+    h.set(ParamIds::pageParamId(2, 2, 0), 0.3f);
+    const auto avant = h.p.soundXml(2)->toString();
+    auto ecoute = [&](int machine) { return h.p.auditionne(2, fabrique[(size_t)machine]); };
+
+    struct Case
+    {
+        const char* fin;
+        std::function<void()> termine;
+        bool garde;
+    } cases[] = {
+        {"ended", [&] { h.p.finitAudition(); }, false},
+        {"kept", [&] { h.p.gardeAudition(); }, true},
+        {"host saves",
+         [&]
+         {
+             juce::MemoryBlock bloc;
+             h.p.getStateInformation(bloc);
+             auto doc = juce::parseXML(bloc.toString());
+             ASSERT_EQ(h.p.pisteAudition(), -1);
+         },
+         false},
+        {"preset saved", [&] { ASSERT_TRUE(h.p.savePreset("During")); }, false},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(ecoute(fm), InterfacePlaque::kAuditionEnCours) << c.fin;
+        ASSERT_EQ(ecoute(vo), InterfacePlaque::kAuditionEnCours) << c.fin << ": a second entry";
+        EXPECT_EQ(h.p.pisteAudition(), 2);
+        c.termine();
+        EXPECT_EQ(h.p.pisteAudition(), -1) << c.fin;
+        if (c.garde)
+            EXPECT_EQ(h.p.machineChoice(2), vo) << c.fin;
+        else
+            EXPECT_EQ(h.p.soundXml(2)->toString(), avant) << c.fin;
+        h.p.applySoundXml(2, *juce::parseXML(avant));
+    }
+
+    // A preset loaded during an audition brings its own sound; nothing is given back afterwards.
+    ASSERT_TRUE(h.p.savePreset("Plain"));
+    ASSERT_EQ(ecoute(fm), InterfacePlaque::kAuditionEnCours);
+    ASSERT_TRUE(h.p.loadPreset("Plain", true));
+    EXPECT_EQ(h.p.pisteAudition(), -1);
+    const auto charge = h.p.soundXml(2)->toString();
+    h.p.finitAudition();
+    EXPECT_EQ(h.p.soundXml(2)->toString(), charge);
+
+    // Another track's audition gives the first track its sound back.
+    ASSERT_EQ(ecoute(fm), InterfacePlaque::kAuditionEnCours);
+    ASSERT_EQ(h.p.auditionne(4, fabrique[(size_t)vo]), InterfacePlaque::kAuditionEnCours);
+    EXPECT_EQ(h.p.soundXml(2)->toString(), charge);
+    EXPECT_EQ(h.p.pisteAudition(), 4);
+    h.p.finitAudition();
+}
