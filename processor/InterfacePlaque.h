@@ -6,6 +6,8 @@
 #include "sequencer/Sequencer.h"
 #include "processor/EtatPublie.h"
 #include "processor/sons/Sons.h"
+#include "processor/profils/ProfilsMidi.h"
+#include "processor/raccourcis/TableRaccourcis.h"
 #include "pelmar/contenu/ImportPresets.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -160,6 +162,22 @@ public:
     virtual void gardeAudition() = 0;
     virtual void finitAudition() = 0;
     virtual int pisteAudition() const = 0;
+    virtual juce::StringArray soundNames() const = 0;
+    virtual bool renameSound(const juce::String& from, const juce::String& to) = 0;
+    // Moves a saved sound to the desktop's trash.
+    virtual bool deleteSound(const juce::String& name) = 0;
+
+    // MIDI profiles and keyboard shortcuts, as the project window manages them.
+    virtual std::vector<ProfilMidi> profilsMidi() const = 0;
+    virtual bool chargeProfilMidi(const juce::String& name) = 0;
+    virtual bool sauveProfilMidi(const juce::String& name, const juce::String& device) = 0;
+    virtual bool supprimeProfilMidi(const juce::String& name) = 0;
+    virtual const juce::String& profilMidiCourant() const = 0;
+    virtual juce::StringArray appareilsMidiVus() const = 0;
+    virtual const TableRaccourcis& tableRaccourcis() const = 0;
+    virtual void retablitRaccourcisUsine() = 0;
+    // Reads the sample banks from disk again.
+    virtual void relisBanques() = 0;
 
     // Track settings the context menu reaches.
     virtual bool machineVerrouilleeMotif(int track) const = 0;

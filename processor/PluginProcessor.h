@@ -192,11 +192,12 @@ public:
     juce::String statutProcesseur(int& numero) const override;
 
     // MIDI profiles: named bindings for a device, two built in, the others in "MidiProfiles".
-    std::vector<ProfilMidi> profilsMidi() const;
-    bool chargeProfilMidi(const juce::String& name);
-    bool sauveProfilMidi(const juce::String& name, const juce::String& device);
-    bool supprimeProfilMidi(const juce::String& name);
-    const juce::String& profilMidiCourant() const { return profilCourant; }
+    std::vector<ProfilMidi> profilsMidi() const override;
+    bool chargeProfilMidi(const juce::String& name) override;
+    bool sauveProfilMidi(const juce::String& name, const juce::String& device) override;
+    bool supprimeProfilMidi(const juce::String& name) override;
+    const juce::String& profilMidiCourant() const override { return profilCourant; }
+    juce::StringArray appareilsMidiVus() const override { return appareilsMidi(); }
     // The connected MIDI input devices (any thread; the one lock the instrument takes).
     static void annonceAppareilsMidi(const juce::StringArray& names);
     static juce::StringArray appareilsMidi();
@@ -213,9 +214,9 @@ public:
     bool poseLienClavier(const juce::String& name, int code) override;
     void oublieLienClavier(const juce::String& name) override;
     void oublieTousLiensClavier();
-    void retablitRaccourcisUsine();
+    void retablitRaccourcisUsine() override;
     void ecritRaccourcis();
-    const TableRaccourcis& tableRaccourcis() const { return raccourcis; }
+    const TableRaccourcis& tableRaccourcis() const override { return raccourcis; }
     static juce::File fichierRaccourcis();
 
     // Undo history (message thread): a marked gesture's changes to the pattern, the shared sound or
@@ -241,7 +242,9 @@ public:
 
     // Sounds: one track's whole setting, saved under a name, loaded into any track (message thread).
     juce::File soundsDirectory() const;
-    juce::StringArray soundNames() const;
+    juce::StringArray soundNames() const override;
+    bool renameSound(const juce::String& from, const juce::String& to) override;
+    bool deleteSound(const juce::String& name) override;
     juce::String soundMachine(const juce::String& name) const;
     std::unique_ptr<juce::XmlElement> soundXml(int track) const override;
     void applySoundXml(int track, const juce::XmlElement& element) override;
@@ -267,7 +270,7 @@ public:
     dp::BanquePtr banqueDe(int track) const override;
     int indexBanque(const juce::String& name) const override;
     bool banqueManquante(int track) const override;
-    void relisBanques();
+    void relisBanques() override;
     const std::vector<dp::BanquePtr>& banques() const override { return bankList; }
     const juce::String& requestedBankName(int track) const override
     {

@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "engine/MachineRegistry.h"
+#include "pelmar/bureau/Bureau.h"
 #include "pelmar/fichiers/EcritureSure.h"
 #include "processor/parametres/ParamLayout.h"
 
@@ -54,6 +55,17 @@ juce::File UlvexAudioProcessor::fichierSon(const juce::String& name) const
 juce::StringArray UlvexAudioProcessor::soundNames() const
 {
     return DossierPresets(soundsDirectory()).noms();
+}
+
+bool UlvexAudioProcessor::renameSound(const juce::String& from, const juce::String& to)
+{
+    return DossierPresets(soundsDirectory()).renomme(from, to);
+}
+
+bool UlvexAudioProcessor::deleteSound(const juce::String& name)
+{
+    const auto file = fichierSon(name);
+    return file != juce::File() && file.existsAsFile() && pelmar::metALaCorbeille(file);
 }
 
 juce::String UlvexAudioProcessor::soundMachine(const juce::String& name) const

@@ -5,6 +5,7 @@
 #include "processor/parametres/ParamLayout.h"
 #include "processor/InterfacePlaque.h"
 #include "ui/look/Palette.h"
+#include "ui/projet/ProjetUlvex.h"
 
 namespace ulvex::ui::plaque
 {
@@ -107,9 +108,9 @@ void PlaqueEditor::construitBarre()
     boutonBarre("barReload")->onClick = [this] { rechargePreset(); };
     boutonBarre("barUndo")->onClick = [this] { annuleOuRetablit(false); };
     boutonBarre("barRedo")->onClick = [this] { annuleOuRetablit(true); };
-    // Link and the project window arrive with their own subsystems.
+    // Link arrives with its own subsystem.
     boutonBarre("barLink")->onClick = unavailable("LINK ERROR");
-    boutonBarre("barProject")->onClick = unavailable("NO PROJECT");
+    boutonBarre("barProject")->onClick = [this] { basculeProjet(); };
 
     const auto centre = juce::Justification::centred;
     styleLabel(title, "ULVEX", 19.0f, kTitreBarre);
@@ -122,6 +123,24 @@ void PlaqueEditor::construitBarre()
     version.setTooltip("v1.0.0 | " __DATE__ " " __TIME__);
     for (auto* l : {&title, &presetCaption, &presetName, &patternCaption, &patternName, &version})
         addAndMakeVisible(l);
+}
+
+void PlaqueEditor::basculeProjet()
+{
+    if (projetFenetre == nullptr)
+    {
+        projetFenetre = std::make_unique<projet::ProjetUlvex>(proc);
+        addChildComponent(*projetFenetre);
+    }
+    if (projetFenetre->isVisible())
+    {
+        projetFenetre->fermer();
+        grabKeyboardFocus();
+        return;
+    }
+    projetFenetre->setBounds(0, barH, getWidth(), getHeight() - barH);
+    projetFenetre->ouvrir();
+    projetFenetre->grabKeyboardFocus();
 }
 
 BoutonBarre* PlaqueEditor::boutonBarre(const juce::String& name)

@@ -6,6 +6,7 @@
 #include "processor/InterfacePlaque.h"
 #include "ui/look/LookReglages.h"
 #include "ui/look/Palette.h"
+#include "ui/projet/ProjetUlvex.h"
 
 namespace ulvex::ui::plaque
 {
@@ -56,6 +57,7 @@ void PlaqueEditor::MarqueurGestes::mouseWheelMove(const juce::MouseEvent&, const
 PlaqueEditor::~PlaqueEditor()
 {
     stopTimer();
+    projetFenetre.reset(); // it gives an auditioned sound back while the processor still listens
     // Open menus use this editor's look: they close with it (their choice goes nowhere anyway).
     juce::PopupMenu::dismissAllActiveMenus();
     setLookAndFeel(nullptr);
@@ -109,6 +111,7 @@ void PlaqueEditor::resized()
     // Whole pixels, so the cached panel is copied rather than resampled every frame.
     origin = {std::round(((float)w - pw) / 2.0f), std::round((float)barH + ((float)(h - barH) - ph) / 2.0f)};
     placeBarre();
+    if (projetFenetre != nullptr) projetFenetre->setBounds(0, barH, w, h - barH);
     repaint();
 }
 

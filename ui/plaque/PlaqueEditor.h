@@ -22,6 +22,11 @@ namespace ulvex
 class InterfacePlaque;
 }
 
+namespace ulvex::ui::projet
+{
+class ProjetUlvex;
+}
+
 namespace ulvex::ui::plaque
 {
 
@@ -356,6 +361,14 @@ private:
                              const juce::String& bouton,
                              std::function<void(PlaqueEditor&, const juce::String&)> fin);
     std::unique_ptr<juce::FileChooser> choixImport;
+
+public:
+    // The project window over the faceplate, made when first opened.
+    void basculeProjet();
+    projet::ProjetUlvex* fenetreProjet() { return projetFenetre.get(); }
+
+private:
+    std::unique_ptr<projet::ProjetUlvex> projetFenetre;
     // The entries the sound submenu lists, read when a track key's menu opens.
     std::array<std::vector<SoundEntry>, 3> sonsDuMenu;
     void ouvreMenu(juce::PopupMenu menu, std::function<void(int)> action);

@@ -1,0 +1,247 @@
+#include "ProjetUlvex.h"
+
+#include "GrilleChanson.h"
+
+#include "engine/MachineRegistry.h"
+#include "processor/InterfacePlaque.h"
+
+namespace ulvex::ui::projet
+{
+
+namespace
+{
+juce::String nomLegal(const juce::String& typed)
+{
+    return juce::File::createLegalFileName(typed.trim());
+}
+
+void deplace(ListeTextes& liste, int delta)
+{
+    if (liste.lignes().isEmpty()) return;
+    liste.choisit(juce::jlimit(0, liste.lignes().size() - 1, liste.getSelectedRow() + delta));
+}
+} // namespace
+
+void ProjetUlvex::commandeProjet(const juce::String& id)
+{
+    const auto choisi = presets.texteChoisi();
+    const auto courant = proc.presetCourant();
+    const auto tape = nomLegal(nom.getText());
+    if (id == "load" || id == "favori")
+    {
+        if (choisi.isEmpty()) return dire("NO PRESET CHOSEN");
+        if (id == "load")
+        {
+            proc.finitAudition();
+            dire(proc.loadPreset(choisi, true) ? "LOADED: " + choisi : "COULD NOT LOAD: " + choisi);
+            return;
+        }
+        const bool on = !proc.isFavouritePreset(choisi);
+        proc.setFavouritePreset(choisi, on);
+        rafraichirListes();
+        presets.choisit(presets.lignes().indexOf(choisi));
+        dire((on ? "FAVORITE: " : "NOT A FAVORITE: ") + choisi);
+    }
+    else if (id == "new")
+    {
+        proc.finitAudition();
+        proc.nouveauPreset();
+        presets.choisit(-1);
+        nom.clear();
+        dire("NEW PRESET -- NAME IT, THEN SAVE AS");
+    }
+    else if (id == "save" && courant.isNotEmpty())
+        dire(proc.savePreset(courant) ? "SAVED: " + courant : juce::String("SAVE FAILED"));
+    else if (id == "save" || id == "saveAs")
+    {
+        if (tape.isEmpty()) return dire("TYPE A NAME FIRST");
+        if (tape != courant && proc.listPresetNamesFavouritesFirst().contains(tape))
+            return dire("NAME TAKEN: " + tape + " -- TYPE ANOTHER NAME");
+        if (!proc.savePreset(tape)) return dire("SAVE FAILED");
+        rafraichirListes();
+        presets.choisit(presets.lignes().indexOf(tape));
+        dire("SAVED AS: " + tape);
+    }
+    else if (id == "rename")
+    {
+        if (choisi.isEmpty() || tape.isEmpty()) return dire("CHOOSE A PRESET, THEN TYPE ITS NEW NAME");
+        if (tape == choisi) return dire("SAME NAME");
+        if (!proc.renamePreset(choisi, tape)) return dire("NAME TAKEN OR RENAME FAILED");
+        rafraichirListes();
+        presets.choisit(presets.lignes().indexOf(tape));
+        dire("RENAMED: " + tape);
+    }
+    else if (id == "presetUp" || id == "presetDown")
+    {
+        deplace(presets, id == "presetUp" ? -1 : 1);
+        nom.setText(presets.texteChoisi(), juce::dontSendNotification);
+    }
+    else if (id == "patchUp" || id == "patchDown")
+        deplace(patchs, id == "patchUp" ? -1 : 1);
+    else if (id == "saveSound")
+    {
+        const int t = piste();
+        const auto machine = MachineRegistry::get(MachineRegistry::effective(proc.machineChoice(t))).name;
+        const auto n = nomLegal(machine + " " + juce::Time::getCurrentTime().formatted("%Y-%m-%d %H%M%S"));
+        if (!proc.saveSound(t, n)) return dire("PATCH NOT SAVED");
+        rafraichirListes();
+        dire("SAVED PATCH OF TRACK " + juce::String(t + 1) + ": " + n);
+    }
+    else if (id == "playSon")
+        notePrete(piste());
+    else if (id == "loadSound")
+    {
+        const int t = piste();
+        if (proc.pisteAudition() >= 0)
+        {
+            proc.gardeAudition();
+            return dire("PATCH KEPT ON TRACK " + juce::String(t + 1));
+        }
+        const int row = patchs.getSelectedRow();
+        if (row < 0 || row >= (int)entreesPatchs.size()) return dire("NO PATCH CHOSEN");
+        const auto& e = entreesPatchs[(size_t)row];
+        dire(proc.loadSoundEntry(t, e) ? "LOADED ON TRACK " + juce::String(t + 1) + ": " + e.label
+                                       : juce::String("PATCH NOT LOADED"));
+    }
+}
+
+void ProjetUlvex::commandeSons(const juce::String& id)
+{
+    const int t = piste();
+    const auto choisi = sons.texteChoisi();
+    const auto tape = nomLegal(nom.getText());
+    if (id == "sndSave")
+    {
+        const auto machine = MachineRegistry::get(MachineRegistry::effective(proc.machineChoice(t))).name;
+        const auto n = tape.isNotEmpty() ? tape : nomLegal(machine + " T" + juce::String(t + 1));
+        if (!proc.saveSound(t, n)) return dire("SAVE FAILED");
+        rafraichirListes();
+        dire("SOUND SAVED: " + n);
+    }
+    else if (id == "sndLoad")
+    {
+        if (proc.pisteAudition() >= 0)
+        {
+            proc.gardeAudition();
+            return dire("PATCH KEPT ON TRACK " + juce::String(t + 1));
+        }
+        const int row = sons.getSelectedRow();
+        if (row < 0 || row >= (int)entreesSonsListe.size()) return dire("NO PATCH CHOSEN");
+        const auto& e = entreesSonsListe[(size_t)row];
+        dire(proc.loadSoundEntry(t, e) ? "LOADED ON TRACK " + juce::String(t + 1) + ": " + e.label
+                                       : juce::String("PATCH NOT LOADED"));
+    }
+    else if (id == "sndPlay")
+        notePrete(t);
+    else if (id == "sndRename")
+    {
+        if (choisi.isEmpty() || tape.isEmpty()) return dire("CHOOSE A SOUND, THEN TYPE ITS NEW NAME");
+        if (proc.soundNames().contains(tape)) return dire("NAME TAKEN: " + tape);
+        if (!proc.renameSound(choisi, tape)) return dire("RENAME FAILED");
+        rafraichirListes();
+        sons.choisit(sons.lignes().indexOf(tape));
+        dire("RENAMED: " + tape);
+    }
+    else if (id == "sndDelete")
+    {
+        if (choisi.isEmpty()) return dire("CHOOSE A SOUND");
+        proc.finitAudition();
+        if (!proc.deleteSound(choisi)) return dire("DELETE FAILED");
+        rafraichirListes();
+        dire("IN THE TRASH: " + choisi);
+    }
+}
+
+void ProjetUlvex::commandeChanson(const juce::String& id)
+{
+    auto& g = *grilleChanson;
+    auto& song = proc.getSong();
+    g.cadre();
+    if (id == "songMode")
+    {
+        const bool on = !proc.vue.songMode.load();
+        proc.setSongMode(on);
+        dire(on ? "SONG MODE ON" : "SONG MODE OFF");
+    }
+    else if (id == "songPlay")
+    {
+        if (!proc.vue.songMode.load()) proc.setSongMode(true);
+        proc.joueChansonDepuis(g.ligne);
+        dire("PLAY FROM ROW " + juce::String(g.ligne));
+    }
+    else if (id == "songStop")
+    {
+        proc.setSongPlaying(false);
+        dire("SONG STOPPED");
+    }
+    else if (id == "songIns")
+    {
+        const auto refus = proc.insereLigneChanson(g.ligne + 1);
+        if (refus.isEmpty()) ++g.ligne;
+        dire(refus.isNotEmpty() ? refus : juce::String("ROW +"));
+    }
+    else if (id == "songDup")
+    {
+        const auto refus = proc.dupliqueLigneChanson(g.ligne);
+        if (refus.isEmpty()) ++g.ligne;
+        dire(refus.isNotEmpty() ? refus : juce::String("DUP ROW"));
+    }
+    else if (id == "songDel")
+        dire(proc.retireLigneChanson(g.ligne) ? "DEL ROW" : "LAST ROW");
+    juce::ignoreUnused(song);
+    g.cadre();
+    g.repaint();
+}
+
+void ProjetUlvex::commandeMidi(const juce::String& id)
+{
+    const auto choisi = profils.texteChoisi();
+    if (id == "midiLoad")
+    {
+        if (choisi.isEmpty()) return dire("CHOOSE A PROFILE");
+        dire(proc.chargeProfilMidi(choisi) ? "MIDI PROFILE: " + choisi : juce::String("LOAD FAILED"));
+    }
+    else if (id == "midiSave")
+    {
+        const auto tape = nom.getText().trim();
+        if (tape.isEmpty()) return dire("TYPE A NAME FIRST");
+        const auto appareils = proc.appareilsMidiVus();
+        if (!proc.sauveProfilMidi(tape, appareils.isEmpty() ? juce::String() : appareils[0]))
+            return dire("SAVE FAILED (NAME OF A SUPPLIED PROFILE?)");
+        rafraichirListes();
+        dire("PROFILE SAVED: " + tape);
+    }
+    else if (id == "midiDelete")
+    {
+        if (choisi.isEmpty()) return dire("CHOOSE A PROFILE");
+        if (!proc.supprimeProfilMidi(choisi)) return dire("SUPPLIED PROFILES CANNOT BE DELETED");
+        rafraichirListes();
+        dire("IN THE TRASH: " + choisi);
+    }
+    else if (id == "midiPickup")
+    {
+        proc.setPickup(!proc.pickup());
+        dire(proc.pickup() ? "PICKUP ON" : "PICKUP OFF");
+    }
+}
+
+void ProjetUlvex::clicBanqueSamples(int row)
+{
+    const int t = piste();
+    if (MachineRegistry::get(MachineRegistry::effective(proc.machineChoice(t))).id != "dp_bbox")
+        return dire("T" + juce::String(t + 1) + " IS NOT DP-DRUMS");
+    const auto nomBanque = banques.lignes()[row];
+    proc.setBanquePiste(t, nomBanque);
+    dire("T" + juce::String(t + 1) + " BANK " + nomBanque);
+}
+
+void ProjetUlvex::clicEchantillon(int row)
+{
+    const int t = piste();
+    if (MachineRegistry::get(MachineRegistry::effective(proc.machineChoice(t))).id != "dp_bbox")
+        return dire("T" + juce::String(t + 1) + " IS NOT DP-DRUMS");
+    joueNote(t + 1, 48 + row, 0, 900);
+    dire("LISTEN " + echantillons.lignes()[row]);
+}
+
+} // namespace ulvex::ui::projet
