@@ -1,0 +1,263 @@
+#include "MaisonTemporaire.h"
+#include "ProcessorRig.h"
+
+#include "engine/MachineRegistry.h"
+#include "ui/projet/GrilleChanson.h"
+#include "ui/projet/ProjetUlvex.h"
+
+#include <gtest/gtest.h>
+
+using namespace ulvex;
+using namespace ulvex::ui::projet;
+
+namespace
+{
+struct Fenetre : test::MaisonTemporaire
+{
+    test::Rig rig;
+    UlvexAudioProcessor& p = *rig.processor;
+    ProjetUlvex w{p};
+
+    Fenetre()
+    {
+        w.setSize(1400, 690);
+        w.ouvrir();
+    }
+    void nomme(const juce::String& n) { w.champNom().setText(n, juce::dontSendNotification); }
+    void choisit(ListeTextes& liste, const juce::String& texte)
+    {
+        liste.choisit(liste.lignes().indexOf(texte));
+    }
+};
+} // namespace
+
+// Each row: the tab, what comes before, the command, and the message it must give.
+TEST(ProjectWindow, CommandsAndTheirMessages)
+{
+    Fenetre f;
+    struct Case
+    {
+        int onglet;
+        std::function<void(Fenetre&)> avant;
+        const char* commande;
+        const char* message; // a message ending in '*' is a prefix
+    } cases[] = {
+        {ProjetUlvex::kProjet, [](Fenetre&) {}, "load", "NO PRESET CHOSEN"},
+        {ProjetUlvex::kProjet, [](Fenetre&) {}, "favori", "NO PRESET CHOSEN"},
+        {ProjetUlvex::kProjet, [](Fenetre& x) { x.nomme("   "); }, "saveAs", "TYPE A NAME FIRST"},
+        {ProjetUlvex::kProjet, [](Fenetre& x) { x.nomme("  Alpha "); }, "saveAs", "SAVED AS: Alpha"},
+        {ProjetUlvex::kProjet, [](Fenetre&) {}, "saveAs", "SAVED AS: Alpha"}, // its own name
+        {ProjetUlvex::kProjet,
+         [](Fenetre& x)
+         {
+             x.p.savePreset("Beta");
+             x.p.loadPreset("Alpha", true);
+             x.nomme("Beta");
+         },
+         "saveAs", "NAME TAKEN: Beta -- TYPE ANOTHER NAME"},
+        {ProjetUlvex::kProjet,
+         [](Fenetre& x)
+         {
+             x.w.rafraichirListes();
+             x.choisit(x.w.listePresets(), "Alpha");
+         },
+         "favori", "FAVORITE: Alpha"},
+        {ProjetUlvex::kProjet, [](Fenetre&) {}, "favori", "NOT A FAVORITE: Alpha"},
+        {ProjetUlvex::kProjet, [](Fenetre& x) { x.nomme("Alpha"); }, "rename", "SAME NAME"},
+        {ProjetUlvex::kProjet, [](Fenetre& x) { x.nomme("Beta"); }, "rename", "NAME TAKEN OR RENAME FAILED"},
+        {ProjetUlvex::kProjet, [](Fenetre& x) { x.nomme("Gamma"); }, "rename", "RENAMED: Gamma"},
+        {ProjetUlvex::kProjet, [](Fenetre&) {}, "load", "LOADED: Gamma"},
+        {ProjetUlvex::kProjet, [](Fenetre&) {}, "save", "SAVED: Gamma"},
+        {ProjetUlvex::kProjet, [](Fenetre&) {}, "new", "NEW PRESET -- NAME IT, THEN SAVE AS"},
+        {ProjetUlvex::kProjet, [](Fenetre&) {}, "save", "TYPE A NAME FIRST"},
+        {ProjetUlvex::kProjet, [](Fenetre&) {}, "saveSound", "SAVED PATCH OF TRACK 1: SW-RAMP 2*"},
+        {ProjetUlvex::kProjet, [](Fenetre&) {}, "loadSound", "NO PATCH CHOSEN"},
+        {ProjetUlvex::kProjet, [](Fenetre& x) { x.w.listePatchs().choisit(0); }, "loadSound",
+         "LOADED ON TRACK 1: SW-RAMP 2*"},
+        {ProjetUlvex::kChanson, [](Fenetre&) {}, "songMode", "SONG MODE ON"},
+        {ProjetUlvex::kChanson, [](Fenetre&) {}, "songDel", "LAST ROW"},
+        {ProjetUlvex::kChanson, [](Fenetre&) {}, "songIns", "ROW +"},
+        {ProjetUlvex::kChanson, [](Fenetre&) {}, "songDup", "DUP ROW"},
+        {ProjetUlvex::kChanson, [](Fenetre&) {}, "songPlay", "PLAY FROM ROW 2"},
+        {ProjetUlvex::kChanson, [](Fenetre&) {}, "songStop", "SONG STOPPED"},
+        {ProjetUlvex::kChanson, [](Fenetre&) {}, "songDel", "DEL ROW"},
+        {ProjetUlvex::kSons, [](Fenetre& x) { x.nomme(""); }, "sndSave", "SOUND SAVED: SW-RAMP T1"},
+        {ProjetUlvex::kSons, [](Fenetre& x) { x.w.listeSons().choisit(-1); }, "sndRename",
+         "CHOOSE A SOUND, THEN TYPE ITS NEW NAME"},
+        {ProjetUlvex::kSons,
+         [](Fenetre& x)
+         {
+             x.choisit(x.w.listeSons(), "SW-RAMP T1");
+             x.nomme("Pad");
+         },
+         "sndRename", "RENAMED: Pad"},
+        {ProjetUlvex::kSons, [](Fenetre& x) { x.w.listeSons().choisit(-1); }, "sndDelete", "CHOOSE A SOUND"},
+        {ProjetUlvex::kSons, [](Fenetre& x) { x.choisit(x.w.listeSons(), "Pad"); }, "sndDelete",
+         "IN THE TRASH: Pad"},
+        {ProjetUlvex::kMidi, [](Fenetre& x) { x.w.listeProfils().choisit(-1); }, "midiLoad",
+         "CHOOSE A PROFILE"},
+        {ProjetUlvex::kMidi, [](Fenetre& x) { x.nomme(""); }, "midiSave", "TYPE A NAME FIRST"},
+        {ProjetUlvex::kMidi, [](Fenetre& x) { x.nomme("Mine"); }, "midiSave", "PROFILE SAVED: Mine"},
+        {ProjetUlvex::kMidi, [](Fenetre& x) { x.w.listeProfils().choisit(0); }, "midiDelete",
+         "SUPPLIED PROFILES CANNOT BE DELETED"},
+        {ProjetUlvex::kMidi, [](Fenetre& x) { x.choisit(x.w.listeProfils(), "Mine"); }, "midiLoad",
+         "MIDI PROFILE: Mine"},
+        {ProjetUlvex::kMidi, [](Fenetre& x) { x.p.setPickup(false); }, "midiPickup", "PICKUP ON"},
+        {ProjetUlvex::kRaccourcis, [](Fenetre&) {}, "defauts", "SHORTCUTS: DEFAULTS BACK"},
+        {ProjetUlvex::kSamples, [](Fenetre&) {}, "smpRescan", "BANKS RESCANNED: *"},
+    };
+    for (const auto& c : cases)
+    {
+        f.w.choisirOnglet(c.onglet);
+        c.avant(f);
+        f.w.commande(c.commande);
+        const juce::String attendu = c.message;
+        if (attendu.endsWithChar('*'))
+            EXPECT_TRUE(f.w.message().startsWith(attendu.dropLastCharacters(1)))
+                << c.commande << ": " << f.w.message();
+        else
+            EXPECT_EQ(f.w.message(), attendu) << c.commande;
+    }
+    EXPECT_FALSE(f.p.soundsDirectory().getChildFile("Pad.xml").exists());
+    EXPECT_TRUE(juce::File::getSpecialLocation(juce::File::userHomeDirectory)
+                    .getChildFile(".local/share/Trash/files/Pad.xml")
+                    .existsAsFile())
+        << "the deleted sound is in the trash";
+    f.w.commande("dispo");
+    EXPECT_TRUE(f.w.qwerty());
+    EXPECT_EQ(f.w.bouton("dispo")->getButtonText(), "QWERTY");
+    EXPECT_EQ(ProjetUlvex::libelle("songDup"), "DUPLICATE");
+    EXPECT_EQ(ProjetUlvex::libelle("mystery"), "MYSTERY");
+}
+
+TEST(ProjectWindow, SongCellsTextsAndNotches)
+{
+    seq::Song song;
+    song.count = 3;
+    song.rows[0] = {3, 2, 5, 0, 0, 4, 0, 0b000101};
+    song.rows[1].motif = -1; // a loop back to row 0, for ever
+    song.rows[1].cible = 0;
+    song.rows[1].tours = 0;
+    struct Case
+    {
+        int row, column;
+        const char* texte;
+    } cases[] = {{0, 0, "0"},      {0, 1, "A4"},   {0, 2, "x2"},  {0, 3, "+5"},  {0, 5, "4"},   {0, 6, "-"},
+                 {0, 7, "x2x456"}, {1, 1, "LOOP"}, {1, 2, "> 0"}, {1, 3, "INF"}, {2, 1, "END"}, {2, 2, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(songTexteCase(song, c.row, c.column), c.texte) << c.row << "," << c.column;
+
+    // BPM: one notch down from none stays none, one notch up is 30; never past 300.
+    EXPECT_FALSE(songCran(song, 0, 6, -1));
+    EXPECT_EQ(song.rows[0].bpm, 0);
+    EXPECT_TRUE(songCran(song, 0, 6, 1));
+    EXPECT_EQ(song.rows[0].bpm, 30);
+    EXPECT_TRUE(songCran(song, 0, 6, -1));
+    EXPECT_EQ(song.rows[0].bpm, 0);
+    song.rows[0].bpm = 300;
+    EXPECT_FALSE(songCran(song, 0, 6, 1));
+    EXPECT_TRUE(songCran(song, 0, 3, -7));
+    EXPECT_EQ(song.rows[0].transp, -2) << "TRN / x through the song's own field";
+    EXPECT_FALSE(songCran(song, 2, 2, 1)) << "END has no repeats";
+    EXPECT_FALSE(songCran(song, 5, 1, 1)) << "past the song";
+
+    GrilleChanson grille(song);
+    grille.setSize(800, 28 * 5);
+    grille.ligne = 50;
+    grille.colonne = 0;
+    grille.cadre();
+    EXPECT_EQ(grille.ligne, 2);
+    EXPECT_EQ(grille.colonne, 1) << "the ROW column is not a field";
+    EXPECT_EQ(grille.rectCase(0, 0).getHeight(), ProjetUlvex::kHauteurRangee);
+    const auto cell = grille.rectCase(1, 7);
+    EXPECT_EQ(grille.caseSous(cell.getCentre()), std::make_pair(1, 7));
+}
+
+TEST(ProjectWindow, AnAuditionEndsWithTheWindowsEvents)
+{
+    Fenetre f;
+    const auto usine = f.p.soundEntries(kSonsUsine);
+    const auto& autre = usine[(size_t)MachineRegistry::indexOf("FM-DUO")];
+    const auto avant = f.p.soundXml(0)->toString();
+    const std::function<void(Fenetre&)> fins[] = {
+        [](Fenetre& x) { x.w.fermer(); },
+        [](Fenetre& x) { x.w.choisirOnglet(ProjetUlvex::kMidi); },
+        [](Fenetre& x) { x.w.choisitPiste(3); },
+    };
+    for (const auto& fin : fins)
+    {
+        f.w.ouvrir();
+        f.w.choisirOnglet(ProjetUlvex::kSons);
+        f.w.choisitPiste(0);
+        f.w.ecoute(autre);
+        ASSERT_EQ(f.p.pisteAudition(), 0);
+        EXPECT_TRUE(f.w.message().startsWith("LISTEN: FM-DUO"));
+        fin(f);
+        EXPECT_EQ(f.p.pisteAudition(), -1);
+        EXPECT_EQ(f.p.soundXml(0)->toString(), avant);
+    }
+    // LOAD keeps it.
+    f.w.choisitPiste(0);
+    f.w.choisirOnglet(ProjetUlvex::kSons);
+    f.w.ecoute(autre);
+    f.w.commande("sndLoad");
+    EXPECT_EQ(f.w.message(), "PATCH KEPT ON TRACK 1");
+    EXPECT_EQ(f.p.machineChoice(0), MachineRegistry::indexOf("FM-DUO"));
+    // The window destroyed with the editor during an audition.
+    {
+        ProjetUlvex autreFenetre(f.p);
+        autreFenetre.ecoute(usine[0]);
+        ASSERT_EQ(f.p.pisteAudition(), 0);
+    }
+    EXPECT_EQ(f.p.pisteAudition(), -1);
+    EXPECT_EQ(f.p.machineChoice(0), MachineRegistry::indexOf("FM-DUO"));
+}
+
+TEST(ProjectWindow, HitCountsAndPatternCells)
+{
+    Fenetre f;
+    seq::Pattern b3;
+    b3.tracks[0].longueur = 8;
+    for (int s : {0, 4, 7, 12}) // step 12 lies beyond the track's length
+        b3.tracks[0].steps[(size_t)s].on = true;
+    b3.tracks[5].steps[15].on = true;
+    f.p.setPatternAt(16 + 2, b3);
+    f.p.editeSteps(1, 0b111, [](seq::Step& s) { s.on = true; }); // A1 plays: counted live
+    f.w.rafraichirCoups();
+    EXPECT_EQ(f.w.coups(0), 3);
+    f.w.choisitBanque(1);
+    EXPECT_EQ(f.w.coups(2), 4);
+    EXPECT_EQ(f.w.coups(3), 0);
+    f.w.choisitMotif(2);
+    EXPECT_EQ(f.w.message(), "PATTERN B3");
+    EXPECT_EQ(std::lround(f.p.parameters()
+                              .getParameter("pattern_select")
+                              ->convertFrom0to1(f.p.parameters().getParameter("pattern_select")->getValue())),
+              18);
+    // The cells are where clicks find them.
+    const auto cell = f.w.caseMotif(5);
+    EXPECT_FALSE(cell.isEmpty());
+    EXPECT_FALSE(cell.intersects(f.w.caseMotif(4)));
+    EXPECT_FALSE(f.w.casePiste(5).intersects(f.w.caseMotif(15)));
+}
+
+TEST(ProjectWindow, BothPalettesDrawTheirOwnColours)
+{
+    Fenetre f;
+    for (bool sombre : {true, false})
+    {
+        if (f.w.estSombre() != sombre) f.w.commande("inverser");
+        for (int onglet = 0; onglet < 6; ++onglet)
+        {
+            f.w.choisirOnglet(onglet);
+            const auto im = f.w.createComponentSnapshot(f.w.getLocalBounds(), true, 1.0f);
+            const auto& p = palette(sombre);
+            EXPECT_EQ(im.getPixelAt(f.w.getWidth() - 6, f.w.getHeight() / 2), p.fond)
+                << sombre << " " << onglet;
+            // The chosen tab carries the accent.
+            const auto tab = im.getPixelAt(20, 14 + 27);
+            if (onglet == 0) EXPECT_GT(tab.getRed(), tab.getBlue() + 20) << sombre;
+            if (onglet != 0) EXPECT_LT(std::abs(tab.getRed() - tab.getBlue()), 20) << sombre << " " << onglet;
+        }
+    }
+}
