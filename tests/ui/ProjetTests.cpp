@@ -261,3 +261,31 @@ TEST(ProjectWindow, BothPalettesDrawTheirOwnColours)
         }
     }
 }
+
+TEST(ProjectWindow, MessagesLastThreeSecondsAndReopeningDuringAuditionLosesNothing)
+{
+    Fenetre f;
+    f.w.dire("HELLO");
+    for (int i = 0; i < 11; ++i)
+        f.w.tic();
+    EXPECT_EQ(f.w.message(), "HELLO") << "2.75 s";
+    f.w.tic();
+    EXPECT_TRUE(f.w.message().isEmpty()) << "3 s at four ticks a second";
+
+    // Opened and closed again and again while audio runs and an audition sounds.
+    const auto usine = f.p.soundEntries(kSonsUsine);
+    const auto avant = f.p.soundXml(2)->toString();
+    f.w.choisirOnglet(ProjetUlvex::kSons);
+    for (int i = 0; i < 40; ++i)
+    {
+        f.w.ouvrir();
+        f.w.choisitPiste(2);
+        f.w.ecoute(usine[(size_t)(i % (int)usine.size())]);
+        f.rig.block();
+        f.w.tic();
+        f.w.fermer();
+        f.rig.block();
+    }
+    EXPECT_EQ(f.p.soundXml(2)->toString(), avant);
+    EXPECT_EQ(f.p.pisteAudition(), -1);
+}

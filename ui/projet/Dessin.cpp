@@ -83,6 +83,13 @@ void ProjetUlvex::resized()
         b->setBounds(contenu.getX() + 150 + t * 48, contenu.getY(), 44, 26);
         b->setVisible(ongletCourant == kSamples || ongletCourant == kSons);
     }
+    for (int i = 0; i < boutonsSources.size(); ++i)
+    {
+        auto* b = boutonsSources[i];
+        b->setToggleState(i == sourceSons, juce::dontSendNotification);
+        b->setBounds(contenu.getX() + 150 + i * 130, contenu.getY() + 30, 124, 24);
+        b->setVisible(ongletCourant == kSons);
+    }
     if (ongletCourant == kProjet)
     {
         placeProjet(contenu);

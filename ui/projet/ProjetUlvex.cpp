@@ -68,6 +68,12 @@ ProjetUlvex::ProjetUlvex(InterfacePlaque& p) : proc(p)
         };
         addChildComponent(b);
     }
+    for (int source : {kMesSons, kSonsDePresets, kSonsUsine})
+    {
+        auto* b = boutonsSources.add(new juce::TextButton(soundSourceName(source)));
+        b->onClick = [this, source] { choisitSource(source); };
+        addChildComponent(b);
+    }
     construitBoutons();
     grilleChanson = std::make_unique<GrilleChanson>(proc.getSong());
     grilleChanson->surChangement = [this] { repaint(); };
@@ -199,8 +205,11 @@ void ProjetUlvex::rafraichirListes()
     for (const auto& e : entreesPatchs)
         noms.add(e.label);
     patchs.pose(noms);
-    entreesSonsListe = entreesPatchs;
-    sons.pose(noms);
+    entreesSonsListe = sourceSons == kMesSons ? entreesPatchs : proc.soundEntries(sourceSons);
+    juce::StringArray nomsSons;
+    for (const auto& e : entreesSonsListe)
+        nomsSons.add(e.label);
+    sons.pose(nomsSons);
     juce::StringArray nomsBanques;
     for (const auto& b : proc.banques())
         if (b != nullptr) nomsBanques.add(b->name);
@@ -248,6 +257,15 @@ void ProjetUlvex::timerCallback()
     if (auto* b = bouton("songMode"))
         b->setButtonText(proc.vue.songMode.load() ? "SONG MODE ON" : "SONG MODE");
     if (auto* b = bouton("midiPickup")) b->setButtonText(proc.pickup() ? "PICKUP: ON" : "PICKUP: OFF");
+    repaint();
+}
+
+void ProjetUlvex::choisitSource(int source)
+{
+    proc.finitAudition();
+    sourceSons = juce::jlimit((int)kMesSons, (int)kSonsUsine, source);
+    rafraichirListes();
+    resized();
     repaint();
 }
 

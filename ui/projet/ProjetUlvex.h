@@ -76,6 +76,9 @@ public:
     juce::Button* bouton(const juce::String& id);
     bool qwerty() const { return dispositionQwerty; }
     void choisitBanque(int b);
+    // The SOUNDS tab's source: the user's sounds, the presets' tracks or the factory sounds.
+    void choisitSource(int source);
+    int source() const { return sourceSons; }
     // A click on a pattern cell of the bank: the pattern is asked for through `pattern_select`.
     void choisitMotif(int key);
     // An entry of the patch or sound list heard on the track (the first time keeping its sound).
@@ -132,7 +135,8 @@ private:
     std::array<int, 16> coupsBanque{};
     uint32_t dernierClicAudition = 0;
 
-    juce::OwnedArray<juce::TextButton> onglets, boutonsPistes;
+    juce::OwnedArray<juce::TextButton> onglets, boutonsPistes, boutonsSources;
+    int sourceSons = kMesSons;
     std::map<juce::String, std::unique_ptr<juce::TextButton>> boutons;
     juce::TextEditor nom;
     ListeTextes presets, patchs, sons, banques, echantillons, profils;
