@@ -3,6 +3,7 @@
 
 #include "engine/MachineRegistry.h"
 #include "ui/projet/GrilleChanson.h"
+#include "ui/plaque/PlaqueEditor.h"
 #include "ui/projet/ProjetUlvex.h"
 
 #include <gtest/gtest.h>
@@ -288,4 +289,25 @@ TEST(ProjectWindow, MessagesLastThreeSecondsAndReopeningDuringAuditionLosesNothi
     }
     EXPECT_EQ(f.p.soundXml(2)->toString(), avant);
     EXPECT_EQ(f.p.pisteAudition(), -1);
+}
+
+TEST(ProjectWindow, OpensFromTheBarOverThePanelAndClosesWithEscape)
+{
+    test::MaisonTemporaire maison;
+    test::Rig rig;
+    ui::plaque::PlaqueEditor editor(*rig.processor);
+    auto* projet = editor.boutonBarre("barProject");
+    projet->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    auto* w = editor.fenetreProjet();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->getY(), editor.barHeight()) << "below the bar, over the panel";
+    EXPECT_EQ(w->getBottom(), editor.getHeight());
+    editor.tick();
+    EXPECT_TRUE(projet->getToggleState()) << "PROJECT lit while open";
+    EXPECT_TRUE(w->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_FALSE(w->isVisible());
+    editor.tick();
+    EXPECT_FALSE(projet->getToggleState());
 }

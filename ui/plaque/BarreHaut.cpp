@@ -244,6 +244,7 @@ void PlaqueEditor::rafraichirBarre()
     // A change still inside its gesture can already be undone: undo records it first.
     boutonBarre("barUndo")->setEnabled(proc.peutAnnuler() || proc.gesteEnAttente());
     boutonBarre("barRedo")->setEnabled(proc.peutRetablir());
+    allumerBouton(boutonBarre("barProject"), projetFenetre != nullptr && projetFenetre->isVisible());
 }
 
 void PlaqueEditor::annuleOuRetablit(bool redo)

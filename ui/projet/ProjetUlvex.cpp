@@ -83,6 +83,14 @@ ProjetUlvex::ProjetUlvex(InterfacePlaque& p) : proc(p)
     addChildComponent(*clavierRaccourcis);
     nom.setTextToShowWhenEmpty("name", juce::Colours::grey);
     nom.setFont(LookUlvex::policeMenu(14.0f, true));
+    // Return in the name field saves under it, as the tab's save command would; Escape closes.
+    nom.onReturnKey = [this]
+    {
+        if (ongletCourant == kProjet) commande("saveAs");
+        if (ongletCourant == kSons) commande("sndSave");
+        if (ongletCourant == kMidi) commande("midiSave");
+    };
+    nom.onEscapeKey = [this] { fermer(); };
     addChildComponent(nom);
     for (auto* l : {&presets, &patchs, &sons, &banques, &echantillons, &profils})
         addChildComponent(*l);
