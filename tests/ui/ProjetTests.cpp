@@ -311,3 +311,34 @@ TEST(ProjectWindow, OpensFromTheBarOverThePanelAndClosesWithEscape)
     editor.tick();
     EXPECT_FALSE(projet->getToggleState());
 }
+
+TEST(ProjectWindow, TypedNamesStayOneFileInTheirFolder)
+{
+    Fenetre f;
+    const auto dossier = f.p.presetsDirectory();
+    struct Case
+    {
+        juce::String tape;
+        const char* message; // a prefix
+    } cases[] = {{"", "TYPE A NAME FIRST"},
+                 {"    ", "TYPE A NAME FIRST"},
+                 {"a/b\\c", "SAVED AS: "},
+                 {"../../evil", "SAVE"},
+                 {juce::String::repeatedString("x", 400), "SAVED AS: "},
+                 {"tab\there", "SAVED AS: "}};
+    for (const auto& c : cases)
+    {
+        f.w.choisirOnglet(ProjetUlvex::kProjet);
+        f.nomme(c.tape);
+        f.w.commande("saveAs");
+        EXPECT_TRUE(f.w.message().startsWith(c.message)) << c.tape << ": " << f.w.message();
+        f.w.choisirOnglet(ProjetUlvex::kSons);
+        f.nomme(c.tape);
+        f.w.commande("sndSave");
+        EXPECT_TRUE(f.w.message().startsWith("SOUND SAVED: ") || f.w.message() == "SAVE FAILED") << c.tape;
+    }
+    for (const auto& file : juce::File::getSpecialLocation(juce::File::userHomeDirectory)
+                                .findChildFiles(juce::File::findFiles, true, "*.xml"))
+        EXPECT_TRUE(file.isAChildOf(dossier.getParentDirectory())) << file.getFullPathName();
+    EXPECT_FALSE(dossier.getParentDirectory().getSiblingFile("evil.xml").exists());
+}

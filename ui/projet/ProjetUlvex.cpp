@@ -418,7 +418,6 @@ bool ProjetUlvex::keyPressed(const juce::KeyPress& key)
     {
         auto& g = *grilleChanson;
         const int code = key.getKeyCode();
-        const int fin = key.getModifiers().isAltDown() ? 1 : 1;
         if (code == juce::KeyPress::upKey)
             g.ligne--;
         else if (code == juce::KeyPress::downKey)
@@ -428,9 +427,9 @@ bool ProjetUlvex::keyPressed(const juce::KeyPress& key)
         else if (code == juce::KeyPress::rightKey)
             g.colonne++;
         else if (key.getTextCharacter() == '+' || key.getTextCharacter() == '=')
-            g.cran(fin);
+            g.cran(1);
         else if (key.getTextCharacter() == '-')
-            g.cran(-fin);
+            g.cran(-1);
         else
             return false;
         g.cadre();
