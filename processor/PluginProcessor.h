@@ -527,6 +527,14 @@ private:
     std::array<std::unique_ptr<juce::XmlElement>, kNumTracks> sonsReference;
     std::vector<SoundEntry> sonsUsine; // built once
     CacheSonsPresets cacheSons;
+    // The user's sounds as last read, by file, with the file's time and size when read.
+    struct FicheSon
+    {
+        juce::Time modifie;
+        juce::int64 taille = 0;
+        SoundEntry entree;
+    };
+    std::map<juce::String, FicheSon> cacheMesSons;
     int nextSegmentLength() const;
     void storeLeavingPattern(int index, seq::Pattern pattern);
     void becomeCurrent(int index);

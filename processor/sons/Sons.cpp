@@ -184,14 +184,28 @@ std::vector<SoundEntry> UlvexAudioProcessor::soundEntries(int source)
         return usine;
     }
     if (source == kSonsDePresets) return sonsDesPresets();
+    // A file is parsed again only when its time or size changed since it was last read.
+    std::map<juce::String, FicheSon> lus;
     for (const auto& name : soundNames())
     {
-        auto xml = lisXml(fichierSon(name));
+        const auto file = fichierSon(name);
+        const auto time = file.getLastModificationTime();
+        const auto size = file.getSize();
+        if (const auto it = cacheMesSons.find(name);
+            it != cacheMesSons.end() && it->second.modifie == time && it->second.taille == size)
+        {
+            out.push_back(it->second.entree);
+            lus[name] = it->second;
+            continue;
+        }
+        auto xml = lisXml(file);
         if (xml == nullptr || !xml->hasTagName("ULVEX_SOUND")) continue;
         const auto machine = xml->getStringAttribute("machine");
         out.push_back(
             {kMesSons, name, name, {}, 0, machine, std::shared_ptr<const juce::XmlElement>(std::move(xml))});
+        lus[name] = {time, size, out.back()};
     }
+    cacheMesSons = std::move(lus);
     return out;
 }
 

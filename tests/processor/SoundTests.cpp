@@ -199,3 +199,20 @@ TEST(Sounds, AnAuditionEndsWithTheOldSoundOrTheChosenOne)
     EXPECT_EQ(h.p.pisteAudition(), 4);
     h.p.finitAudition();
 }
+
+TEST(Sounds, TheListReadsAChangedFileAgain)
+{
+    SoundHome h;
+    ASSERT_TRUE(h.p.saveSound(0, "Lead"));
+    ASSERT_EQ(h.p.soundEntries(kMesSons).size(), 1u);
+    EXPECT_EQ(h.p.soundEntries(kMesSons)[0].machine, MachineRegistry::get(h.p.machineChoice(0)).id);
+    h.rig.setParam(ParamIds::machine(1), (float)MachineRegistry::indexOf("FM-DUO"));
+    h.p.serviceMachineChanges();
+    juce::Thread::sleep(5); // a later modification time
+    ASSERT_TRUE(h.p.saveSound(1, "Lead"));
+    const auto entrees = h.p.soundEntries(kMesSons);
+    ASSERT_EQ(entrees.size(), 1u);
+    EXPECT_EQ(entrees[0].machine, MachineRegistry::get(MachineRegistry::indexOf("FM-DUO")).id);
+    h.p.soundsDirectory().getChildFile("Lead.xml").deleteFile();
+    EXPECT_TRUE(h.p.soundEntries(kMesSons).empty());
+}
