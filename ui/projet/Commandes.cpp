@@ -90,19 +90,23 @@ void ProjetUlvex::commandeProjet(const juce::String& id)
     else if (id == "playSon")
         notePrete(piste());
     else if (id == "loadSound")
+        chargeChoisi(patchs, entreesPatchs);
+}
+
+void ProjetUlvex::chargeChoisi(const ListeTextes& liste, const std::vector<SoundEntry>& entrees)
+{
+    // During an audition LOAD keeps what is heard; otherwise it loads the chosen row.
+    const int t = piste();
+    if (proc.pisteAudition() >= 0)
     {
-        const int t = piste();
-        if (proc.pisteAudition() >= 0)
-        {
-            proc.gardeAudition();
-            return dire("PATCH KEPT ON TRACK " + juce::String(t + 1));
-        }
-        const int row = patchs.getSelectedRow();
-        if (row < 0 || row >= (int)entreesPatchs.size()) return dire("NO PATCH CHOSEN");
-        const auto& e = entreesPatchs[(size_t)row];
-        dire(proc.loadSoundEntry(t, e) ? "LOADED ON TRACK " + juce::String(t + 1) + ": " + e.label
-                                       : juce::String("PATCH NOT LOADED"));
+        proc.gardeAudition();
+        return dire("PATCH KEPT ON TRACK " + juce::String(t + 1));
     }
+    const int row = liste.getSelectedRow();
+    if (row < 0 || row >= (int)entrees.size()) return dire("NO PATCH CHOSEN");
+    const auto& e = entrees[(size_t)row];
+    dire(proc.loadSoundEntry(t, e) ? "LOADED ON TRACK " + juce::String(t + 1) + ": " + e.label
+                                   : juce::String("PATCH NOT LOADED"));
 }
 
 void ProjetUlvex::commandeSons(const juce::String& id)
@@ -119,18 +123,7 @@ void ProjetUlvex::commandeSons(const juce::String& id)
         dire("SOUND SAVED: " + n);
     }
     else if (id == "sndLoad")
-    {
-        if (proc.pisteAudition() >= 0)
-        {
-            proc.gardeAudition();
-            return dire("PATCH KEPT ON TRACK " + juce::String(t + 1));
-        }
-        const int row = sons.getSelectedRow();
-        if (row < 0 || row >= (int)entreesSonsListe.size()) return dire("NO PATCH CHOSEN");
-        const auto& e = entreesSonsListe[(size_t)row];
-        dire(proc.loadSoundEntry(t, e) ? "LOADED ON TRACK " + juce::String(t + 1) + ": " + e.label
-                                       : juce::String("PATCH NOT LOADED"));
-    }
+        chargeChoisi(sons, entreesSonsListe);
     else if (id == "sndPlay")
         notePrete(t);
     else if (id == "sndRename")

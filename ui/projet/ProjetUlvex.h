@@ -115,6 +115,7 @@ private:
     void commandeChanson(const juce::String& id);
     void commandeMidi(const juce::String& id);
     void notePrete(int track);
+    void chargeChoisi(const ListeTextes& liste, const std::vector<SoundEntry>& entrees);
     // A note through the on-screen keyboard after `attenteMs`, released `dureeMs` later or when
     // the window goes.
     void joueNote(int canal, int note, int attenteMs, int dureeMs);
