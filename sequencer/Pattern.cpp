@@ -64,6 +64,14 @@ int largestTrackLength(const Pattern& p)
     return longest;
 }
 
+int trigsDansLongueur(const Track& t)
+{
+    int count = 0;
+    for (int s = 0; s < std::clamp<int>(t.longueur, 0, kMaxSteps); ++s)
+        count += t.steps[(size_t)s].on ? 1 : 0;
+    return count;
+}
+
 float speedMultiplier(int index)
 {
     static constexpr float kSpeeds[7] = {0.25f, 0.5f, 1.0f, 2.0f, 0.75f, 1.5f, 0.125f};

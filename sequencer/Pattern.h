@@ -177,6 +177,8 @@ int conditionN(int cond); // A of A:B
 
 // The longest track of a pattern, in steps (at least 1): the length of the pattern as a whole.
 int largestTrackLength(const Pattern& p);
+// The trigs a track plays: the steps on within its length.
+int trigsDansLongueur(const Track& t);
 
 // Every field brought into its range, as readers and installers require.
 void clampStep(Step& s);

@@ -1,7 +1,8 @@
 #include "Bureau.h"
 
+#include "pelmar/fichiers/EcritureSure.h"
+
 #include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace pelmar
@@ -45,30 +46,28 @@ juce::String encodeChemin(const juce::String& path)
     return out;
 }
 
-// Creates the info file under a name nobody holds yet (O_EXCL: two programs trashing the same
-// name at once never share one), and returns the name, or empty.
+// Writes the info file whole beside the trash's entries, then gives it the first free name by a
+// hard link, which never replaces a file another program created meanwhile; returns that name,
+// or empty.
 juce::String reserveNom(const juce::File& info, const juce::String& nom, const juce::String& contenu)
 {
+    const auto brouillon =
+        info.getChildFile(".ulvex-" + juce::String::toHexString(juce::Random().nextInt64()));
+    if (!ecritTexte(brouillon, contenu)) return {};
     const auto base = juce::File::createFileWithoutCheckingPath("/x/" + nom).getFileNameWithoutExtension();
     const auto extension = juce::File::createFileWithoutCheckingPath("/x/" + nom).getFileExtension();
-    for (int n = 1; n < 10000; ++n)
+    juce::String reserve;
+    for (int n = 1; n < 10000 && reserve.isEmpty(); ++n)
     {
         const auto essai = n == 1 ? nom : base + " " + juce::String(n) + extension;
         const auto chemin = info.getChildFile(essai + ".trashinfo").getFullPathName();
-        const int fd = ::open(chemin.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd < 0)
-        {
-            if (errno == EEXIST) continue;
-            return {};
-        }
-        const auto bytes = contenu.toStdString();
-        const bool ok = ::write(fd, bytes.data(), bytes.size()) == (ssize_t)bytes.size();
-        ::close(fd);
-        if (ok) return essai;
-        ::unlink(chemin.toRawUTF8());
-        return {};
+        if (::link(brouillon.getFullPathName().toRawUTF8(), chemin.toRawUTF8()) == 0)
+            reserve = essai;
+        else if (errno != EEXIST)
+            break;
     }
-    return {};
+    brouillon.deleteFile();
+    return reserve;
 }
 } // namespace
 

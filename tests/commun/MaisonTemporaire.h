@@ -8,21 +8,27 @@ namespace ulvex::test
 {
 
 // A fresh home folder for one test: the presets, sounds and samples folders are made inside it.
-// The previous HOME comes back when the test ends.
+// The previous HOME comes back when the test ends. Another variable naming a folder (such as
+// XDG_DATA_HOME) can be pointed at it instead.
 struct MaisonTemporaire
 {
     juce::TemporaryFile holder;
     juce::File home = holder.getFile();
-    juce::String old = juce::SystemStats::getEnvironmentVariable("HOME", {});
+    const char* variable;
+    juce::String old;
 
-    MaisonTemporaire()
+    explicit MaisonTemporaire(const char* var = "HOME")
+        : variable(var), old(juce::SystemStats::getEnvironmentVariable(var, {}))
     {
         home.createDirectory();
-        setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+        setenv(variable, home.getFullPathName().toRawUTF8(), 1);
     }
     ~MaisonTemporaire()
     {
-        setenv("HOME", old.toRawUTF8(), 1);
+        if (old.isEmpty())
+            unsetenv(variable);
+        else
+            setenv(variable, old.toRawUTF8(), 1);
         home.deleteRecursively();
     }
 };

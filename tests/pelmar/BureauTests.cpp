@@ -1,44 +1,21 @@
+#include "MaisonTemporaire.h"
+
 #include "pelmar/bureau/Bureau.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-namespace
-{
-// A private XDG data folder, so that the user's trash is never touched.
-struct DonneesTemporaires
-{
-    juce::TemporaryFile holder;
-    juce::File racine = holder.getFile();
-    juce::String avant = juce::SystemStats::getEnvironmentVariable("XDG_DATA_HOME", {});
-    DonneesTemporaires()
-    {
-        racine.createDirectory();
-        setenv("XDG_DATA_HOME", racine.getChildFile("data").getFullPathName().toRawUTF8(), 1);
-    }
-    ~DonneesTemporaires()
-    {
-        if (avant.isEmpty())
-            unsetenv("XDG_DATA_HOME");
-        else
-            setenv("XDG_DATA_HOME", avant.toRawUTF8(), 1);
-        racine.deleteRecursively();
-    }
-};
-} // namespace
-
 TEST(Bureau, TrashKeepsOriginAndNeverOverwrites)
 {
-    DonneesTemporaires d;
-    const auto dossier = d.racine.getChildFile("Sons 100%");
+    // A private XDG data folder, so that the user's trash is never touched.
+    ulvex::test::MaisonTemporaire d("XDG_DATA_HOME");
+    const auto dossier = d.home.getChildFile("Sons 100%");
     ASSERT_TRUE(dossier.createDirectory());
     const auto a = dossier.getChildFile("Bell é.xml");
     ASSERT_TRUE(a.replaceWithText("one"));
     ASSERT_TRUE(pelmar::metALaCorbeille(a));
     EXPECT_FALSE(a.exists());
     const auto corbeille = pelmar::dossierCorbeille();
-    EXPECT_EQ(corbeille, d.racine.getChildFile("data/Trash"));
+    EXPECT_EQ(corbeille, d.home.getChildFile("Trash"));
     EXPECT_EQ(corbeille.getChildFile("files/Bell é.xml").loadFileAsString(), "one");
     const auto info = corbeille.getChildFile("info/Bell é.xml.trashinfo").loadFileAsString();
     EXPECT_TRUE(info.startsWith("[Trash Info]\nPath=")) << info;
@@ -51,6 +28,8 @@ TEST(Bureau, TrashKeepsOriginAndNeverOverwrites)
     EXPECT_EQ(corbeille.getChildFile("files/Bell é.xml").loadFileAsString(), "one");
     EXPECT_EQ(corbeille.getChildFile("files/Bell é 2.xml").loadFileAsString(), "two");
     EXPECT_TRUE(corbeille.getChildFile("info/Bell é 2.xml.trashinfo").existsAsFile());
+    EXPECT_EQ(corbeille.getChildFile("info").getNumberOfChildFiles(juce::File::findFiles, "*"), 2)
+        << "no draft left beside the info files";
 
     EXPECT_FALSE(pelmar::metALaCorbeille(dossier.getChildFile("missing.xml")));
     EXPECT_FALSE(pelmar::reveleDossier(dossier.getChildFile("missing"))) << "no folder, no command";

@@ -65,13 +65,6 @@ bool poseChamp(seq::Pattern& p, int masque, uint8_t seq::Track::*champ, int vale
     return change;
 }
 
-int trigsDans(const seq::Track& t)
-{
-    int count = 0;
-    for (int s = 0; s < std::min<int>(t.longueur, seq::kMaxSteps); ++s)
-        count += t.steps[(size_t)s].on ? 1 : 0;
-    return count;
-}
 } // namespace
 
 PlaqueEditor::ContexteMenu PlaqueEditor::contexteDe(const Control* c) const
@@ -199,7 +192,8 @@ juce::PopupMenu PlaqueEditor::construitMenuContexte(const ContexteMenu& m) const
         menu.addItem(
             article(kIdMutePiste, "Mute track " + n, true, proc.getKit().muted[(size_t)t].load() != 0, n));
         juce::PopupMenu motif, euclide, vitesse, toutes, sens, transpose;
-        motif.addSectionHeader("EUCLID  " + juce::String(trigsDans(piste)) + "/" + juce::String(longueur));
+        motif.addSectionHeader("EUCLID  " + juce::String(seq::trigsDansLongueur(piste)) + "/" +
+                               juce::String(longueur));
         for (int k = 1; k <= std::min(longueur, 16); ++k)
             euclide.addItem(article(kIdEuclid + k, juce::String(k) + " hits"));
         motif.addSubMenu("Euclid", euclide);
@@ -228,7 +222,7 @@ juce::PopupMenu PlaqueEditor::construitMenuContexte(const ContexteMenu& m) const
     // 6 to 8: the track's sound, its input and its output.
     if (clePiste)
     {
-        menu.addSubMenu("Sound", menuSons(t));
+        menu.addSubMenu("Sound", menuSons());
         if (MachineRegistry::get(machine).family == MachineFamily::FX)
         {
             const int source = proc.trackSource(t);
@@ -282,7 +276,7 @@ juce::PopupMenu PlaqueEditor::construitMenuContexte(const ContexteMenu& m) const
     return menu;
 }
 
-juce::PopupMenu PlaqueEditor::menuSons(int track) const
+juce::PopupMenu PlaqueEditor::menuSons() const
 {
     juce::PopupMenu menu, mesSons, presets, usine;
     menu.addItem(article(540, "Save sound..."));
@@ -329,7 +323,6 @@ juce::PopupMenu PlaqueEditor::menuSons(int track) const
     menu.addSubMenu("From presets", presets, presets.getNumItems() > 0);
     menu.addSubMenu("Factory", usine);
     menu.addItem(article(541, "Sound browser..."));
-    juce::ignoreUnused(track);
     return menu;
 }
 

@@ -345,7 +345,7 @@ private:
     void ajouteSectionMidi(juce::PopupMenu& menu, const juce::String& control) const;
     void ajouteSectionVerrouMotif(juce::PopupMenu& menu, int slot, int index = -1) const;
     void actionVerrouMotif(int id, int slot, int index = -1);
-    juce::PopupMenu menuSons(int track) const;
+    juce::PopupMenu menuSons() const;
     void chargeSonDuMenu(int source, int index, int track);
     bool actionPas(int id, const ContexteMenu& m);
     bool actionPiste(int id, int track);

@@ -118,19 +118,7 @@ void PlaqueEditor::mouseDown(const juce::MouseEvent& e)
     const juce::String n = c->name;
     if (c->kind == kLed && n.startsWith("ledScale") && modes.bankView < 0)
     {
-        const int page = n.getTrailingIntValue() - 1;
-        const int count = pagesPiste(*copie, piste());
-        if (page < count)
-            modes.shownPage = page;
-        else if (proc.ajoutePagesJusqua(page))
-        {
-            *copie = *proc.getSequencer().snapshot();
-            modes.shownPage = page;
-            const int now = pagesPiste(*copie, piste());
-            flashMessage(page == count ? "+PAGE " + juce::String(page + 1) + "/" + juce::String(now)
-                                       : "+PAGES " + juce::String(count + 1) + "-" + juce::String(page + 1));
-        }
-        if (page < count) flashMessage("PAGE " + juce::String(page + 1) + "/" + juce::String(count));
+        choisitPage(n.getTrailingIntValue() - 1);
         rafraichir();
         return;
     }

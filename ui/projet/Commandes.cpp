@@ -148,7 +148,6 @@ void ProjetUlvex::commandeSons(const juce::String& id)
 void ProjetUlvex::commandeChanson(const juce::String& id)
 {
     auto& g = *grilleChanson;
-    auto& song = proc.getSong();
     g.cadre();
     if (id == "songMode")
     {
@@ -181,7 +180,6 @@ void ProjetUlvex::commandeChanson(const juce::String& id)
     }
     else if (id == "songDel")
         dire(proc.retireLigneChanson(g.ligne) ? "DEL ROW" : "LAST ROW");
-    juce::ignoreUnused(song);
     g.cadre();
     g.repaint();
 }

@@ -26,7 +26,7 @@ void texte(juce::Graphics& g, const juce::String& t, juce::Rectangle<int> r, juc
 }
 } // namespace
 
-std::vector<juce::String> ProjetUlvex::commandesDe(int onglet) const
+const std::vector<juce::String>& ProjetUlvex::commandesDe(int onglet)
 {
     static const std::vector<juce::String> kParOnglet[6] = {
         {"load", "favori", "new", "save", "saveAs", "rename", "presetUp", "presetDown", "saveSound",
@@ -195,8 +195,6 @@ void ProjetUlvex::placeProjet(juce::Rectangle<int> zone)
         bouton(id)->setVisible(true);
     for (auto* c : std::initializer_list<juce::Component*>{&presets, &patchs, &nom})
         c->setVisible(true);
-    // CLOSE stands below the columns, at the bottom right.
-    bouton("close")->setBounds(getWidth() - kMarge - 90, getHeight() - kMarge - 30, 90, 30);
 }
 
 juce::Rectangle<int> ProjetUlvex::caseBanque(int b) const

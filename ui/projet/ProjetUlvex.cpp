@@ -17,15 +17,6 @@ namespace
 {
 const char* const kNomsOnglets[6] = {"PROJECT", "SONG", "SAMPLES", "SOUNDS", "SHORTCUTS", "MIDI"};
 
-// The commands of each tab, in the order of their buttons.
-const std::vector<juce::String> kCommandes[6] = {
-    {"load", "favori", "new", "save", "saveAs", "rename", "presetUp", "presetDown", "saveSound", "playSon",
-     "loadSound", "patchUp", "patchDown"},
-    {"songMode", "songPlay", "songStop", "songIns", "songDup", "songDel"},
-    {"smpRescan", "smpReveal"},
-    {"sndSave", "sndLoad", "sndPlay", "sndRename", "sndDelete"},
-    {"defauts", "dispo"},
-    {"midiLoad", "midiSave", "midiDelete", "midiPickup"}};
 } // namespace
 
 juce::String ProjetUlvex::libelle(const juce::String& id)
@@ -129,8 +120,11 @@ ProjetUlvex::~ProjetUlvex()
 void ProjetUlvex::construitBoutons()
 {
     std::vector<juce::String> tous{"inverser", "close"};
-    for (const auto& liste : kCommandes)
+    for (int onglet = 0; onglet < 6; ++onglet)
+    {
+        const auto& liste = commandesDe(onglet);
         tous.insert(tous.end(), liste.begin(), liste.end());
+    }
     for (const auto& id : tous)
     {
         auto b = std::make_unique<juce::TextButton>(libelle(id));
@@ -234,16 +228,6 @@ void ProjetUlvex::rafraichirListes()
     echantillons.pose(nomsEchantillons);
 }
 
-int coupsDuMotif(const seq::Pattern& p)
-
-{
-    int count = 0;
-    for (const auto& t : p.tracks)
-        for (int s = 0; s < std::min<int>(t.longueur, seq::kMaxSteps); ++s)
-            count += t.steps[(size_t)s].on ? 1 : 0;
-    return count;
-}
-
 void ProjetUlvex::rafraichirCoups()
 {
     const int courant = proc.vue.currentPattern.load();
@@ -251,8 +235,11 @@ void ProjetUlvex::rafraichirCoups()
     {
         const int index = banque * 16 + k;
         // The current pattern is counted on the copy that plays.
-        coupsBanque[(size_t)k] = index == courant ? coupsDuMotif(*proc.getSequencer().latest())
-                                                  : coupsDuMotif(proc.motifStocke(index));
+        const auto motif = index == courant ? *proc.getSequencer().latest() : proc.motifStocke(index);
+        int count = 0;
+        for (const auto& t : motif.tracks)
+            count += seq::trigsDansLongueur(t);
+        coupsBanque[(size_t)k] = count;
     }
 }
 
@@ -290,11 +277,6 @@ void ProjetUlvex::choisitMotif(int key)
     if (auto* p = proc.parameters().getParameter(ParamIds::patternSelect))
         p->setValueNotifyingHost(p->convertTo0to1((float)index));
     dire("PATTERN " + ParamIds::patternLabel(index));
-}
-
-juce::String ProjetUlvex::nomSelectionne(const ListeTextes& liste) const
-{
-    return liste.texteChoisi();
 }
 
 void ProjetUlvex::notePrete(int track)
@@ -373,7 +355,8 @@ void ProjetUlvex::commande(const juce::String& id)
         resized();
         repaint();
     }
-    else if (std::find(kCommandes[0].begin(), kCommandes[0].end(), id) != kCommandes[0].end())
+    else if (const auto& projet = commandesDe(kProjet);
+             std::find(projet.begin(), projet.end(), id) != projet.end())
         commandeProjet(id);
     else if (id.startsWith("song"))
         commandeChanson(id);

@@ -100,10 +100,10 @@ public:
 private:
     void timerCallback() override;
     void construitBoutons();
-    void placeOnglet();
     void placeProjet(juce::Rectangle<int> zone);
     void placeContenu(juce::Rectangle<int> zone);
-    std::vector<juce::String> commandesDe(int onglet) const;
+    // The commands of each tab, in the order of their buttons.
+    static const std::vector<juce::String>& commandesDe(int onglet);
     void peintProjet(juce::Graphics& g);
     void peintSamples(juce::Graphics& g);
     void peintSons(juce::Graphics& g);
@@ -120,8 +120,6 @@ private:
     // the window goes.
     void joueNote(int canal, int note, int attenteMs, int dureeMs);
     std::vector<std::pair<int, int>> notesTenues;
-    juce::String nomSelectionne(const ListeTextes& liste) const;
-    std::vector<SoundEntry> entreesSons() const;
     void clicSon(ListeTextes& liste, int row, bool doubleClic);
     void clicEchantillon(int row);
     void clicBanqueSamples(int row);
