@@ -57,6 +57,9 @@ public:
 
     // What the keys, knobs and step keys of the faceplate call (message thread).
     virtual void transportLocal(bool play) = 0;
+    // The local link between instances: true when it is on afterwards.
+    virtual bool setLink(bool on) = 0;
+    virtual bool lienActif() const = 0;
     virtual void setTrackMuted(int track, bool muted) = 0;
     virtual bool editeMotif(const std::function<bool(seq::Pattern&)>& edit) = 0;
     // A stored pattern (the current one as it plays), and a whole pattern put into the bank.

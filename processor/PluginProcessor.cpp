@@ -62,7 +62,10 @@ UlvexAudioProcessor::UlvexAudioProcessor() : AudioProcessor(busLayout())
         std::make_unique<seq::Pattern>(banqueMotifs.motifs[(size_t)vue.currentPattern.load()]), false, false);
 
     setAutoService(true);
+    sequencer.localPlay.store(false);
+    sequencer.scheduledStart.store(0);
     keyboardState.addListener(this);
+    installeRappelLien();
     if (raccourcisDuDisque)
     {
         chargeRaccourcis();
@@ -80,6 +83,7 @@ UlvexAudioProcessor::UlvexAudioProcessor() : AudioProcessor(busLayout())
 
 UlvexAudioProcessor::~UlvexAudioProcessor()
 {
+    patternLink.arreter();
     horlogeDeSecours.reset();
     annonceAppareils.reset();
     keyboardState.removeListener(this);

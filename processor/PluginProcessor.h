@@ -26,6 +26,7 @@
 #include "processor/profils/ProfilsMidi.h"
 #include "processor/raccourcis/TableRaccourcis.h"
 #include "processor/historique/Historique.h"
+#include "processor/lien/PatternLink.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -112,6 +113,17 @@ public:
 
     // Patterns and transport (message thread).
     void transportLocal(bool play) override;
+
+    // Tempo sync (message thread unless stated). The local link between instances on this computer:
+    bool setLink(bool on) override;
+    bool lienActif() const override { return patternLink.actif(); }
+    void serviceLink();
+    lien::PatternLink& lienLocal() { return patternLink; }
+    int messagesLienEnvoyes() const { return lienEnvoyes; }
+    // Whether a plug-in host runs this processor (not the standalone application).
+    bool estHeberge() const;
+    // The clock of scheduled starts, in nanoseconds (any thread).
+    static int64_t maintenantNs() { return seq::Sequencer::nowNs(); }
     const seq::Pattern& storedPattern(int index) const { return banqueMotifs.at(index); }
     // Stores a pattern into the bank; the current one is also installed for playback.
     void setPatternAt(int index, const seq::Pattern& pattern) override;
@@ -553,6 +565,16 @@ private:
     bool ranPreviousBlock = false;
 
     bool autoService = true;
+    // The local link and what it last sent (or took from a peer, so nothing echoes back).
+    lien::PatternLink patternLink;
+    int dernierMotifEnvoye = -1;
+    float dernierTempoEnvoye = 0.0f;
+    int lienEnvoyes = 0;
+    void installeRappelLien();
+    int motifLocalPourLien() const;
+    void prendMotifRecu(bool chanson, int local, bool& recu);
+    void prendTempoRecu(bool& recu);
+    void prendTransportRecu(bool chanson, bool& recu);
     // The standalone application's clock when no audio device runs it.
     std::unique_ptr<HorlogeDeSecours> horlogeDeSecours;
     std::unique_ptr<AnnonceAppareils> annonceAppareils; // the standalone's MIDI device names

@@ -241,6 +241,7 @@ void UlvexAudioProcessor::getStateInformation(juce::MemoryBlock& dest)
     const juce::ScopedLock etat(verrouEtat);
     if (auto xml = buildStateXml())
     {
+        if (patternLink.actif()) xml->setAttribute("link", 1);
         if (vue.facadeCreee.load()) xml->setAttribute("facade", 1);
         copyXmlToBinary(*xml, dest);
     }
@@ -253,6 +254,7 @@ void UlvexAudioProcessor::setStateInformation(const void* data, int size)
     {
         const juce::ScopedLock etat(verrouEtat);
         applyStateXml(*xml, false);
+        setLink(xml->getIntAttribute("link", 0) != 0);
         vue.facadeCreee.store(xml->getIntAttribute("facade", 0) != 0);
     }
 }

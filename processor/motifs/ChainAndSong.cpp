@@ -67,14 +67,22 @@ void UlvexAudioProcessor::joueChansonDepuis(int row)
 
 void UlvexAudioProcessor::transportLocal(bool play)
 {
+    // With the local link on, a start is set 80 ms ahead so that every instance can start with it.
+    const bool lien = patternLink.actif() && !estHeberge();
+    const int64_t depart = play && lien ? maintenantNs() + 80'000'000 : 0;
+    if (depart != 0) sequencer.scheduledStart.store(depart);
     if (vue.songMode.load())
-    {
         setSongPlaying(play);
-        if (play) serviceSong();
-        return;
+    else
+    {
+        if (!play) sequencer.scheduledStart.store(0);
+        sequencer.localPlay.store(play);
     }
-    if (!play) sequencer.scheduledStart.store(0);
-    sequencer.localPlay.store(play);
+    if (play && vue.songMode.load()) serviceSong();
+    if (!lien) return;
+    const juce::ScopedLock etat(verrouEtat);
+    serviceLink();
+    patternLink.envoyerTransport(play, depart);
 }
 
 void UlvexAudioProcessor::serviceSong()

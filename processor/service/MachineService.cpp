@@ -14,6 +14,7 @@ void UlvexAudioProcessor::timerCallback()
     serviceChain();
     serviceRecording();
     serviceMidiLearn();
+    serviceLink();
     serviceHistorique(-1.0);
 }
 

@@ -4,6 +4,7 @@
 #include "processor/parametres/ParamLayout.h"
 #include "ui/plaque/PlaqueEditor.h"
 #include "FaceTest.h"
+#include "MaisonTemporaire.h"
 
 #include <gtest/gtest.h>
 
@@ -826,4 +827,32 @@ TEST(FaceplateCommands, UndoIsOfferedInsideAGestureAndNamesAnotherPattern)
     f.editor.keyPressed(juce::KeyPress('z', kCmd, 'z'));
     EXPECT_EQ(f.message(), "UNDO A1");
     EXPECT_FALSE(f.p.storedPattern(0).tracks[0].steps[3].on);
+}
+
+TEST(FaceplateBar, TheLinkKeySwitchesTheLocalLink)
+{
+    test::MaisonTemporaire maison;
+    Face f;
+    auto* lien = f.editor.boutonBarre("barLink");
+    lien->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(f.message(), "LINK ON");
+    EXPECT_TRUE(f.p.lienActif());
+    f.editor.rafraichirBarre();
+    EXPECT_TRUE(lien->getToggleState());
+    lien->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(f.message(), "LINK OFF");
+    EXPECT_FALSE(f.p.lienActif());
+
+    // The link folder cannot be made: a file stands where it should be.
+    const auto dossier = lien::PatternLink::dossierParDefaut();
+    dossier.getParentDirectory().createDirectory();
+    ASSERT_TRUE(dossier.replaceWithText("in the way"));
+    lien->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(f.message(), "LINK ERROR");
+    EXPECT_FALSE(f.p.lienActif());
+    f.editor.rafraichirBarre();
+    EXPECT_FALSE(lien->getToggleState());
 }

@@ -74,8 +74,6 @@ void PlaqueEditor::construitBarre()
     for (auto* name : {"barMode", "barLink", "barAll", "barEtendue"})
         boutonBarre(name)->setClickingTogglesState(false);
 
-    auto unavailable = [this](const juce::String& message)
-    { return [this, message] { flashMessage(message); }; };
     boutonBarre("barTheme")->onClick = [this] { setDark(!dark); };
     boutonBarre("barPatPrev")->onClick = [this] { proc.motifPas(-1); };
     boutonBarre("barPatNext")->onClick = [this] { proc.motifPas(1); };
@@ -108,8 +106,21 @@ void PlaqueEditor::construitBarre()
     boutonBarre("barReload")->onClick = [this] { rechargePreset(); };
     boutonBarre("barUndo")->onClick = [this] { annuleOuRetablit(false); };
     boutonBarre("barRedo")->onClick = [this] { annuleOuRetablit(true); };
-    // Link arrives with its own subsystem.
-    boutonBarre("barLink")->onClick = unavailable("LINK ERROR");
+    boutonBarre("barLink")->onClick = [this]
+    {
+        if (proc.lienActif())
+        {
+            proc.setLink(false);
+            flashMessage("LINK OFF");
+        }
+        else if (proc.setLink(true))
+            flashMessage("LINK ON");
+        else
+        {
+            proc.setLink(false);
+            flashMessage("LINK ERROR");
+        }
+    };
     boutonBarre("barProject")->onClick = [this] { basculeProjet(); };
 
     const auto centre = juce::Justification::centred;
@@ -231,6 +242,7 @@ void PlaqueEditor::placeBarre()
 void PlaqueEditor::rafraichirBarre()
 {
     allumerBouton(boutonBarre("barAll"), proc.vue.toutesPistes.load());
+    allumerBouton(boutonBarre("barLink"), proc.lienActif());
     allumerBouton(boutonBarre("barMode"), clearMode);
     boutonBarre("barMode")->setButtonText(clearMode ? "CLEAR" : "RANDOM");
     boutonBarre("barEtendue")->setButtonText(scopeTrack ? "TRACK" : "PAGE");
