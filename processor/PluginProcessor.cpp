@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "engine/MachineRegistry.h"
+#include "pelmar/autonome/HoteStandalone.h"
 
 namespace ulvex
 {
@@ -66,6 +67,8 @@ UlvexAudioProcessor::UlvexAudioProcessor() : AudioProcessor(busLayout())
     sequencer.scheduledStart.store(0);
     keyboardState.addListener(this);
     installeRappelLien();
+    synchro.autonome = wrapperType == wrapperType_Standalone;
+    prepareHoteStandalone(); // here, on the message thread: devices prepare from threads of their own
     if (raccourcisDuDisque)
     {
         chargeRaccourcis();
@@ -84,6 +87,7 @@ UlvexAudioProcessor::UlvexAudioProcessor() : AudioProcessor(busLayout())
 UlvexAudioProcessor::~UlvexAudioProcessor()
 {
     patternLink.arreter();
+    pelmar::hoteStandalone().oublieProcesseur(this);
     horlogeDeSecours.reset();
     annonceAppareils.reset();
     keyboardState.removeListener(this);

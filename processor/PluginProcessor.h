@@ -10,6 +10,7 @@
 #include "processor/motifs/BanqueMotifs.h"
 #include "processor/midi/KeyboardQueue.h"
 #include "processor/parametres/ParamLayout.h"
+#include "processor/synchro/EchangeTempo.h"
 #include "processor/synchro/Synchro.h"
 #include "processor/motifs/SonCommun.h"
 #include "processor/etat/StateXml.h"
@@ -120,6 +121,13 @@ public:
     void serviceLink();
     lien::PatternLink& lienLocal() { return patternLink; }
     int messagesLienEnvoyes() const { return lienEnvoyes; }
+    // Ableton Link, in the standalone application only (elsewhere switching it does nothing).
+    void setAblLink(bool on);
+    bool ablActif() const { return synchro.ablActif.load(); }
+    int nombrePairs() const { return synchro.linkSync.numPeers(); }
+    void servirAblLink();
+    // The standalone application's options menu reaches Link through these callbacks.
+    void prepareHoteStandalone();
     // Whether a plug-in host runs this processor (not the standalone application).
     bool estHeberge() const;
     // The clock of scheduled starts, in nanoseconds (any thread).
@@ -482,6 +490,7 @@ private:
     Kit kit;
     seq::Sequencer sequencer;
     Synchro synchro;
+    EchangeTempo echangeTempo;
     double sampleRate = 48000.0;
     int preparedBlockSize = 512;
 

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(g++ make cmake ninja-build pkg-config ccache
           juce-modules-source ableton-link-dev libasio-dev
           libgtest-dev libbenchmark-dev fonts-jetbrains-mono fonts-liberation2
-          xvfb xauth imagemagick lilv-utils clang)
+          xvfb xauth imagemagick lilv-utils clang iproute2)
 
 missing=()
 for p in "${packages[@]}"; do

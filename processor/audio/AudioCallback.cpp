@@ -12,6 +12,7 @@ void UlvexAudioProcessor::prepareToPlay(double rate, int hostBlockSize)
     preparedBlockSize = std::max(hostBlockSize, 8192);
     kit.prepare(sampleRate, preparedBlockSize);
     sequencer.prepare(sampleRate, preparedBlockSize);
+    synchro.linkSync.prepare(sampleRate, hostBlockSize);
     keyboardState.reset();
     transposeLock.fill(0);
     for (auto& a : arps)
@@ -36,7 +37,8 @@ void UlvexAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     bloc.numSamples = buffer.getNumSamples();
     if (bloc.numSamples <= 0 || buffer.getNumChannels() < 2) return;
 
-    const auto tete = synchro.choisisTeteLecture(getPlayHead(), sequencer, vue);
+    const auto tete =
+        synchro.choisisTeteLecture(getPlayHead(), sequencer, vue, {bloc.numSamples, sampleRate});
     for (auto& t : kit.tracks)
         t.beginBlock();
     lanceSequenceur(bloc, tete);

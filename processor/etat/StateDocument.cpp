@@ -242,6 +242,7 @@ void UlvexAudioProcessor::getStateInformation(juce::MemoryBlock& dest)
     if (auto xml = buildStateXml())
     {
         if (patternLink.actif()) xml->setAttribute("link", 1);
+        if (ablActif()) xml->setAttribute("abl", 1);
         if (vue.facadeCreee.load()) xml->setAttribute("facade", 1);
         copyXmlToBinary(*xml, dest);
     }
@@ -255,6 +256,7 @@ void UlvexAudioProcessor::setStateInformation(const void* data, int size)
         const juce::ScopedLock etat(verrouEtat);
         applyStateXml(*xml, false);
         setLink(xml->getIntAttribute("link", 0) != 0);
+        if (const bool abl = xml->getIntAttribute("abl", 0) != 0; abl != ablActif()) setAblLink(abl);
         vue.facadeCreee.store(xml->getIntAttribute("facade", 0) != 0);
     }
 }

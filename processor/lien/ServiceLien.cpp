@@ -55,6 +55,7 @@ int UlvexAudioProcessor::motifLocalPourLien() const
 
 void UlvexAudioProcessor::serviceLink()
 {
+    servirAblLink();
     if (!patternLink.actif()) return;
     const bool chanson = vue.songMode.load();
     const int local = motifLocalPourLien();

@@ -1,24 +1,45 @@
 #pragma once
 
 #include "processor/EtatPublie.h"
+#include "processor/synchro/DepartLink.h"
+#include "processor/synchro/LinkSync.h"
+#include "processor/synchro/TeteLink.h"
 #include "sequencer/Sequencer.h"
 #include "sequencer/TeteLecture.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
 #include <optional>
 
 namespace ulvex
 {
 
-// Which clock the sequencer follows in a block (audio thread). Today the host's play head, read
-// into the sequencer's plain form; the Link play head and the local instance link join here.
+// Which clock the sequencer follows in a block (audio thread): the host's play head inside a
+// plug-in host; Link's timeline when Link is on in the standalone application; otherwise the
+// local transport.
 class Synchro
 {
 public:
-    // The clock for this block, or none; publishes the host's tempo when it gives one.
+    struct Bloc
+    {
+        int numSamples = 0;
+        double sampleRate = 48000.0;
+    };
+    // The clock for this block, or none; publishes the tempo of the play head in use (0 for none).
     std::optional<seq::TeteLecture> choisisTeteLecture(juce::AudioPlayHead* hote, seq::Sequencer& sequencer,
-                                                       EtatPublie& vue);
+                                                       EtatPublie& vue, Bloc bloc);
+
+    LinkSync linkSync;
+    std::atomic<bool> ablActif{false};         // the user's choice
+    bool autonome = false;                     // the standalone application (set once at construction)
+    std::atomic<double> dernierTempoLink{0.0}; // written by the audio thread
+
+private:
+    juce::AudioPlayHead* teteLink(seq::Sequencer& sequencer, Bloc bloc);
+
+    TeteLink tete;
+    DepartLink depart;
 };
 
 } // namespace ulvex
