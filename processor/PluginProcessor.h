@@ -180,6 +180,8 @@ public:
     bool loadPresetFile(const juce::File& file, bool clearHolds);
     bool loadPreset(const juce::String& name, bool clearHolds) override;
     void retiensDernierPreset(const juce::File& file);
+    // The standalone's "Reset to default state": this processor's first editor keeps the defaults.
+    void renonceDernierPreset() { dernierPresetRepris = true; }
     bool chargeDernierPreset();
     void nouveauPreset() override;
     bool reloadCurrentPreset() override;

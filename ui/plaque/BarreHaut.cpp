@@ -173,8 +173,19 @@ void PlaqueEditor::placeBarre()
 {
     const float b = barScale;
     const int w = getWidth();
-    // Right end first: the theme button and the version label.
+    // Right end first: the window controls (standalone), the theme button and the version label.
     float right = (float)w;
+    if (controlesFenetre != nullptr)
+    {
+        const float cell = std::min(120.0f * b, right);
+        right -= cell;
+        // Laid out in its own units (its zones are fixed there) and scaled like every bar item.
+        controlesFenetre->setTransform({});
+        controlesFenetre->setBounds(0, 0, (int)std::lround(cell / std::max(b, 0.01f)), 44);
+        controlesFenetre->setTransform(juce::AffineTransform::scale(b).translated(right, 0.0f));
+        controlesFenetre->setVisible(cell > 0.0f);
+        right = std::max(0.0f, right - 6.0f * b);
+    }
     auto* theme = boutonBarre("barTheme");
     const float themeCell = std::min(80.0f * b, right);
     right -= themeCell;

@@ -1,5 +1,7 @@
 #include "PlaqueEditor.h"
 
+#include "pelmar/autonome/HoteStandalone.h"
+
 #include "Marques.h"
 #include "PanelData.h"
 
@@ -30,6 +32,12 @@ PlaqueEditor::PlaqueEditor(InterfacePlaque& p) : juce::AudioProcessorEditor(p.pr
     if (juce::JUCEApplicationBase::isStandaloneApp())
         juce::LookAndFeel::setDefaultLookAndFeel(&lookReglages());
     construitBarre();
+    // An installed close callback is the sign of the standalone window, which has no title bar.
+    if (pelmar::hoteStandalone().fermerFenetre)
+    {
+        controlesFenetre = std::make_unique<pelmar::ControlesFenetre>();
+        addAndMakeVisible(*controlesFenetre);
+    }
     addMouseListener(&marqueurGestes, true);
     setResizable(true, true);
     setResizeLimits(kMinW, kMinH, kMaxW, kMaxH);
@@ -104,7 +112,8 @@ void BoutonBarre::mouseUp(const juce::MouseEvent& e)
 void PlaqueEditor::resized()
 {
     const int w = getWidth(), h = getHeight();
-    barScale = std::min(1.0f, (float)w / (float)kOpenW);
+    // The standalone's bar also holds the window controls: it is measured against a wider window.
+    barScale = std::min(1.0f, (float)w / (controlesFenetre != nullptr ? 1538.0f : (float)kOpenW));
     barH = std::min(h, (int)std::lround(44.0f * barScale));
     scale = std::min((float)(h - barH) / (float)kPanelH, (float)w / (float)kPanelW);
     const float pw = std::round((float)kPanelW * scale), ph = std::round((float)kPanelH * scale);

@@ -8,6 +8,7 @@
 #include "ui/lcd/Ecran.h"
 #include "ui/look/LookOption.h"
 #include "ui/look/LookUlvex.h"
+#include "pelmar/autonome/ControlesFenetre.h"
 #include "processor/sons/Sons.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -376,6 +377,8 @@ private:
     bool toucheLiee(const juce::KeyPress& key);
     void relacheTouchesLiees(bool toutes);
     juce::ComponentDragger deplaceFenetre; // the standalone window, by its top bar
+    // The standalone window's own controls; none inside a plug-in host.
+    std::unique_ptr<pelmar::ControlesFenetre> controlesFenetre;
     int hovered = -1;
     bool reloadSurvol = false, reloadPresse = false;
     bool firstPaint = true;

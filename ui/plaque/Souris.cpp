@@ -80,7 +80,7 @@ void PlaqueEditor::mouseDown(const juce::MouseEvent& e)
             ouvreMenu(construitMenuPresets(), [this](int id) { actionPresets(id); });
             return;
         }
-        if (juce::JUCEApplicationBase::isStandaloneApp())
+        if (controlesFenetre != nullptr)
             if (auto* window = getTopLevelComponent()) deplaceFenetre.startDraggingComponent(window, e);
         return;
     }
@@ -146,7 +146,7 @@ void PlaqueEditor::mouseDrag(const juce::MouseEvent& e)
 {
     if (e.mouseDownPosition.y < (float)barH)
     {
-        if (juce::JUCEApplicationBase::isStandaloneApp())
+        if (controlesFenetre != nullptr)
             if (auto* window = getTopLevelComponent()) deplaceFenetre.dragComponent(window, e, nullptr);
         return;
     }

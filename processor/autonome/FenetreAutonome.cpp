@@ -1,0 +1,283 @@
+#include "FenetreAutonome.h"
+
+#include "pelmar/autonome/HoteStandalone.h"
+#include "pelmar/fichiers/EcritureSure.h"
+#include "pelmar/fichiers/FichierOrdinaire.h"
+#include "processor/PluginProcessor.h"
+
+namespace ulvex
+{
+
+juce::Rectangle<int> placeFenetre(int x, int y, int largeur, int hauteur, juce::Rectangle<int> zoneEcran,
+                                  juce::Rectangle<int> zonePrincipale)
+{
+    constexpr int non = StandaloneFilterWindow::kNonPlace;
+    if (x != non && y != non)
+        return {
+            juce::jlimit(zoneEcran.getX(), std::max(zoneEcran.getX(), zoneEcran.getRight() - largeur), x),
+            juce::jlimit(zoneEcran.getY(), std::max(zoneEcran.getY(), zoneEcran.getBottom() - hauteur), y),
+            largeur, hauteur};
+    return {zonePrincipale.getCentreX() - largeur / 2, zonePrincipale.getCentreY() - hauteur / 2, largeur,
+            hauteur};
+}
+
+juce::PopupMenu construitMenuOptions()
+{
+    juce::PopupMenu m;
+    m.addItem(1, TRANS("Audio/MIDI Settings..."));
+    m.addSeparator();
+    m.addItem(2, TRANS("Save current state..."));
+    m.addItem(3, TRANS("Load a saved state..."));
+    m.addSeparator();
+    m.addItem(4, TRANS("Reset to default state"));
+    const auto& hote = pelmar::hoteStandalone();
+    if (hote.linkDisponible && hote.linkDisponible() && hote.linkActif)
+    {
+        m.addSeparator();
+        const bool on = hote.linkActif();
+        const juce::String pairs =
+            on && hote.nombrePairs ? " (" + juce::String(hote.nombrePairs()) + " peer(s))" : juce::String();
+        m.addItem(5, "Ableton Link sync" + pairs, true, on);
+    }
+    return m;
+}
+
+// Shows the processor's editor and follows its size; no notice bar above it.
+class StandaloneFilterWindow::Contenu : public juce::Component, private juce::ComponentListener
+{
+public:
+    explicit Contenu(juce::AudioProcessor& processor)
+    {
+        editeur.reset(processor.hasEditor() ? processor.createEditorIfNeeded()
+                                            : new juce::GenericAudioProcessorEditor(processor));
+        if (editeur == nullptr) editeur = std::make_unique<juce::GenericAudioProcessorEditor>(processor);
+        addAndMakeVisible(*editeur);
+        editeur->addComponentListener(this);
+        setSize(editeur->getWidth(), editeur->getHeight());
+    }
+    ~Contenu() override
+    {
+        editeur->removeComponentListener(this);
+        if (auto* p = editeur->getAudioProcessor()) p->editorBeingDeleted(editeur.get());
+    }
+    juce::AudioProcessorEditor* editeurAffiche() const { return editeur.get(); }
+    void resized() override { editeur->setBounds(getLocalBounds()); }
+
+private:
+    void componentMovedOrResized(juce::Component&, bool, bool wasResized) override
+    {
+        if (wasResized) setSize(editeur->getWidth(), editeur->getHeight());
+    }
+    std::unique_ptr<juce::AudioProcessorEditor> editeur;
+};
+
+void StandaloneFilterWindow::Contraintes::checkBounds(juce::Rectangle<int>& bounds,
+                                                      const juce::Rectangle<int>& previous,
+                                                      const juce::Rectangle<int>& limits, bool top, bool left,
+                                                      bool bottom, bool right)
+{
+    auto* contenu = fenetre != nullptr ? dynamic_cast<Contenu*>(fenetre->getContentComponent()) : nullptr;
+    auto* editeur = contenu != nullptr ? contenu->editeurAffiche() : nullptr;
+    auto* limites = editeur != nullptr ? editeur->getConstrainer() : nullptr;
+    if (limites == nullptr)
+    {
+        ComponentBoundsConstrainer::checkBounds(bounds, previous, limits, top, left, bottom, right);
+        return;
+    }
+    const auto bord = fenetre->getContentComponentBorder();
+    auto interieur = bord.subtractedFrom(bounds);
+    limites->checkBounds(interieur, bord.subtractedFrom(previous), limits, top, left, bottom, right);
+    bounds = bord.addedTo(interieur);
+}
+
+StandaloneFilterWindow::StandaloneFilterWindow(const juce::String& title, juce::Colour fond,
+                                               juce::PropertySet* settings, bool takeOwnershipOfSettings,
+                                               bool surLeBureau)
+    : DocumentWindow(title, fond, 0, surLeBureau)
+{
+    setUsingNativeTitleBar(false);
+    setTitleBarHeight(0);
+    setTitleBarButtonsRequired(0, false);
+    contraintes.fenetre = this;
+    setConstrainer(&contraintes);
+    installerCrochets();
+
+    // No preferred device, no fixed channels, MIDI inputs not opened by themselves.
+    pluginHolder = std::make_unique<juce::StandalonePluginHolder>(
+        settings, takeOwnershipOfSettings, juce::String(), nullptr,
+        juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
+    metContenu();
+
+    int x = kNonPlace, y = kNonPlace;
+    if (auto* props = pluginHolder->settings.get())
+    {
+        x = props->getIntValue("windowX", kNonPlace);
+        y = props->getIntValue("windowY", kNonPlace);
+    }
+    const auto& ecrans = juce::Desktop::getInstance().getDisplays();
+    const auto* principal = ecrans.getPrimaryDisplay();
+    const auto zonePrincipale =
+        principal != nullptr ? principal->userArea : juce::Rectangle<int>(0, 0, 1280, 800);
+    const auto* sien = ecrans.getDisplayForRect({x, y, getWidth(), getHeight()});
+    setBounds(placeFenetre(x, y, getWidth(), getHeight(), sien != nullptr ? sien->userArea : zonePrincipale,
+                           zonePrincipale));
+}
+
+StandaloneFilterWindow::~StandaloneFilterWindow()
+{
+    pelmar::hoteStandalone().vide();
+    if (auto* props = pluginHolder->settings.get())
+    {
+        props->setValue("windowX", getX());
+        props->setValue("windowY", getY());
+    }
+    pluginHolder->stopPlaying();
+    clearContentComponent();
+    pluginHolder = nullptr;
+}
+
+void StandaloneFilterWindow::installerCrochets()
+{
+    auto& hote = pelmar::hoteStandalone();
+    juce::Component::SafePointer<StandaloneFilterWindow> moi(this);
+    hote.ouvrirOptions = [moi](juce::Component* anchor)
+    {
+        if (moi != nullptr) moi->montrerMenuOptions(anchor);
+    };
+    hote.reduireFenetre = [moi]
+    {
+        if (moi != nullptr) moi->setMinimised(true);
+    };
+    hote.fermerFenetre = [moi]
+    {
+        if (moi != nullptr) moi->closeButtonPressed();
+    };
+}
+
+void StandaloneFilterWindow::metContenu()
+{
+    auto* processor = getAudioProcessor();
+    if (processor == nullptr) return;
+    auto* contenu = new Contenu(*processor);
+    setContentOwned(contenu, true);
+    if (auto* editeur = contenu->editeurAffiche()) setResizable(editeur->isResizable(), false);
+}
+
+void StandaloneFilterWindow::montrerMenuOptions(juce::Component* anchor)
+{
+    auto menu = construitMenuOptions();
+    menu.setLookAndFeel(&look);
+    juce::Component::SafePointer<StandaloneFilterWindow> moi(this);
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(anchor),
+                       [moi](int id)
+                       {
+                           if (moi != nullptr && id != 0) moi->handleMenuResult(id);
+                       });
+}
+
+void StandaloneFilterWindow::handleMenuResult(int id)
+{
+    auto& hote = pelmar::hoteStandalone();
+    switch (id)
+    {
+    case 1:
+        pluginHolder->showAudioSettingsDialog();
+        break;
+    case 2:
+        sauveEtat();
+        break;
+    case 3:
+        chargeEtat();
+        break;
+    case 4:
+        resetToDefaultState();
+        break;
+    case 5:
+        if (hote.basculerLink && hote.linkActif) hote.basculerLink(!hote.linkActif());
+        break;
+    default:
+        break;
+    }
+}
+
+void StandaloneFilterWindow::resetToDefaultState()
+{
+    pluginHolder->stopPlaying();
+    clearContentComponent();
+    pluginHolder->deletePlugin();
+    if (auto* props = pluginHolder->settings.get()) props->removeValue("filterState");
+    pluginHolder->createPlugin();
+    // The default state, not the last preset: the new processor's first editor leaves it alone.
+    if (auto* ulvex = dynamic_cast<UlvexAudioProcessor*>(getAudioProcessor())) ulvex->renonceDernierPreset();
+    metContenu();
+    pluginHolder->startPlaying();
+}
+
+void StandaloneFilterWindow::closeButtonPressed()
+{
+    pluginHolder->savePluginState();
+    juce::JUCEApplicationBase::quit();
+}
+
+juce::File StandaloneFilterWindow::dernierFichier() const
+{
+    juce::File f;
+    if (auto* props = pluginHolder->settings.get())
+    {
+        const auto chemin = props->getValue("lastStateFile");
+        if (juce::File::isAbsolutePath(chemin)) f = juce::File(chemin);
+    }
+    return f == juce::File() ? juce::File::getSpecialLocation(juce::File::userDocumentsDirectory) : f;
+}
+
+void StandaloneFilterWindow::sauveEtat()
+{
+    choix = std::make_unique<juce::FileChooser>(TRANS("Save current state"), dernierFichier(), "*");
+    const int drapeaux = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                         juce::FileBrowserComponent::warnAboutOverwriting;
+    juce::Component::SafePointer<StandaloneFilterWindow> moi(this);
+    choix->launchAsync(drapeaux,
+                       [moi](const juce::FileChooser& fc)
+                       {
+                           const auto fichier = fc.getResult();
+                           if (moi == nullptr || fichier == juce::File()) return;
+                           if (auto* props = moi->pluginHolder->settings.get())
+                               props->setValue("lastStateFile", fichier.getFullPathName());
+                           juce::MemoryBlock data;
+                           if (auto* p = moi->getAudioProcessor()) p->getStateInformation(data);
+                           // Written beside and moved into place: a failed write keeps the old file.
+                           if (!pelmar::ecritFichier(fichier, data.getData(), data.getSize()))
+                               juce::AlertWindow::showMessageBoxAsync(
+                                   juce::MessageBoxIconType::WarningIcon, TRANS("Error whilst saving"),
+                                   TRANS("Couldn't write to the specified file!"));
+                       });
+}
+
+void StandaloneFilterWindow::chargeEtat()
+{
+    choix = std::make_unique<juce::FileChooser>(TRANS("Load a saved state"), dernierFichier(), "*");
+    const int drapeaux = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    juce::Component::SafePointer<StandaloneFilterWindow> moi(this);
+    choix->launchAsync(
+        drapeaux,
+        [moi](const juce::FileChooser& fc)
+        {
+            const auto fichier = fc.getResult();
+            if (moi == nullptr || fichier == juce::File()) return;
+            if (auto* props = moi->pluginHolder->settings.get())
+                props->setValue("lastStateFile", fichier.getFullPathName());
+            // A state file is a few megabytes at most; anything else is not one.
+            constexpr juce::int64 kPlusGrand = 64 * 1024 * 1024;
+            juce::MemoryBlock data;
+            const bool lu = pelmar::fichierOrdinaire(fichier) && fichier.getSize() <= kPlusGrand &&
+                            fichier.loadFileAsData(data);
+            if (lu && moi->getAudioProcessor() != nullptr)
+                moi->getAudioProcessor()->setStateInformation(data.getData(), (int)data.getSize());
+            else
+                juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
+                                                       TRANS("Error whilst loading"),
+                                                       TRANS("Couldn't read from the specified file!"));
+        });
+}
+
+} // namespace ulvex

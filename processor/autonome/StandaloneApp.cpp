@@ -1,0 +1,83 @@
+#include "processor/autonome/FenetreAutonome.h"
+#include "ui/look/LookReglages.h"
+
+// The standalone application: the framework's application object around the instrument, with the
+// program's own borderless window.
+
+namespace ulvex
+{
+
+class StandaloneApp : public juce::JUCEApplication
+{
+public:
+    StandaloneApp()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "ULVEX";
+        options.filenameSuffix = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+        options.folderName = "";
+        proprietes.setStorageParameters(options);
+    }
+
+    const juce::String getApplicationName() override { return "ULVEX"; }
+    const juce::String getApplicationVersion() override { return "1.0.0"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted(const juce::String&) override {}
+
+    void initialise(const juce::String&) override
+    {
+        // Every dialog of the application takes the program's dialog look.
+        juce::LookAndFeel::setDefaultLookAndFeel(&ui::lookReglages());
+        auto* settings = proprietes.getUserSettings();
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        {
+            // No display: the instrument still runs, without a window.
+            holder = std::make_unique<juce::StandalonePluginHolder>(
+                settings, false, juce::String(), nullptr,
+                juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
+            return;
+        }
+        const auto fond =
+            juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
+        fenetre = std::make_unique<StandaloneFilterWindow>(getApplicationName(), fond, settings, false);
+        fenetre->setVisible(true);
+    }
+
+    void shutdown() override
+    {
+        fenetre = nullptr;
+        holder = nullptr;
+        proprietes.saveIfNeeded();
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (holder != nullptr) holder->savePluginState();
+        if (fenetre != nullptr) fenetre->getPluginHolder()->savePluginState();
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            juce::Timer::callAfterDelay(100,
+                                        []
+                                        {
+                                            if (auto* app = JUCEApplicationBase::getInstance())
+                                                app->systemRequestedQuit();
+                                        });
+            return;
+        }
+        quit();
+    }
+
+private:
+    juce::ApplicationProperties proprietes;
+    std::unique_ptr<StandaloneFilterWindow> fenetre;
+    std::unique_ptr<juce::StandalonePluginHolder> holder;
+};
+
+} // namespace ulvex
+
+juce::JUCEApplicationBase* juce_CreateApplication();
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new ulvex::StandaloneApp();
+}

@@ -1,0 +1,219 @@
+#include "MaisonTemporaire.h"
+#include "pelmar/autonome/ControlesFenetre.h"
+#include "pelmar/autonome/HoteStandalone.h"
+#include "processor/PluginProcessor.h"
+#include "processor/autonome/FenetreAutonome.h"
+#include "processor/parametres/ParamLayout.h"
+#include "ui/plaque/PlaqueEditor.h"
+
+#include <gtest/gtest.h>
+
+using namespace ulvex;
+
+namespace
+{
+// Empties the process-wide host object around a test.
+struct HoteVide
+{
+    HoteVide() { pelmar::hoteStandalone().vide(); }
+    ~HoteVide() { pelmar::hoteStandalone().vide(); }
+};
+
+struct Ligne
+{
+    int id;
+    juce::String texte;
+    bool coche;
+};
+
+std::vector<Ligne> lignes(const juce::PopupMenu& m)
+{
+    std::vector<Ligne> out;
+    for (juce::PopupMenu::MenuItemIterator it(m); it.next();)
+    {
+        const auto& item = it.getItem();
+        out.push_back({item.itemID, item.isSeparator ? juce::String("--") : item.text, item.isTicked});
+    }
+    return out;
+}
+} // namespace
+
+TEST(Autonome, TheWindowOpensWhereItWasOrCentred)
+{
+    const juce::Rectangle<int> ecran(0, 0, 1920, 1080), principal(0, 30, 1920, 1050);
+    struct Case
+    {
+        int x, y;
+        juce::Point<int> attendu;
+    } cases[] = {
+        {200, 150, {200, 150}},
+        {-100, 300, {(1920 - 1420) / 2, 30 + (1050 - 746) / 2}}, // one coordinate unset: centred
+        {300, -100, {(1920 - 1420) / 2, 30 + (1050 - 746) / 2}},
+        {5000, 5000, {1920 - 1420, 1080 - 746}}, // pulled back inside its display
+        {-400, -50, {0, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(placeFenetre(c.x, c.y, 1420, 746, ecran, principal).getPosition(), c.attendu)
+            << c.x << "," << c.y;
+    // A window larger than its display keeps its left and top edges on it.
+    EXPECT_EQ(placeFenetre(500, 500, 3000, 2000, ecran, principal).getPosition(), juce::Point<int>(0, 0));
+}
+
+TEST(Autonome, TheOptionsMenuOffersLinkOnceTheProcessorSaysSo)
+{
+    HoteVide vide;
+    const std::vector<juce::String> base{"Audio/MIDI Settings...", "--", "Save current state...",
+                                         "Load a saved state...",  "--", "Reset to default state"};
+    auto textes = [](const juce::PopupMenu& m)
+    {
+        std::vector<juce::String> t;
+        for (const auto& l : lignes(m))
+            t.push_back(l.texte);
+        return t;
+    };
+    EXPECT_EQ(textes(construitMenuOptions()), base) << "no Link before the processor is prepared";
+
+    auto& hote = pelmar::hoteStandalone();
+    bool actif = true;
+    hote.linkDisponible = [] { return true; };
+    hote.linkActif = [&] { return actif; };
+    hote.nombrePairs = [] { return 3; };
+    auto rows = lignes(construitMenuOptions());
+    ASSERT_EQ(rows.size(), base.size() + 2);
+    EXPECT_EQ(rows.back().id, 5);
+    EXPECT_EQ(rows.back().texte, "Ableton Link sync (3 peer(s))");
+    EXPECT_TRUE(rows.back().coche);
+    actif = false;
+    rows = lignes(construitMenuOptions());
+    EXPECT_EQ(rows.back().texte, "Ableton Link sync");
+    EXPECT_FALSE(rows.back().coche);
+    hote.linkDisponible = [] { return false; };
+    EXPECT_EQ(textes(construitMenuOptions()), base) << "a plug-in has no Link item";
+}
+
+TEST(Autonome, TheWindowControlsZones)
+{
+    HoteVide vide;
+    auto& hote = pelmar::hoteStandalone();
+    std::vector<juce::String> appels;
+    juce::Component* ancre = nullptr;
+    hote.ouvrirOptions = [&](juce::Component* a)
+    {
+        appels.push_back("options");
+        ancre = a;
+    };
+    hote.reduireFenetre = [&] { appels.push_back("reduire"); };
+    hote.fermerFenetre = [&] { appels.push_back("fermer"); };
+
+    pelmar::ControlesFenetre c;
+    c.setSize(120, 44);
+    EXPECT_FALSE(c.getWantsKeyboardFocus());
+    auto relache = [&](float x, float y = 20.0f)
+    {
+        const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), {x, y}, {},
+                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
+                                 juce::Time::getCurrentTime(), {70.0f, 20.0f}, juce::Time::getCurrentTime(),
+                                 1, false);
+        c.mouseUp(e);
+    };
+    struct Case
+    {
+        float x;
+        const char* appel;
+    } cases[] = {{63.0f, "options"}, {64.0f, "reduire"}, {91.0f, "reduire"}, {92.0f, "fermer"}};
+    for (const auto& k : cases)
+    {
+        appels.clear();
+        relache(k.x);
+        ASSERT_EQ(appels.size(), 1u) << k.x;
+        EXPECT_EQ(appels[0], k.appel) << k.x;
+    }
+    EXPECT_EQ(ancre, &c);
+    appels.clear();
+    relache(70.0f, 60.0f); // pressed inside, released below the component
+    relache(130.0f);
+    EXPECT_TRUE(appels.empty());
+
+    // Without callbacks nothing happens.
+    hote.vide();
+    relache(100.0f);
+
+    // Hovering the close zone draws the cross in the warning colour.
+    const juce::MouseEvent survol(juce::Desktop::getInstance().getMainMouseSource(), {105.0f, 22.0f}, {},
+                                  juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
+                                  juce::Time::getCurrentTime(), {105.0f, 22.0f}, juce::Time::getCurrentTime(),
+                                  1, false);
+    auto rouge = [&]
+    {
+        juce::Image image(juce::Image::ARGB, 120, 44, true);
+        juce::Graphics g(image);
+        c.paintEntireComponent(g, false);
+        int n = 0;
+        for (int y = 10; y < 34; ++y)
+            for (int x = 98; x < 114; ++x)
+                if (const auto p = image.getPixelAt(x, y); p.getRed() > 180 && p.getGreen() < 120) ++n;
+        return n;
+    };
+    EXPECT_EQ(rouge(), 0);
+    c.mouseMove(survol);
+    EXPECT_EQ(c.zoneSurvolee(), 2);
+    EXPECT_GT(rouge(), 10);
+    c.mouseExit(survol);
+    EXPECT_EQ(c.zoneSurvolee(), -1);
+}
+
+TEST(Autonome, TheEditorShowsTheControlsOnlyInTheStandaloneWindow)
+{
+    HoteVide vide;
+    auto p = std::make_unique<UlvexAudioProcessor>();
+    {
+        ui::plaque::PlaqueEditor editeur(*p);
+        for (auto* enfant : editeur.getChildren())
+            EXPECT_EQ(dynamic_cast<pelmar::ControlesFenetre*>(enfant), nullptr);
+    }
+    pelmar::hoteStandalone().fermerFenetre = [] {};
+    ui::plaque::PlaqueEditor editeur(*p);
+    pelmar::ControlesFenetre* controles = nullptr;
+    for (auto* enfant : editeur.getChildren())
+        if (auto* c = dynamic_cast<pelmar::ControlesFenetre*>(enfant)) controles = c;
+    ASSERT_NE(controles, nullptr);
+    // At 1412 wide the bar is scaled by 1412 / 1538 and the controls end at the right edge.
+    const auto zone = editeur.getLocalArea(controles, controles->getLocalBounds().toFloat());
+    EXPECT_NEAR(zone.getRight(), 1412.0f, 1.0f);
+    EXPECT_NEAR(zone.getHeight(), 44.0f * 1412.0f / 1538.0f, 1.0f);
+}
+
+TEST(Autonome, ResetToDefaultStateForgetsTheSavedState)
+{
+    HoteVide vide;
+    test::MaisonTemporaire maison;
+    juce::PropertySet reglages;
+    StandaloneFilterWindow fenetre("ULVEX", juce::Colours::black, &reglages, false, false);
+    auto* avant = dynamic_cast<UlvexAudioProcessor*>(fenetre.getAudioProcessor());
+    ASSERT_NE(avant, nullptr);
+    EXPECT_TRUE(pelmar::hoteStandalone().fermerFenetre) << "the window installed its callbacks";
+    EXPECT_TRUE(pelmar::hoteStandalone().linkDisponible) << "and the standalone processor its own";
+    auto* bpm = avant->parameters().getParameter(ParamIds::seqBpm);
+    bpm->setValueNotifyingHost(bpm->convertTo0to1(87.0f));
+    fenetre.getPluginHolder()->savePluginState();
+    ASSERT_TRUE(reglages.containsKey("filterState"));
+
+    fenetre.handleMenuResult(4);
+    EXPECT_FALSE(reglages.containsKey("filterState"));
+    auto* apres = dynamic_cast<UlvexAudioProcessor*>(fenetre.getAudioProcessor());
+    ASSERT_NE(apres, nullptr);
+    EXPECT_EQ(apres->parameters().getRawParameterValue(ParamIds::seqBpm)->load(), 120.0f);
+    EXPECT_TRUE(pelmar::hoteStandalone().linkActif) << "the new processor's Link callbacks";
+
+    // Quitting now stores the new processor's state; the next start begins from it.
+    fenetre.getPluginHolder()->savePluginState();
+    juce::MemoryBlock bloc;
+    ASSERT_TRUE(bloc.fromBase64Encoding(reglages.getValue("filterState")));
+    auto suivant = std::unique_ptr<juce::AudioProcessor>(createPluginFilter());
+    suivant->setStateInformation(bloc.getData(), (int)bloc.getSize());
+    EXPECT_EQ(dynamic_cast<UlvexAudioProcessor&>(*suivant)
+                  .parameters()
+                  .getRawParameterValue(ParamIds::seqBpm)
+                  ->load(),
+              120.0f);
+}
