@@ -1,13 +1,26 @@
 #include "processor/autonome/FenetreAutonome.h"
 #include "ui/look/LookReglages.h"
 
+#include <atomic>
+#include <csignal>
+
 // The standalone application: the framework's application object around the instrument, with the
 // program's own borderless window.
 
 namespace ulvex
 {
 
-class StandaloneApp : public juce::JUCEApplication
+namespace
+{
+// A terminal's Ctrl-C or the session ending: the quit goes through the normal path, which saves.
+std::atomic<bool> quitDemande{false};
+extern "C" void surSignalDeFin(int)
+{
+    quitDemande.store(true);
+}
+} // namespace
+
+class StandaloneApp : public juce::JUCEApplication, private juce::Timer
 {
 public:
     StandaloneApp()
@@ -29,6 +42,9 @@ public:
     {
         // Every dialog of the application takes the program's dialog look.
         juce::LookAndFeel::setDefaultLookAndFeel(&ui::lookReglages());
+        std::signal(SIGTERM, surSignalDeFin);
+        std::signal(SIGINT, surSignalDeFin);
+        startTimer(200);
         auto* settings = proprietes.getUserSettings();
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         {
@@ -46,6 +62,7 @@ public:
 
     void shutdown() override
     {
+        stopTimer();
         fenetre = nullptr;
         holder = nullptr;
         proprietes.saveIfNeeded();
@@ -69,6 +86,11 @@ public:
     }
 
 private:
+    void timerCallback() override
+    {
+        if (quitDemande.exchange(false)) systemRequestedQuit();
+    }
+
     juce::ApplicationProperties proprietes;
     std::unique_ptr<StandaloneFilterWindow> fenetre;
     std::unique_ptr<juce::StandalonePluginHolder> holder;
