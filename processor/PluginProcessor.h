@@ -429,6 +429,8 @@ public:
     int getPreparedBlockSize() const { return preparedBlockSize; }
     // Whether the standalone's silent clock is running the processor (no audio device does).
     bool horlogeActive() const { return horlogeDeSecours != nullptr && horlogeDeSecours->active(); }
+    // Tells the faceplate when the standalone has no audio output (message thread, service tick).
+    void serviceSortieAudio();
     int machineChoice(int track) const override;
     // The machine the view track's knobs describe: the one its machine parameter names.
     int vueMachine() const;
@@ -588,6 +590,7 @@ private:
     void prendTransportRecu(bool chanson, bool& recu);
     // The standalone application's clock when no audio device runs it.
     std::unique_ptr<HorlogeDeSecours> horlogeDeSecours;
+    bool sansSortieSignalee = false;
     std::unique_ptr<AnnonceAppareils> annonceAppareils; // the standalone's MIDI device names
 
 public:

@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(g++ make cmake ninja-build pkg-config ccache
           juce-modules-source ableton-link-dev libasio-dev
           libgtest-dev libbenchmark-dev fonts-jetbrains-mono fonts-liberation2
-          xvfb xauth imagemagick lilv-utils clang iproute2)
+          xvfb xauth imagemagick lilv-utils clang iproute2
+          libjack-jackd2-dev jackd2 liblilv-dev lv2-dev sordi)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -16,6 +16,7 @@ void UlvexAudioProcessor::timerCallback()
     serviceMidiLearn();
     serviceLink();
     serviceHistorique(-1.0);
+    serviceSortieAudio();
 }
 
 std::unique_ptr<Machine> UlvexAudioProcessor::fabriqueMachine(int track, int machine)

@@ -288,6 +288,13 @@ TEST(SilentClock, RunsTheStandaloneWithoutADeviceAndStandsAsideForOne)
         return done();
     };
     EXPECT_TRUE(waitFor([&] { return p->getSequencer().running.load(); })) << "the clock runs the sequencer";
+    p->timerCallback();
+    int numero = 0;
+    EXPECT_EQ(p->statutProcesseur(numero), "NO AUDIO OUTPUT") << "the faceplate is told once";
+    p->timerCallback();
+    int encore = 0;
+    p->statutProcesseur(encore);
+    EXPECT_EQ(encore, numero);
 
     // A device arrives: its calls keep the clock out.
     juce::AudioBuffer<float> buffer(2, 480);

@@ -1,0 +1,159 @@
+// The LV2 plug-in as a host sees it: the built bundle loaded through lilv.
+#include "HoteLv2.h"
+#include "Reference.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+using namespace ulvex::test;
+
+namespace
+{
+constexpr double kRate = 48000.0;
+const std::string kUri = "https://pelmar.example/plugins/ulvex";
+
+std::vector<HoteLv2::Instance::Evenement> evenementsDuBloc(const std::vector<NoteRef>& notes, int64_t debut,
+                                                           int n)
+{
+    std::vector<HoteLv2::Instance::Evenement> out;
+    for (const auto& note : notes)
+    {
+        const auto frame = (int64_t)std::llround(note.secondes * kRate);
+        if (frame >= debut && frame < debut + n) out.push_back({(int)(frame - debut), note.octets, {}, 0.0f});
+    }
+    return out;
+}
+
+// Plays the notes through an instance in blocks of changing sizes, for `total` frames.
+void joue(HoteLv2::Instance& i, const std::vector<NoteRef>& notes, int64_t total)
+{
+    const int tailles[] = {512, 1, 300, 0, 1024, 77, 4096, 13};
+    int64_t pos = 0;
+    for (int k = 0; pos < total; ++k)
+    {
+        const int n = (int)std::min<int64_t>(tailles[k % 8], total - pos);
+        i.bloc(n, evenementsDuBloc(notes, pos, n));
+        pos += n;
+    }
+}
+
+int ecartEnPas24(const std::vector<float>& a, const std::vector<float>& b, size_t n)
+{
+    double pire = 0.0;
+    for (size_t k = 0; k < n; ++k)
+        pire = std::max(pire, std::abs((double)a[k] - (double)b[k]));
+    return (int)std::ceil(pire * 8388608.0 - 1e-6);
+}
+
+bool toutFini(const std::vector<float>& v)
+{
+    for (float x : v)
+        if (!std::isfinite(x)) return false;
+    return true;
+}
+
+// Lets the plug-in's own service (its 30 ms timer) run while silent blocks go by.
+void laisseServir(HoteLv2::Instance& i)
+{
+    for (int k = 0; k < 6; ++k)
+    {
+        i.bloc(64, {});
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    i.gauche.clear();
+    i.droite.clear();
+}
+
+struct Lv2 : ::testing::Test
+{
+    HoteLv2 hote{ULVEX_BUNDLE_LV2, kUri};
+    void SetUp() override { ASSERT_TRUE(hote.trouve()) << "the bundle at " ULVEX_BUNDLE_LV2; }
+};
+} // namespace
+
+TEST_F(Lv2, PlaysAsTheCommandLineRendersToOne24BitStep)
+{
+    const auto notes = notesDeReference();
+    const auto ref = renduDeReference(notes);
+    ASSERT_GT(ref.gauche.size(), 48000u) << ref.erreur;
+    auto i = hote.instancie(kRate, 4096);
+    ASSERT_NE(i, nullptr);
+    joue(*i, notes, (int64_t)ref.gauche.size());
+    ASSERT_EQ(i->gauche.size(), ref.gauche.size());
+    double energie = 0.0;
+    for (float x : ref.gauche)
+        energie += (double)x * x;
+    EXPECT_GT(energie, 1.0) << "the reference sounds";
+    EXPECT_LE(ecartEnPas24(i->gauche, ref.gauche, ref.gauche.size()), 1);
+    EXPECT_LE(ecartEnPas24(i->droite, ref.droite, ref.droite.size()), 1);
+}
+
+TEST_F(Lv2, StateSavedAndRestoredSoundsTheSame)
+{
+    const auto notes = notesDeReference();
+    auto a = hote.instancie(kRate, 4096);
+    ASSERT_NE(a, nullptr);
+    // Another machine on track 1 and another tempo: a state that differs from the default.
+    a->bloc(16, {{0, {}, kUri + ":t1_machine", 5.0f}, {1, {}, kUri + ":seq_bpm", 97.0f}});
+    laisseServir(*a);
+    const auto etat = a->sauveEtat();
+    ASSERT_FALSE(etat.empty());
+
+    auto b = hote.instancie(kRate, 4096), c = hote.instancie(kRate, 4096), d = hote.instancie(kRate, 4096);
+    ASSERT_TRUE(b->restaureEtat(etat));
+    ASSERT_TRUE(c->restaureEtat(etat));
+    for (auto* i : {b.get(), c.get(), d.get()})
+    {
+        laisseServir(*i);
+        joue(*i, notes, 96000);
+    }
+    EXPECT_LE(ecartEnPas24(b->gauche, c->gauche, 96000), 1);
+    EXPECT_GT(ecartEnPas24(b->gauche, d->gauche, 96000), 1000) << "the restored state is not the default";
+    EXPECT_EQ(b->sauveEtat(), etat) << "saved again, the same state";
+}
+
+TEST_F(Lv2, HostileHostsBreakNothing)
+{
+    auto i = hote.instancie(kRate, 4096);
+    ASSERT_NE(i, nullptr);
+    const auto etat = i->sauveEtat();
+    // Odd blocks, MIDI at the last frame, parameters far outside their ranges.
+    const float extremes[] = {1e30f, -1e30f, NAN, INFINITY, -3.0f};
+    for (int k = 0; k < 200; ++k)
+    {
+        const int n = k % 5 == 0 ? 0 : 1 + (k * 97) % 4096;
+        std::vector<HoteLv2::Instance::Evenement> e;
+        if (n > 0)
+        {
+            e.push_back({n - 1, {0x90, 60, 100}, {}, 0.0f});
+            e.push_back({n - 1, {}, kUri + (k % 2 ? ":t1_machine" : ":seq_bpm"), extremes[k % 5]});
+            e.push_back({n - 1, {0x80, 60, 0}, {}, 0.0f});
+        }
+        i->bloc(n, e);
+        if (k % 20 == 0)
+        {
+            i->active(false);
+            i->active(true);
+        }
+    }
+    EXPECT_TRUE(toutFini(i->gauche));
+    EXPECT_TRUE(toutFini(i->droite));
+
+    // States that are empty, cut short or another plug-in's are refused or read as far as they go.
+    const std::string cles[] = {"", etat.substr(0, etat.size() / 2),
+                                "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n<urn:x> a "
+                                "<http://lv2plug.in/ns/ext/presets#Preset> ;\n"
+                                "lv2:appliesTo <http://example.org/other> .\n"};
+    for (const auto& texte : cles)
+        i->restaureEtat(texte);
+    auto garbled = etat;
+    for (size_t k = garbled.size() / 3; k < garbled.size() / 3 + 40 && k < garbled.size(); ++k)
+        if (std::isalnum((unsigned char)garbled[k])) garbled[k] = 'Z';
+    i->restaureEtat(garbled);
+    laisseServir(*i);
+    joue(*i, notesDeReference(), 48000);
+    EXPECT_TRUE(toutFini(i->gauche));
+}

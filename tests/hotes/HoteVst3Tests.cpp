@@ -1,0 +1,185 @@
+// The VST3 plug-in as a host sees it: the built ".vst3" loaded through the framework's own
+// VST3 hosting.
+#include "Reference.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace ulvex::test;
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int kBlocMax = 4096;
+
+// The ".vst3" bundle holding the built library (Contents/x86_64-linux/ULVEX.so).
+juce::String bundle()
+{
+    return juce::File(ULVEX_VST3_BINAIRE)
+        .getParentDirectory()
+        .getParentDirectory()
+        .getParentDirectory()
+        .getFullPathName();
+}
+
+std::unique_ptr<juce::AudioPluginInstance> charge(juce::String& erreur)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile(types, bundle());
+    if (types.isEmpty())
+    {
+        erreur = "no plug-in found in " + bundle();
+        return nullptr;
+    }
+    auto p = format.createInstanceFromDescription(*types[0], kRate, kBlocMax, erreur);
+    if (p != nullptr) p->prepareToPlay(kRate, kBlocMax);
+    return p;
+}
+
+// The plug-in's service runs on the host's message loop: let it turn.
+void laisseServir()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+}
+
+struct Sortie
+{
+    std::vector<float> gauche, droite;
+};
+
+Sortie joue(juce::AudioPluginInstance& p, const std::vector<NoteRef>& notes, int64_t total)
+{
+    const int tailles[] = {512, 1, 300, 0, 1024, 77, 4096, 13};
+    Sortie s;
+    juce::AudioBuffer<float> buffer(p.getTotalNumOutputChannels(), kBlocMax);
+    int64_t pos = 0;
+    for (int k = 0; pos < total; ++k)
+    {
+        const int n = (int)std::min<int64_t>(tailles[k % 8], total - pos);
+        juce::MidiBuffer midi;
+        for (const auto& note : notes)
+            if (const auto f = (int64_t)std::llround(note.secondes * kRate); f >= pos && f < pos + n)
+                midi.addEvent(juce::MidiMessage(note.octets.data(), (int)note.octets.size()), (int)(f - pos));
+        juce::AudioBuffer<float> vue(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), n);
+        p.processBlock(vue, midi);
+        s.gauche.insert(s.gauche.end(), vue.getReadPointer(0), vue.getReadPointer(0) + n);
+        s.droite.insert(s.droite.end(), vue.getReadPointer(1), vue.getReadPointer(1) + n);
+        pos += n;
+    }
+    return s;
+}
+
+int ecartEnPas24(const std::vector<float>& a, const std::vector<float>& b)
+{
+    double pire = 0.0;
+    for (size_t k = 0; k < std::min(a.size(), b.size()); ++k)
+        pire = std::max(pire, std::abs((double)a[k] - (double)b[k]));
+    return (int)std::ceil(pire * 8388608.0 - 1e-6);
+}
+
+bool toutFini(const Sortie& s)
+{
+    for (const auto* v : {&s.gauche, &s.droite})
+        for (float x : *v)
+            if (!std::isfinite(x)) return false;
+    return true;
+}
+
+juce::AudioProcessorParameter* parNom(juce::AudioPluginInstance& p, const juce::String& nom)
+{
+    for (auto* param : p.getParameters())
+        if (param->getName(64) == nom) return param;
+    return nullptr;
+}
+} // namespace
+
+TEST(Vst3, BusesAndParametersAsAHostSeesThem)
+{
+    juce::String erreur;
+    auto p = charge(erreur);
+    ASSERT_NE(p, nullptr) << erreur;
+    EXPECT_EQ(p->getName(), "ULVEX");
+    EXPECT_TRUE(p->acceptsMidi());
+    EXPECT_EQ(p->getBusCount(true), 0);
+    ASSERT_EQ(p->getBusCount(false), 7) << "the main output and one per track";
+    for (int b = 0; b < 7; ++b)
+        EXPECT_EQ(p->getBus(false, b)->getDefaultLayout(), juce::AudioChannelSet::stereo()) << b;
+    // The instrument's 449, then what the VST3 wrapper adds: MIDI controllers as parameters (so that
+    // hosts can send them) and a bypass switch.
+    int propres = 0, controleurs = 0;
+    for (auto* param : p->getParameters())
+    {
+        const auto nom = param->getName(64);
+        if (nom.startsWith("MIDI CC "))
+            ++controleurs;
+        else if (nom != "Bypass")
+            ++propres;
+    }
+    EXPECT_EQ(propres, 449);
+    EXPECT_EQ(controleurs, 16 * 130) << "16 channels of 128 controllers, aftertouch and pitch bend";
+    EXPECT_EQ(p->getParameters()[449]->getName(64), "Bypass");
+    EXPECT_NE(parNom(*p, "Seq BPM"), nullptr);
+}
+
+TEST(Vst3, PlaysAsTheCommandLineRendersToOne24BitStep)
+{
+    const auto notes = notesDeReference();
+    const auto ref = renduDeReference(notes);
+    ASSERT_GT(ref.gauche.size(), 48000u) << ref.erreur;
+    juce::String erreur;
+    auto p = charge(erreur);
+    ASSERT_NE(p, nullptr) << erreur;
+    const auto s = joue(*p, notes, (int64_t)ref.gauche.size());
+    EXPECT_LE(ecartEnPas24(s.gauche, ref.gauche), 1);
+    EXPECT_LE(ecartEnPas24(s.droite, ref.droite), 1);
+}
+
+TEST(Vst3, StateRoundTripsAndBadBlobsBreakNothing)
+{
+    juce::String erreur;
+    auto a = charge(erreur);
+    ASSERT_NE(a, nullptr) << erreur;
+    auto* bpm = parNom(*a, "Seq BPM");
+    ASSERT_NE(bpm, nullptr);
+    bpm->setValueNotifyingHost(0.3f);
+    if (auto* machine = parNom(*a, "T1 Machine")) machine->setValueNotifyingHost(5.0f / 31.0f);
+    laisseServir();
+    juce::MemoryBlock etat;
+    a->getStateInformation(etat);
+    ASSERT_GT(etat.getSize(), 0u);
+
+    auto b = charge(erreur), c = charge(erreur), d = charge(erreur);
+    b->setStateInformation(etat.getData(), (int)etat.getSize());
+    c->setStateInformation(etat.getData(), (int)etat.getSize());
+    laisseServir();
+    EXPECT_NEAR(parNom(*b, "Seq BPM")->getValue(), 0.3f, 1e-6f);
+    const auto notes = notesDeReference();
+    const auto sb = joue(*b, notes, 96000), sc = joue(*c, notes, 96000), sd = joue(*d, notes, 96000);
+    EXPECT_LE(ecartEnPas24(sb.gauche, sc.gauche), 1);
+    EXPECT_GT(ecartEnPas24(sb.gauche, sd.gauche), 1000) << "the restored state is not the default";
+
+    // Empty, cut short, random and another plug-in's blobs; parameters out of range; a lifecycle loop.
+    juce::MemoryBlock coupe(etat.getData(), etat.getSize() / 2), hasard(4096);
+    juce::Random r(5);
+    r.fillBitsRandomly(hasard.getData(), hasard.getSize());
+    const juce::String autre = "<?xml version=\"1.0\"?><OTHERPLUGIN a=\"1\"/>";
+    b->setStateInformation(nullptr, 0);
+    b->setStateInformation(coupe.getData(), (int)coupe.getSize());
+    b->setStateInformation(hasard.getData(), (int)hasard.getSize());
+    b->setStateInformation(autre.toRawUTF8(), (int)autre.getNumBytesAsUTF8());
+    for (auto* param : b->getParameters())
+        param->setValue(param->getParameterIndex() % 2 ? 7.0f : -3.0f);
+    for (int k = 0; k < 30; ++k)
+    {
+        b->releaseResources();
+        b->prepareToPlay(kRate, 1 + (k * 131) % kBlocMax);
+        b->reset();
+        if (k % 10 == 0) laisseServir();
+    }
+    b->prepareToPlay(kRate, kBlocMax);
+    EXPECT_TRUE(toutFini(joue(*b, notes, 48000)));
+}

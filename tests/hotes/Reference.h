@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ulvex::test
+{
+
+struct NoteRef
+{
+    double secondes;
+    std::vector<uint8_t> octets; // one MIDI message
+};
+
+// A few notes on tracks 1 to 3 (MIDI channels 1 to 3) over a second.
+std::vector<NoteRef> notesDeReference();
+
+struct Rendu
+{
+    std::vector<float> gauche, droite;
+    std::string erreur;
+};
+// The same notes rendered by the command-line program (`ulvex render --midi`), 48 kHz, as it
+// writes them (24-bit).
+Rendu renduDeReference(const std::vector<NoteRef>& notes);
+
+} // namespace ulvex::test
