@@ -62,7 +62,6 @@ UlvexAudioProcessor::UlvexAudioProcessor() : AudioProcessor(busLayout())
     sequencer.installPattern(
         std::make_unique<seq::Pattern>(banqueMotifs.motifs[(size_t)vue.currentPattern.load()]), false, false);
 
-    setAutoService(true);
     sequencer.localPlay.store(false);
     sequencer.scheduledStart.store(0);
     keyboardState.addListener(this);
@@ -82,16 +81,19 @@ UlvexAudioProcessor::UlvexAudioProcessor() : AudioProcessor(busLayout())
         horlogeDeSecours = std::make_unique<HorlogeDeSecours>(*this);
         annonceAppareils = std::make_unique<AnnonceAppareils>();
     }
+    // Last: a host may build the processor on a thread of its own while the message thread already
+    // runs, and the service must not meet a half-built processor.
+    setAutoService(true);
 }
 
 UlvexAudioProcessor::~UlvexAudioProcessor()
 {
+    arreteService();
     patternLink.arreter();
     pelmar::hoteStandalone().oublieProcesseur(this);
     horlogeDeSecours.reset();
     annonceAppareils.reset();
     keyboardState.removeListener(this);
-    stopTimer();
 }
 
 void UlvexAudioProcessor::fillSlotTable()
@@ -135,6 +137,15 @@ bool UlvexAudioProcessor::isBusesLayoutSupported(const BusesLayout& layout) cons
         if (!bus.isDisabled() && bus != juce::AudioChannelSet::stereo()) return false;
     }
     return true;
+}
+
+void UlvexAudioProcessor::arreteService()
+{
+    // No tick starts after this; one already running holds the state lock from its first line, so
+    // taking the lock waits for it (a host may delete the processor from a thread of its own).
+    autoService = false;
+    stopTimer();
+    const juce::ScopedLock etat(verrouEtat);
 }
 
 void UlvexAudioProcessor::setAutoService(bool on)

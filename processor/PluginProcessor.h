@@ -92,6 +92,8 @@ public:
     // Service tick.
     void timerCallback() override;
     void setAutoService(bool on);
+    // Stops the service tick for good, from any thread, waiting for a tick in progress.
+    void arreteService();
     void serviceMachineChanges();
 
     // Track controls (message thread).

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds a small Ardour session (a MIDI track: a Lua note generator, then ULVEX) and exports it with
+# Ardour's headless exporter N times, counting the runs that abort. Not part of CI: Ardour is large.
+#   scripts/ardour/reproduit.sh [LV2|VST3] [runs] [both|no-ulvex|no-generator]
+# Needs Debian's ardour and the built plug-ins (bash scripts/build.sh build). Uses a home of its own.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+format=${1:-LV2}; runs=${2:-20}; variant=${3:-both}
+work=$(mktemp -d); export HOME=$work/home
+mkdir -p "$HOME/.config/ardour7/scripts" "$HOME/.lv2" "$HOME/.vst3"
+cp scripts/ardour/generateur.lua "$HOME/.config/ardour7/scripts/ulvex_notes.lua"
+cp -r build/ULVEX_artefacts/Release/LV2/ULVEX.lv2 "$HOME/.lv2/"
+cp -r build/ULVEX_artefacts/Release/VST3/ULVEX.vst3 "$HOME/.vst3/"
+ULVEX_SESSION_DIR=$work/s ULVEX_FORMAT=$format ULVEX_VARIANT=$variant \
+    ardour7-lua scripts/ardour/session.lua > "$work/session.log" 2>&1 || { cat "$work/session.log"; exit 1; }
+# The Lua bindings cannot set the session range: eight seconds are written into the session file.
+sed -i 's#<Locations/>#<Locations><Location id="9001" name="session" start="a0" end="a2257920000" flags="IsSessionRange" locked="0" timestamp="0" cue="0"/></Locations>#' \
+    "$work/s/ulvex-export.ardour"
+aborts=0
+for i in $(seq 1 "$runs"); do
+    if ! ardour7-export -b 24 -o "$work/out.wav" "$work/s" ulvex-export > "$work/export-$i.log" 2>&1; then
+        aborts=$((aborts + 1))
+        grep -E "free|corruption|Abort|Segmentation" "$work/export-$i.log" | head -2
+    fi
+done
+echo "$format $variant: $aborts of $runs exports aborted (logs in $work)"

@@ -1,0 +1,28 @@
+-- Builds the export test session: one MIDI track, the note generator, then ULVEX.
+-- arguments (through the environment): ULVEX_SESSION_DIR, ULVEX_FORMAT (LV2 or VST3)
+local dir = os.getenv ("ULVEX_SESSION_DIR")
+local format = os.getenv ("ULVEX_FORMAT") or "LV2"
+-- "both", or "no-ulvex" / "no-generator" to leave one of them out
+local variant = os.getenv ("ULVEX_VARIANT") or "both"
+AudioEngine:set_backend ("None (Dummy)", "", "")
+local s = create_session (dir, "ulvex-export", 48000)
+assert (s, "cannot create the session")
+local tracks = Session:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1), ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2),
+	true, ARDOUR.PluginInfo (), nil, nil, 1, "ulvex", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+local t = tracks:front ()
+if variant ~= "no-generator" then
+	local gen = ARDOUR.LuaAPI.new_plugin (Session, "ULVEX test notes", ARDOUR.PluginType.Lua, "")
+	assert (not gen:isnil (), "no note generator")
+	t:add_processor_by_index (gen, 0, nil, true)
+end
+if variant ~= "no-ulvex" then
+	local id = format == "VST3" and "ULVEX" or "https://pelmar.example/plugins/ulvex"
+	local kind = format == "VST3" and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LV2
+	local synth = ARDOUR.LuaAPI.new_plugin (Session, id, kind, "")
+	assert (not synth:isnil (), "ULVEX not found as " .. format)
+	t:add_processor_by_index (synth, 1, nil, true)
+end
+Session:request_locate (0, false, ARDOUR.LocateTransportDisposition.MustStop, ARDOUR.TransportRequestSource.TRS_UI)
+Session:save_state ("", false, false, false, false, false)
+close_session ()
+print ("session written")

@@ -1,0 +1,14 @@
+#!/bin/sh
+# Runs a command beside a dummy JACK server of its own (no sound card needed); exits 77 (skipped)
+# where jackd is missing.
+command -v jackd >/dev/null || { echo "no jackd here: skipped"; exit 77; }
+export JACK_DEFAULT_SERVER="ulvex-test-$$"
+export JACK_NO_AUDIO_RESERVATION=1
+jackd --no-realtime -d dummy -r 48000 -p 512 >/dev/null 2>&1 &
+serveur=$!
+sleep 1
+ULVEX_TEST_JACK=1 "$@"
+statut=$?
+kill $serveur 2>/dev/null
+wait $serveur 2>/dev/null
+exit $statut

@@ -1,0 +1,65 @@
+// The standalone's audio through a running JACK server (a dummy one, started by the "jack.dummy"
+// test); skipped when none was started for it.
+#include "MaisonTemporaire.h"
+#include "processor/PluginProcessor.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace ulvex;
+
+namespace
+{
+// Counts the device's calls on their way to the player.
+struct Compteur : juce::AudioIODeviceCallback
+{
+    juce::AudioIODeviceCallback& suite;
+    std::atomic<int> appels{0};
+    explicit Compteur(juce::AudioIODeviceCallback& s) : suite(s) {}
+    void audioDeviceIOCallbackWithContext(const float* const* in, int nIn, float* const* out, int nOut, int n,
+                                          const juce::AudioIODeviceCallbackContext& c) override
+    {
+        ++appels;
+        suite.audioDeviceIOCallbackWithContext(in, nIn, out, nOut, n, c);
+    }
+    void audioDeviceAboutToStart(juce::AudioIODevice* d) override { suite.audioDeviceAboutToStart(d); }
+    void audioDeviceStopped() override { suite.audioDeviceStopped(); }
+};
+} // namespace
+
+TEST(Jack, TheStandaloneJoinsARunningServer)
+{
+    if (juce::SystemStats::getEnvironmentVariable("ULVEX_TEST_JACK", {}).isEmpty())
+        GTEST_SKIP() << "needs the dummy JACK server of the jack.dummy test";
+    test::MaisonTemporaire maison;
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Standalone);
+    auto p = std::make_unique<UlvexAudioProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
+    p->setAutoService(false);
+    p->disableNonMainBuses();
+
+    juce::AudioDeviceManager appareils;
+    appareils.setCurrentAudioDeviceType("JACK", true);
+    ASSERT_EQ(appareils.initialise(0, 2, nullptr, true), juce::String());
+    auto* appareil = appareils.getCurrentAudioDevice();
+    ASSERT_NE(appareil, nullptr);
+    EXPECT_EQ(appareil->getTypeName(), "JACK");
+    juce::AudioProcessorPlayer joueur;
+    joueur.setProcessor(p.get());
+    Compteur compteur(joueur);
+    appareils.addAudioCallback(&compteur);
+    p->transportLocal(true);
+    juce::Thread::sleep(1500);
+    EXPECT_GT(compteur.appels.load(), 50) << "the server calls the instrument";
+    EXPECT_FALSE(p->horlogeActive()) << "the silent clock stands aside";
+    EXPECT_TRUE(p->getSequencer().running.load());
+    p->timerCallback();
+    int numero = 0;
+    EXPECT_NE(p->statutProcesseur(numero), "NO AUDIO OUTPUT");
+    appareils.removeAudioCallback(&compteur);
+    joueur.setProcessor(nullptr);
+    appareils.closeAudioDevice();
+}
