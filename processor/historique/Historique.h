@@ -19,8 +19,8 @@ struct Instantane
     SonCommun shared;
 };
 
-// Same index, same pattern and song bytes, every shared value equal as a float (a NaN never is)
-// and the same six machines.
+// Same index, the same pattern and song field by field, every shared value equal as a float (a NaN
+// never is) and the same six machines.
 bool memeEtat(const Instantane& a, const Instantane& b);
 
 // The undo and redo stacks and the reference the next step would restore (message thread).

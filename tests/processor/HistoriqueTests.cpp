@@ -1,8 +1,11 @@
 #include "ProcessorRig.h"
 
+#include "processor/historique/Historique.h"
 #include "processor/parametres/ParamLayout.h"
 
 #include <gtest/gtest.h>
+
+#include <cstddef>
 
 using namespace ulvex;
 
@@ -143,4 +146,23 @@ TEST(Undo, AnEditOfAnotherPatternGoesBackIntoTheBank)
     EXPECT_EQ(h.p.dernierIndexRestaure(), 0);
     ASSERT_TRUE(h.p.retablir());
     EXPECT_TRUE(h.p.storedPattern(0).tracks[0].steps[3].on);
+}
+
+TEST(Undo, PaddingBytesAreNoChange)
+{
+    // Copies of a pattern need not carry the bytes between its fields: only fields count.
+    auto a = std::make_unique<Instantane>(), b = std::make_unique<Instantane>();
+    a->pattern.tracks[2].steps[5].on = true;
+    a->pattern.tracks[2].steps[5].setLock(12, 0.25f);
+    a->song.rows[3].bpm = 97;
+    *b = *a;
+    ASSERT_GT(offsetof(seq::Step, vel), offsetof(seq::Step, longueur) + 1) << "a gap after longueur";
+    auto* octets = reinterpret_cast<unsigned char*>(&b->pattern.tracks[2].steps[5]);
+    octets[offsetof(seq::Step, longueur) + 1] ^= 0xFF;
+    EXPECT_TRUE(memeEtat(*a, *b));
+    b->pattern.tracks[2].steps[5].locks[0].valeur = 0.5f;
+    EXPECT_FALSE(memeEtat(*a, *b));
+    b->pattern = a->pattern;
+    b->song.rows[3].mutes = 1;
+    EXPECT_FALSE(memeEtat(*a, *b));
 }
