@@ -3,6 +3,7 @@
 # Ardour's headless exporter N times, counting the runs that abort. Not part of CI: Ardour is large.
 #   scripts/ardour/reproduit.sh [LV2|VST3] [runs] [both|no-ulvex|no-generator]
 # Needs Debian's ardour and the built plug-ins (bash scripts/build.sh build). Uses a home of its own.
+# VST3: Debian's ardour7-lua does not list the indexed VST3 here yet ("ULVEX not found as VST3").
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 format=${1:-LV2}; runs=${2:-20}; variant=${3:-both}
@@ -11,6 +12,11 @@ mkdir -p "$HOME/.config/ardour7/scripts" "$HOME/.lv2" "$HOME/.vst3"
 cp scripts/ardour/generateur.lua "$HOME/.config/ardour7/scripts/ulvex_notes.lua"
 cp -r build/ULVEX_artefacts/Release/LV2/ULVEX.lv2 "$HOME/.lv2/"
 cp -r build/ULVEX_artefacts/Release/VST3/ULVEX.vst3 "$HOME/.vst3/"
+# Ardour finds a VST3 only once its scanner has indexed it.
+if [ "$format" = VST3 ]; then
+    LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f -q "$HOME/.vst3/ULVEX.vst3" ||
+        { echo "the VST3 scanner failed"; exit 1; }
+fi
 ULVEX_SESSION_DIR=$work/s ULVEX_FORMAT=$format ULVEX_VARIANT=$variant \
     ardour7-lua scripts/ardour/session.lua > "$work/session.log" 2>&1 || { cat "$work/session.log"; exit 1; }
 # The Lua bindings cannot set the session range: eight seconds are written into the session file.
