@@ -58,7 +58,7 @@ TEST(Jack, TheStandaloneJoinsARunningServer)
     EXPECT_TRUE(p->getSequencer().running.load());
     p->timerCallback();
     int numero = 0;
-    EXPECT_NE(p->statutProcesseur(numero), "NO AUDIO OUTPUT");
+    EXPECT_NE(p->statutProcesseur(numero), "NO AUDIO");
     appareils.removeAudioCallback(&compteur);
     joueur.setProcessor(nullptr);
     appareils.closeAudioDevice();

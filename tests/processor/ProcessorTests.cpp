@@ -290,7 +290,7 @@ TEST(SilentClock, RunsTheStandaloneWithoutADeviceAndStandsAsideForOne)
     EXPECT_TRUE(waitFor([&] { return p->getSequencer().running.load(); })) << "the clock runs the sequencer";
     p->timerCallback();
     int numero = 0;
-    EXPECT_EQ(p->statutProcesseur(numero), "NO AUDIO OUTPUT") << "the faceplate is told once";
+    EXPECT_EQ(p->statutProcesseur(numero), "NO AUDIO") << "the faceplate is told once";
     p->timerCallback();
     int encore = 0;
     p->statutProcesseur(encore);
