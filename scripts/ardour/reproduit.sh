@@ -10,7 +10,9 @@ format=${1:-LV2}; runs=${2:-20}; variant=${3:-both}
 work=$(mktemp -d); export HOME=$work/home
 mkdir -p "$HOME/.config/ardour7/scripts" "$HOME/.lv2" "$HOME/.vst3"
 cp scripts/ardour/generateur.lua "$HOME/.config/ardour7/scripts/ulvex_notes.lua"
-cp -r build/ULVEX_artefacts/Release/LV2/ULVEX.lv2 "$HOME/.lv2/"
+# ULVEX_LV2_BUNDLE may name another build of the bundle (an address-sanitised one, with
+# LD_PRELOAD set to the sanitiser's runtime).
+cp -r "${ULVEX_LV2_BUNDLE:-build/ULVEX_artefacts/Release/LV2/ULVEX.lv2}" "$HOME/.lv2/"
 cp -r build/ULVEX_artefacts/Release/VST3/ULVEX.vst3 "$HOME/.vst3/"
 # Ardour finds a VST3 only once its scanner has indexed it.
 if [ "$format" = VST3 ]; then
