@@ -30,22 +30,13 @@ std::vector<HoteLv2::Instance::Evenement> evenementsDuBloc(const std::vector<Not
 // Plays the notes through an instance in blocks of changing sizes, for `total` frames.
 void joue(HoteLv2::Instance& i, const std::vector<NoteRef>& notes, int64_t total)
 {
-    const int tailles[] = {512, 1, 300, 0, 1024, 77, 4096, 13};
     int64_t pos = 0;
     for (int k = 0; pos < total; ++k)
     {
-        const int n = (int)std::min<int64_t>(tailles[k % 8], total - pos);
+        const int n = (int)std::min<int64_t>(kTaillesDeBloc[k % std::size(kTaillesDeBloc)], total - pos);
         i.bloc(n, evenementsDuBloc(notes, pos, n));
         pos += n;
     }
-}
-
-int ecartEnPas24(const std::vector<float>& a, const std::vector<float>& b, size_t n)
-{
-    double pire = 0.0;
-    for (size_t k = 0; k < n; ++k)
-        pire = std::max(pire, std::abs((double)a[k] - (double)b[k]));
-    return (int)std::ceil(pire * 8388608.0 - 1e-6);
 }
 
 bool toutFini(const std::vector<float>& v)
@@ -87,8 +78,8 @@ TEST_F(Lv2, PlaysAsTheCommandLineRendersToOne24BitStep)
     for (float x : ref.gauche)
         energie += (double)x * x;
     EXPECT_GT(energie, 1.0) << "the reference sounds";
-    EXPECT_LE(ecartEnPas24(i->gauche, ref.gauche, ref.gauche.size()), 1);
-    EXPECT_LE(ecartEnPas24(i->droite, ref.droite, ref.droite.size()), 1);
+    EXPECT_LE(ecartEnPas24(i->gauche, ref.gauche), 1);
+    EXPECT_LE(ecartEnPas24(i->droite, ref.droite), 1);
 }
 
 TEST_F(Lv2, StateSavedAndRestoredSoundsTheSame)
@@ -110,8 +101,8 @@ TEST_F(Lv2, StateSavedAndRestoredSoundsTheSame)
         laisseServir(*i);
         joue(*i, notes, 96000);
     }
-    EXPECT_LE(ecartEnPas24(b->gauche, c->gauche, 96000), 1);
-    EXPECT_GT(ecartEnPas24(b->gauche, d->gauche, 96000), 1000) << "the restored state is not the default";
+    EXPECT_LE(ecartEnPas24(b->gauche, c->gauche), 1);
+    EXPECT_GT(ecartEnPas24(b->gauche, d->gauche), 1000) << "the restored state is not the default";
     EXPECT_EQ(b->sauveEtat(), etat) << "saved again, the same state";
 }
 

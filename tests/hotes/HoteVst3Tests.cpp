@@ -53,13 +53,12 @@ struct Sortie
 
 Sortie joue(juce::AudioPluginInstance& p, const std::vector<NoteRef>& notes, int64_t total)
 {
-    const int tailles[] = {512, 1, 300, 0, 1024, 77, 4096, 13};
     Sortie s;
     juce::AudioBuffer<float> buffer(p.getTotalNumOutputChannels(), kBlocMax);
     int64_t pos = 0;
     for (int k = 0; pos < total; ++k)
     {
-        const int n = (int)std::min<int64_t>(tailles[k % 8], total - pos);
+        const int n = (int)std::min<int64_t>(kTaillesDeBloc[k % std::size(kTaillesDeBloc)], total - pos);
         juce::MidiBuffer midi;
         for (const auto& note : notes)
             if (const auto f = (int64_t)std::llround(note.secondes * kRate); f >= pos && f < pos + n)
@@ -71,14 +70,6 @@ Sortie joue(juce::AudioPluginInstance& p, const std::vector<NoteRef>& notes, int
         pos += n;
     }
     return s;
-}
-
-int ecartEnPas24(const std::vector<float>& a, const std::vector<float>& b)
-{
-    double pire = 0.0;
-    for (size_t k = 0; k < std::min(a.size(), b.size()); ++k)
-        pire = std::max(pire, std::abs((double)a[k] - (double)b[k]));
-    return (int)std::ceil(pire * 8388608.0 - 1e-6);
 }
 
 bool toutFini(const Sortie& s)

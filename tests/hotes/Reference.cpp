@@ -2,6 +2,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ulvex::test
 {
 
@@ -9,6 +12,14 @@ std::vector<NoteRef> notesDeReference()
 {
     return {{0.0, {0x90, 48, 110}},  {0.30, {0x80, 48, 0}}, {0.25, {0x91, 60, 90}}, {0.60, {0x81, 60, 0}},
             {0.50, {0x92, 67, 127}}, {1.0, {0x82, 67, 0}},  {0.75, {0x90, 55, 64}}, {1.10, {0x80, 55, 0}}};
+}
+
+int ecartEnPas24(const std::vector<float>& a, const std::vector<float>& b)
+{
+    double pire = 0.0;
+    for (size_t k = 0; k < std::min(a.size(), b.size()); ++k)
+        pire = std::max(pire, std::abs((double)a[k] - (double)b[k]));
+    return (int)std::ceil(pire * 8388608.0 - 1e-6);
 }
 
 Rendu renduDeReference(const std::vector<NoteRef>& notes)
