@@ -19,9 +19,11 @@ function dsp_init (sr)
 	rate = sr
 end
 
+-- Ardour takes the events from the global table "midiout" (times from 1 to n_samples); what
+-- dsp_run returns is ignored.
 function dsp_run (_, _, n_samples)
-	local ob = {}
 	local step = math.floor (rate / 4)
+	local n = 0
 	local t = 0
 	while t < n_samples do
 		local next_edge = step - (pos % step)
@@ -32,12 +34,12 @@ function dsp_run (_, _, n_samples)
 		t = t + next_edge
 		pos = pos + next_edge
 		local k = math.floor (pos / step)
-		local ch = k % 3
 		if playing >= 0 then
-			ob[#ob + 1] = { ["time"] = t + 1, ["data"] = { 0x80 + (playing % 3), 48 + playing % 12, 0 } }
+			n = n + 1
+			midiout[n] = { ["time"] = t + 1, ["data"] = { 0x80 + (playing % 3), 48 + playing % 12, 0 } }
 		end
-		ob[#ob + 1] = { ["time"] = t + 1, ["data"] = { 0x90 + ch, 48 + k % 12, 100 } }
+		n = n + 1
+		midiout[n] = { ["time"] = t + 1, ["data"] = { 0x90 + k % 3, 48 + k % 12, 100 } }
 		playing = k
 	end
-	return ob
 end

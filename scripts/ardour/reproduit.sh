@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # Builds a small Ardour session (a MIDI track: a Lua note generator, then ULVEX) and exports it with
 # Ardour's headless exporter N times, counting the runs that abort. Not part of CI: Ardour is large.
-#   scripts/ardour/reproduit.sh [LV2|VST3] [runs] [both|no-ulvex|no-generator]
+#   scripts/ardour/reproduit.sh [LV2|VST3] [runs] [both|no-ulvex|no-generator|inactive|load]
+# "inactive" loads ULVEX deactivated; "load" puts a Lua plug-in that only spends CPU time in ULVEX's
+# place (ULVEX_LOAD_PER_SAMPLE iterations of a sine per sample), to tell Ardour's timing from our code.
 # Needs Debian's ardour and the built plug-ins (bash scripts/build.sh build). Uses a home of its own.
-# VST3: Debian's ardour7-lua does not list the indexed VST3 here yet ("ULVEX not found as VST3").
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 format=${1:-LV2}; runs=${2:-20}; variant=${3:-both}
 work=$(mktemp -d); export HOME=$work/home
 mkdir -p "$HOME/.config/ardour7/scripts" "$HOME/.lv2" "$HOME/.vst3"
 cp scripts/ardour/generateur.lua "$HOME/.config/ardour7/scripts/ulvex_notes.lua"
+cp scripts/ardour/charge.lua "$HOME/.config/ardour7/scripts/ulvex_load.lua"
 # ULVEX_LV2_BUNDLE may name another build of the bundle (an address-sanitised one, with
 # LD_PRELOAD set to the sanitiser's runtime).
 cp -r "${ULVEX_LV2_BUNDLE:-build/ULVEX_artefacts/Release/LV2/ULVEX.lv2}" "$HOME/.lv2/"
 cp -r build/ULVEX_artefacts/Release/VST3/ULVEX.vst3 "$HOME/.vst3/"
-# Ardour finds a VST3 only once its scanner has indexed it.
+# Ardour finds a VST3 only once its scanner has indexed it, and takes the index as stale unless the
+# module is older than it by a whole second.
 if [ "$format" = VST3 ]; then
+    find "$HOME/.vst3/ULVEX.vst3" -type f -exec touch -d '1 minute ago' {} +
     LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f -q "$HOME/.vst3/ULVEX.vst3" ||
         { echo "the VST3 scanner failed"; exit 1; }
 fi
