@@ -28,11 +28,21 @@ ULVEX_SESSION_DIR=$work/s ULVEX_FORMAT=$format ULVEX_VARIANT=$variant \
 # The Lua bindings cannot set the session range: eight seconds are written into the session file.
 sed -i 's#<Locations/>#<Locations><Location id="9001" name="session" start="a0" end="a2257920000" flags="IsSessionRange" locked="0" timestamp="0" cue="0"/></Locations>#' \
     "$work/s/ulvex-export.ardour"
-aborts=0
+aborts=0; hangs=0; silent=0
+debut=$(date +%s%N)
 for i in $(seq 1 "$runs"); do
-    if ! ardour7-export -b 24 -o "$work/out.wav" "$work/s" ulvex-export > "$work/export-$i.log" 2>&1; then
+    # Ardour's export can also stop for good (the butler waiting at the start): 60 s is a hang.
+    timeout -s KILL 60 ardour7-export -b 24 -o "$work/out-$i.wav" "$work/s" ulvex-export > "$work/export-$i.log" 2>&1
+    rc=$?
+    if [ $rc = 137 ]; then
+        hangs=$((hangs + 1)); echo "run $i: hung"
+    elif [ $rc != 0 ]; then
         aborts=$((aborts + 1))
-        grep -E "free|corruption|Abort|Segmentation" "$work/export-$i.log" | head -2
+        echo "run $i: $(tr '\r' '\n' < "$work/export-$i.log" | grep -E -o "free[^*]*|corrupt[^*]*|malloc[^*]*" | head -1) (exit $rc)"
+    elif [ "$variant" != no-ulvex ] && [ "$variant" != inactive ] && [ "$variant" != load ] &&
+        ! python3 -c "import sys,wave; w=wave.open(sys.argv[1]); d=w.readframes(w.getnframes()); sys.exit(0 if any(d) else 1)" "$work/out-$i.wav"; then
+        silent=$((silent + 1)); echo "run $i: the export is silent"
     fi
 done
-echo "$format $variant: $aborts of $runs exports aborted (logs in $work)"
+ms=$(( ($(date +%s%N) - debut) / 1000000 / runs ))
+echo "$format $variant: of $runs exports $aborts aborted, $hangs hung, $silent silent; $ms ms per export (logs in $work)"

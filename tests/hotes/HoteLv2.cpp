@@ -24,6 +24,8 @@ LV2_URID carte(LV2_URID_Map_Handle h, const char* uri)
 
 LV2_URID HoteLv2::urid(const std::string& uri)
 {
+    // Hosts map from their audio thread and their state thread at once.
+    const std::lock_guard<std::mutex> garde(verrouUrids);
     if (const auto it = urids.find(uri); it != urids.end()) return it->second;
     noms.push_back(uri);
     return urids[uri] = (LV2_URID)noms.size();
@@ -36,6 +38,7 @@ HoteLv2::HoteLv2(const std::string& bundle, const std::string& uri)
                 [](LV2_URID_Unmap_Handle h, LV2_URID u) -> const char*
                 {
                     auto* moi = static_cast<HoteLv2*>(h);
+                    const std::lock_guard<std::mutex> garde(moi->verrouUrids);
                     return u >= 1 && u <= moi->noms.size() ? moi->noms[u - 1].c_str() : nullptr;
                 }};
     world = lilv_world_new();

@@ -5,8 +5,10 @@
 #include <lv2/urid/urid.h>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,9 @@ public:
     LilvWorld* world = nullptr;
 
 private:
+    std::mutex verrouUrids;
     std::map<std::string, LV2_URID> urids;
-    std::vector<std::string> noms;
+    std::deque<std::string> noms; // stable addresses: unmapped names are read after the lock
     LV2_URID_Map mapper{};
     LV2_URID_Unmap unmapper{};
     friend struct Instance;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -147,4 +148,48 @@ TEST_F(Lv2, HostileHostsBreakNothing)
     laisseServir(*i);
     joue(*i, notesDeReference(), 48000);
     EXPECT_TRUE(toutFini(i->gauche));
+}
+
+TEST_F(Lv2, SavesWhilePlayingOnAnotherThread)
+{
+    // As a host's session save runs beside its audio thread, and an export then restarts the
+    // plug-in (deactivate, activate) on the audio thread before playing on.
+    auto i = hote.instancie(kRate, 1024);
+    ASSERT_NE(i, nullptr);
+    i->bloc(16, {{0, {}, kUri + ":seq_on", 1.0f}});
+    const auto notes = notesDeReference();
+    std::atomic<bool> fini{false};
+    const auto joueParBlocsDe1024 = [&](int64_t total)
+    {
+        for (int64_t pos = 0; pos < total; pos += 1024)
+            i->bloc(1024, evenementsDuBloc(notes, pos, 1024));
+    };
+    std::thread audio(
+        [&]
+        {
+            joueParBlocsDe1024(4 * 48000);
+            fini = true;
+        });
+    std::vector<std::string> etats;
+    while (!fini)
+        etats.push_back(i->sauveEtat());
+    audio.join();
+    ASSERT_FALSE(etats.empty());
+    for (const auto& e : etats)
+        ASSERT_FALSE(e.empty());
+
+    std::thread redemarre(
+        [&]
+        {
+            i->active(false);
+            i->active(true);
+            joueParBlocsDe1024(48000);
+        });
+    redemarre.join();
+    EXPECT_TRUE(toutFini(i->gauche));
+    double energie = 0.0;
+    for (float x : i->gauche)
+        energie += (double)x * x;
+    EXPECT_GT(energie, 1.0);
+    EXPECT_TRUE(i->restaureEtat(etats.back()));
 }
