@@ -1,9 +1,10 @@
 -- Builds the export test session: one MIDI track, the note generator, then ULVEX.
--- arguments (through the environment): ULVEX_SESSION_DIR, ULVEX_FORMAT (LV2 or VST3)
+-- arguments (through the environment): ULVEX_SESSION_DIR, ULVEX_FORMAT (LV2 or VST3), ULVEX_VARIANT
 local dir = os.getenv ("ULVEX_SESSION_DIR")
 local format = os.getenv ("ULVEX_FORMAT") or "LV2"
 -- "both"; "no-ulvex" / "no-generator" to leave one of them out; "inactive" for ULVEX loaded but
--- deactivated; "load" for a Lua plug-in that only spends CPU time in ULVEX's place
+-- deactivated; "load" for a Lua plug-in that only spends CPU time in ULVEX's place; "stand-in" for
+-- a plug-in built with the same framework and shape as ULVEX but none of its code (temoin/)
 local variant = os.getenv ("ULVEX_VARIANT") or "both"
 AudioEngine:set_backend ("None (Dummy)", "", "")
 local s = create_session (dir, "ulvex-export", 48000)
@@ -23,6 +24,9 @@ if variant == "load" then
 	t:add_processor_by_index (load, 1, nil, true)
 elseif variant ~= "no-ulvex" then
 	local id = format == "VST3" and "ULVEX" or "https://pelmar.example/plugins/ulvex"
+	if variant == "stand-in" then
+		id = "https://pelmar.example/plugins/temoin"
+	end
 	local kind = format == "VST3" and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LV2
 	local synth = ARDOUR.LuaAPI.new_plugin (Session, id, kind, "")
 	assert (not synth:isnil (), "ULVEX not found as " .. format)
