@@ -4,8 +4,8 @@ ardour {
 	category    = "Instrument",
 	license     = "MIT",
 	author      = "Pelmar",
-	description = [[Spends about as much time per cycle as ULVEX does and outputs silence: the export
-test's stand-in for ULVEX, to tell the host's timing from the plug-in's own code.]]
+	description = [[Spends a set CPU time per cycle and outputs only a click per note received: a
+stand-in for ULVEX in the export test, to tell the host's timing from the plug-in's own code.]]
 }
 
 function dsp_ioconfig ()

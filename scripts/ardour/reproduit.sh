@@ -11,6 +11,10 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 format=${1:-LV2}; runs=${2:-20}; IFS=, read -r -a variants <<< "${3:-both}"
+for v in "${variants[@]}"; do
+    # Each variant names a session folder: only the known names.
+    case "$v" in both|no-ulvex|no-generator|inactive|load|stand-in) ;; *) echo "unknown variant: $v"; exit 2 ;; esac
+done
 work=$(mktemp -d); export HOME=$work/home
 mkdir -p "$HOME/.config/ardour7/scripts" "$HOME/.lv2" "$HOME/.vst3"
 cp scripts/ardour/generateur.lua "$HOME/.config/ardour7/scripts/ulvex_notes.lua"

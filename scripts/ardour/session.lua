@@ -29,7 +29,7 @@ elseif variant ~= "no-ulvex" then
 	end
 	local kind = format == "VST3" and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LV2
 	local synth = ARDOUR.LuaAPI.new_plugin (Session, id, kind, "")
-	assert (not synth:isnil (), "ULVEX not found as " .. format)
+	assert (not synth:isnil (), id .. " not found as " .. format)
 	t:add_processor_by_index (synth, 1, nil, true)
 	if variant == "inactive" then
 		synth:deactivate ()

@@ -1,4 +1,4 @@
-// The stand-in: a sine per MIDI channel on the first output pair, nothing else.
+// The stand-in: a sine at the last note played, on the first output pair, nothing else.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
