@@ -10,12 +10,8 @@ namespace ulvex
 
 juce::AudioProcessorEditor* UlvexAudioProcessor::createEditor()
 {
-    // The standalone application reopens the last preset when its first editor opens.
-    if (wrapperType == wrapperType_Standalone && !dernierPresetRepris)
-    {
-        dernierPresetRepris = true;
-        chargeDernierPreset();
-    }
+    // The standalone application picks up where it was when its first editor opens.
+    if (wrapperType == wrapperType_Standalone) repriseAuDemarrage();
     return new ui::plaque::PlaqueEditor(*this);
 }
 

@@ -145,6 +145,8 @@ public:
     virtual juce::StringArray listPresetNamesFavouritesFirst() const = 0;
     // The current preset's name, empty for none.
     virtual const juce::String& presetCourant() const = 0;
+    // Whether the state holds edits that the current preset's file does not.
+    virtual bool presetModifie() const = 0;
     virtual void nouveauPreset() = 0;
     virtual bool renamePreset(const juce::String& oldName, const juce::String& newName) = 0;
     virtual bool supprimePreset(const juce::String& name) = 0;

@@ -17,6 +17,7 @@
 #include "processor/etat/LectureXml.h"
 #include "processor/enregistrement/Enregistrement.h"
 #include "processor/presets/DossierPresets.h"
+#include "processor/presets/SuiviModifications.h"
 #include "pelmar/contenu/ContenuUsine.h"
 #include "pelmar/contenu/ImportPresets.h"
 #include "processor/sons/Sons.h"
@@ -184,7 +185,17 @@ public:
     void retiensDernierPreset(const juce::File& file);
     // The standalone's "Reset to default state": this processor's first editor keeps the defaults.
     void renonceDernierPreset() { dernierPresetRepris = true; }
+    // The standalone's first editor: a restored state stays; without one the last preset, and at
+    // the very first start the first factory preset. True when a preset was loaded.
+    bool repriseAuDemarrage();
+    static constexpr const char* kPremierPresetUsine = "Demo Groove";
     bool chargeDernierPreset();
+    // Whether the state differs from the current preset's file; its revision for savers.
+    bool presetModifie() const override { return suiviModifs.modifie(); }
+    uint64_t revisionEtat() const { return suiviModifs.revision(); }
+    // The service tick's look at the parameters; a load or a save makes the state clean.
+    void serviceModifications();
+    void marquePropre();
     void nouveauPreset() override;
     bool reloadCurrentPreset() override;
     bool supprimePreset(const juce::String& name) override;
@@ -302,8 +313,10 @@ public:
     }
     void setBanquePiste(int track, const juce::String& name) override
     {
-        requestedBank[(size_t)juce::jlimit(0, kNumTracks - 1, track)] =
-            name.isEmpty() ? juce::String("ROM") : name;
+        auto& bank = requestedBank[(size_t)juce::jlimit(0, kNumTracks - 1, track)];
+        const auto wanted = name.isEmpty() ? juce::String("ROM") : name;
+        if (bank != wanted) suiviModifs.signale();
+        bank = wanted;
     }
 
     // Whether a pattern holds anything; the current one is judged by the copy that plays.
@@ -517,7 +530,11 @@ private:
     BanqueMotifs banqueMotifs;
     EtatEnregistrement enregistrement;
     juce::String nomPreset, cheminPreset; // the current preset, empty for none
+    SuiviModifications suiviModifs;
+    uint64_t empreinteParametres() const;
+    void prendPresetDeLEtat(const juce::XmlElement& xml);
     bool dernierPresetRepris = false;
+    bool etatRestaure = false; // a host or the standalone gave a state
     // MIDI learn and profiles (message thread).
     std::array<PickupSlot, kNumLearnSlots> pickups{};
     std::array<bool, kNumLearnSlots> basculesLearn{};

@@ -27,15 +27,36 @@ struct Installation
     bool journalChange = false;
     int copies = 0;
 
-    void installe(const juce::File& source, const juce::String& cle, const juce::File& racine,
-                  const juce::String& relatif)
+    explicit Installation(const juce::File& p, const juce::File& s = {}) : presets(p), samples(s)
+    {
+        presets.createDirectory();
+        if (fichierJournal().existsAsFile())
+            journal = juce::StringArray::fromLines(fichierJournal().loadFileAsString());
+        journal.removeEmptyStrings();
+    }
+    juce::File fichierJournal() const { return presets.getChildFile(".presets-usine"); }
+
+    // Copies one item by its writer, unless the journal has it or its place is taken.
+    template <typename Ecrit>
+    void installe(const juce::String& cle, const juce::File& racine, const juce::String& relatif,
+                  Ecrit&& ecrit)
     {
         if (journal.contains(cle)) return;
         journal.add(cle);
         journalChange = true;
         const auto destination = destinationDans(racine, relatif);
         if (destination == juce::File() || occupe(destination)) return;
-        if (prepareDestination(racine, destination) && copieFichier(source, destination)) ++copies;
+        if (prepareDestination(racine, destination) && ecrit(destination)) ++copies;
+    }
+    void installe(const juce::File& source, const juce::String& cle, const juce::File& racine,
+                  const juce::String& relatif)
+    {
+        installe(cle, racine, relatif, [&](const juce::File& d) { return copieFichier(source, d); });
+    }
+    int termine()
+    {
+        if (journalChange) ecritTexte(fichierJournal(), journal.joinIntoString("\n"));
+        return copies;
     }
 };
 
@@ -51,13 +72,7 @@ juce::Array<juce::File> triees(juce::Array<juce::File> files)
 int installerPresetsUsine(const juce::File& factory, const juce::File& presets, const juce::File& samples)
 {
     if (!factory.isDirectory()) return 0;
-    presets.createDirectory();
-    const auto fichierJournal = presets.getChildFile(".presets-usine");
-
-    Installation inst{presets, samples, {}, false, 0};
-    if (fichierJournal.existsAsFile())
-        inst.journal = juce::StringArray::fromLines(fichierJournal.loadFileAsString());
-    inst.journal.removeEmptyStrings();
+    Installation inst(presets, samples);
 
     for (const auto& f : triees(factory.findChildFiles(juce::File::findFiles, false, "*.xml")))
         inst.installe(f, f.getFileName(), presets, f.getFileName());
@@ -71,8 +86,20 @@ int installerPresetsUsine(const juce::File& factory, const juce::File& presets, 
             inst.installe(f, "Samples/" + rel, samples, rel);
         }
 
-    if (inst.journalChange) ecritTexte(fichierJournal, inst.journal.joinIntoString("\n"));
-    return inst.copies;
+    return inst.termine();
+}
+
+int installerElementsUsine(const std::vector<ElementUsine>& elements, const juce::File& presets)
+{
+    if (elements.empty()) return 0;
+    Installation inst(presets);
+    for (const auto& e : elements)
+    {
+        const juce::String nom(e.nom);
+        inst.installe(nom, presets, nom,
+                      [&](const juce::File& d) { return ecritFichier(d, e.donnees, e.taille); });
+    }
+    return inst.termine();
 }
 
 } // namespace pelmar

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 namespace pelmar
 {
 
@@ -13,5 +15,17 @@ juce::File dossierPresetsUsine(const juce::String& product);
 // of every item ever copied, so one the user deleted is not copied again. Returns how many files
 // were copied.
 int installerPresetsUsine(const juce::File& factory, const juce::File& presets, const juce::File& samples);
+
+// A factory preset compiled into the program: its file name and its bytes.
+struct ElementUsine
+{
+    const char* nom;
+    const unsigned char* donnees;
+    size_t taille;
+};
+
+// The same for presets the program carries within itself, under the same journal: a product whose
+// files were copied alone (a plug-in bundle) still brings its factory presets.
+int installerElementsUsine(const std::vector<ElementUsine>& elements, const juce::File& presets);
 
 } // namespace pelmar

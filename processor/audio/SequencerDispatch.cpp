@@ -169,6 +169,7 @@ void UlvexAudioProcessor::setPatternAt(int index, const seq::Pattern& pattern)
     stored = pattern;
     stored.clearRuntime();
     seq::clampPattern(stored);
+    suiviModifs.signale();
     if (index != vue.currentPattern.load()) return;
     // The sound that was playing goes back to the shared sound before the new pattern takes over.
     auto leaving = sequencer.snapshot();

@@ -4,6 +4,7 @@
 #include "pelmar/fichiers/EcritureSure.h"
 #include "pelmar/fichiers/FichierOrdinaire.h"
 #include "processor/PluginProcessor.h"
+#include "ui/look/QuestionPerte.h"
 
 namespace ulvex
 {
@@ -107,6 +108,14 @@ StandaloneFilterWindow::StandaloneFilterWindow(const juce::String& title, juce::
         settings, takeOwnershipOfSettings, juce::String(), nullptr,
         juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
     metContenu();
+    juce::Component::SafePointer<StandaloneFilterWindow> moi(this);
+    sauvegarde = std::make_unique<SauvegardeAuto>(
+        [moi]() -> uint64_t
+        {
+            auto* p = moi != nullptr ? dynamic_cast<UlvexAudioProcessor*>(moi->getAudioProcessor()) : nullptr;
+            return p != nullptr ? p->revisionEtat() : 0;
+        },
+        [moi] { return moi != nullptr && moi->ecritEtat(); });
 
     int x = kNonPlace, y = kNonPlace;
     if (auto* props = pluginHolder->settings.get())
@@ -123,8 +132,16 @@ StandaloneFilterWindow::StandaloneFilterWindow(const juce::String& title, juce::
                            zonePrincipale));
 }
 
+bool StandaloneFilterWindow::ecritEtat()
+{
+    pluginHolder->savePluginState();
+    auto* fichier = dynamic_cast<juce::PropertiesFile*>(pluginHolder->settings.get());
+    return fichier == nullptr || sauveReglages(*fichier);
+}
+
 StandaloneFilterWindow::~StandaloneFilterWindow()
 {
+    sauvegarde = nullptr;
     pelmar::hoteStandalone().vide();
     if (auto* props = pluginHolder->settings.get())
     {
@@ -190,7 +207,7 @@ void StandaloneFilterWindow::handleMenuResult(int id)
         chargeEtat();
         break;
     case 4:
-        resetToDefaultState();
+        remetAZero();
         break;
     case 5:
         if (hote.basculerLink && hote.linkActif) hote.basculerLink(!hote.linkActif());
@@ -198,6 +215,29 @@ void StandaloneFilterWindow::handleMenuResult(int id)
     default:
         break;
     }
+}
+
+void StandaloneFilterWindow::remetAZero()
+{
+    auto* ulvex = dynamic_cast<UlvexAudioProcessor*>(getAudioProcessor());
+    const bool modifie = ulvex != nullptr && ulvex->presetModifie();
+    const auto nom = ulvex != nullptr ? ulvex->presetCourant() : juce::String();
+    juce::Component::SafePointer<StandaloneFilterWindow> moi(this);
+    auto sauve = [moi, nom]
+    {
+        auto* p = moi != nullptr ? dynamic_cast<UlvexAudioProcessor*>(moi->getAudioProcessor()) : nullptr;
+        if (p != nullptr && nom.isNotEmpty() && p->savePreset(nom)) return true;
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Not saved",
+                                               nom.isEmpty()
+                                                   ? "Save it as a preset first (SAVE AS in the top bar)."
+                                                   : "The preset could not be written.");
+        return false;
+    };
+    ui::avantDePerdre(*this, modifie, nom, std::move(sauve),
+                      [moi]
+                      {
+                          if (moi != nullptr) moi->resetToDefaultState();
+                      });
 }
 
 void StandaloneFilterWindow::resetToDefaultState()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/autonome/ReglagesSurs.h"
 #include "ui/look/LookReglages.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -50,6 +51,10 @@ private:
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
     ui::LookReglages look; // the options menu's
     std::unique_ptr<juce::FileChooser> choix;
+    std::unique_ptr<SauvegardeAuto> sauvegarde;
+    // Stores the state in the settings and the settings on disk; true when both are down.
+    bool ecritEtat();
+    void remetAZero();
 
     // Keeps the window's size within the editor's limits, counting the window's own border.
     struct Contraintes : juce::ComponentBoundsConstrainer

@@ -1,4 +1,5 @@
 #include "processor/autonome/FenetreAutonome.h"
+#include "processor/autonome/ReglagesSurs.h"
 #include "ui/look/LookReglages.h"
 
 #include <atomic>
@@ -30,6 +31,8 @@ public:
         options.filenameSuffix = ".settings";
         options.osxLibrarySubFolder = "Application Support";
         options.folderName = "";
+        // Never the framework's timed save: the window's saver writes the file whole and in place.
+        options.millisecondsBeforeSaving = -1;
         proprietes.setStorageParameters(options);
     }
 
@@ -65,7 +68,8 @@ public:
         stopTimer();
         fenetre = nullptr;
         holder = nullptr;
-        proprietes.saveIfNeeded();
+        if (auto* reglages = proprietes.getUserSettings(); reglages != nullptr && reglages->needsToBeSaved())
+            sauveReglages(*reglages);
     }
 
     void systemRequestedQuit() override

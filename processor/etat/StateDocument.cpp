@@ -244,6 +244,8 @@ void UlvexAudioProcessor::getStateInformation(juce::MemoryBlock& dest)
         if (patternLink.actif()) xml->setAttribute("link", 1);
         if (ablActif()) xml->setAttribute("abl", 1);
         if (vue.facadeCreee.load()) xml->setAttribute("facade", 1);
+        if (nomPreset.isNotEmpty()) xml->setAttribute("preset", nomPreset);
+        if (presetModifie()) xml->setAttribute("modifie", 1);
         copyXmlToBinary(*xml, dest);
     }
 }
@@ -258,6 +260,11 @@ void UlvexAudioProcessor::setStateInformation(const void* data, int size)
         setLink(xml->getIntAttribute("link", 0) != 0);
         if (const bool abl = xml->getIntAttribute("abl", 0) != 0; abl != ablActif()) setAblLink(abl);
         vue.facadeCreee.store(xml->getIntAttribute("facade", 0) != 0);
+        if (xml->hasTagName("ULVEX"))
+        {
+            prendPresetDeLEtat(*xml);
+            etatRestaure = true;
+        }
     }
 }
 

@@ -123,6 +123,7 @@ void UlvexAudioProcessor::serviceHistorique(double now)
         h.gesteEnAttente = false;
         return;
     }
+    if (memeIndex) suiviModifs.signale(); // an edit, by hand or not: the preset no longer holds it
     if (memeIndex && h.tempsGeste > 0.0 && now - h.tempsGeste < Historique::kGesteRecentMs)
     {
         h.gesteEnAttente = true;
@@ -234,6 +235,7 @@ void UlvexAudioProcessor::restaure(const Instantane& s)
         poseSon(*sequencer.snapshot());
     }
     banqueMotifs.song = s.song;
+    suiviModifs.signale();
 }
 
 void UlvexAudioProcessor::oublieHistorique()

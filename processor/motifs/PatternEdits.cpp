@@ -178,7 +178,7 @@ void UlvexAudioProcessor::effaceVerrousMotif(int index)
     index = juce::jlimit(0, seq::kNumPatterns - 1, index);
     if (index != vue.currentPattern.load())
     {
-        seq::effaceVerrousMotif(banqueMotifs.motifs[(size_t)index]);
+        if (seq::effaceVerrousMotif(banqueMotifs.motifs[(size_t)index])) suiviModifs.signale();
         return;
     }
     auto copy = sequencer.snapshot();

@@ -1,7 +1,14 @@
 #include "processor/PluginProcessor.h"
+#include "processor/presets/UsineEmbarquee.h"
 
 namespace ulvex
 {
+
+int installeContenuUsine(const juce::File& presets, const juce::File& samples)
+{
+    const int embarques = pelmar::installerElementsUsine(presetsUsineEmbarques(), presets);
+    return embarques + pelmar::installerPresetsUsine(pelmar::dossierPresetsUsine("ULVEX"), presets, samples);
+}
 
 int UlvexAudioProcessor::installePresetsUsine(const juce::File& factory)
 {
@@ -13,7 +20,7 @@ void UlvexAudioProcessor::installeUsineUneFois()
     static std::atomic<bool> faite{false};
     if (!lireBanquesDuDisque || faite.exchange(true)) return;
     // Samples copied now belong in the bank list this processor has just scanned.
-    if (installePresetsUsine(pelmar::dossierPresetsUsine("ULVEX")) > 0) relisBanques();
+    if (installeContenuUsine(presetsDirectory(), dp::dossierSamples()) > 0) relisBanques();
 }
 
 pelmar::ResultatImport UlvexAudioProcessor::importePresets(const juce::File& source)

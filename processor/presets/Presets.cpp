@@ -38,6 +38,7 @@ bool UlvexAudioProcessor::savePreset(const juce::String& name)
     nomPreset = target.getFileNameWithoutExtension();
     cheminPreset = target.getFullPathName();
     retiensDernierPreset(target);
+    marquePropre();
     return true;
 }
 
@@ -54,6 +55,7 @@ bool UlvexAudioProcessor::loadPresetFile(const juce::File& file, bool clearHolds
     nomPreset = file.getFileNameWithoutExtension();
     cheminPreset = file.getFullPathName();
     retiensDernierPreset(file);
+    marquePropre();
     return true;
 }
 
@@ -89,6 +91,7 @@ void UlvexAudioProcessor::nouveauPreset()
     setSongMode(false);
     nomPreset.clear();
     cheminPreset.clear();
+    marquePropre();
 }
 
 bool UlvexAudioProcessor::reloadCurrentPreset()
@@ -132,6 +135,7 @@ bool UlvexAudioProcessor::reloadCurrentPreset()
             p->setValueNotifyingHost(p->convertTo0to1((float)waiting));
         servicePatternChanges();
     }
+    marquePropre();
     return true;
 }
 
@@ -152,7 +156,39 @@ bool UlvexAudioProcessor::renamePreset(const juce::String& oldName, const juce::
 {
     DossierPresets dossier(presetsDirectory());
     if (!dossier.renomme(oldName, newName)) return false;
-    return loadPreset(newName, false);
+    // Only the file moves: what plays, its unsaved edits and the undo history stay as they are.
+    const auto renamed = dossier.fichierDe(newName);
+    if (oldName == nomPreset || dossier.fichierDe(oldName).getFullPathName() == cheminPreset)
+    {
+        nomPreset = renamed.getFileNameWithoutExtension();
+        cheminPreset = renamed.getFullPathName();
+        retiensDernierPreset(renamed);
+    }
+    return true;
+}
+
+void UlvexAudioProcessor::prendPresetDeLEtat(const juce::XmlElement& xml)
+{
+    // A saved state names the preset it came from and whether it held edits beyond it.
+    nomPreset = xml.getStringAttribute("preset").substring(0, 256);
+    for (auto c : nomPreset)
+        if (c < 0x20 || c == 0x7f) nomPreset.clear(); // no name of ours holds control characters
+    const auto file =
+        nomPreset.isNotEmpty() ? DossierPresets(presetsDirectory()).fichierDe(nomPreset) : juce::File();
+    cheminPreset = file != juce::File() && file.existsAsFile() ? file.getFullPathName() : juce::String();
+    marquePropre();
+    if (xml.getIntAttribute("modifie", 0) != 0) suiviModifs.forceModifie();
+}
+
+bool UlvexAudioProcessor::repriseAuDemarrage()
+{
+    if (dernierPresetRepris) return false;
+    dernierPresetRepris = true;
+    // The state saved at quit (or by the standalone's saver) holds the last edits and wins.
+    if (etatRestaure) return false;
+    if (chargeDernierPreset()) return true;
+    // The very first start: the first factory preset, a groove that plays at PLAY.
+    return retenirDernierPreset && loadPreset(kPremierPresetUsine, true);
 }
 
 juce::StringArray UlvexAudioProcessor::favouritePresetNames() const

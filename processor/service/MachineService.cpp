@@ -16,6 +16,7 @@ void UlvexAudioProcessor::timerCallback()
     serviceMidiLearn();
     serviceLink();
     serviceHistorique(-1.0);
+    serviceModifications();
     serviceSortieAudio();
 }
 

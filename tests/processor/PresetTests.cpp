@@ -85,7 +85,7 @@ TEST(Presets, DeleteRenameAndFavourites)
     ASSERT_TRUE(h.p.renamePreset("Beta", "Bravo"));
     EXPECT_TRUE(h.p.isFavouritePreset("Bravo"));
     EXPECT_FALSE(h.p.isFavouritePreset("Beta"));
-    EXPECT_EQ(h.p.presetCourant(), "Bravo");
+    EXPECT_EQ(h.p.presetCourant(), "Gamma 10") << "renaming another preset leaves the current one";
 
     // A favourite deleted behind our back disappears from the list.
     h.dossier().getChildFile("Gamma 10.xml").deleteFile();

@@ -217,3 +217,58 @@ TEST(Autonome, ResetToDefaultStateForgetsTheSavedState)
                   ->load(),
               120.0f);
 }
+
+TEST(Autonome, TheSettingsAreWrittenWholeAndReadBack)
+{
+    test::MaisonTemporaire maison;
+    juce::PropertiesFile::Options options;
+    options.applicationName = "ULVEX";
+    options.filenameSuffix = ".settings";
+    options.folderName = "";
+    options.millisecondsBeforeSaving = -1;
+    const auto fichier = maison.home.getChildFile("reglages").getChildFile("ULVEX.settings");
+    {
+        juce::PropertiesFile reglages(fichier, options);
+        reglages.setValue("filterState", "QUJD");
+        reglages.setValue("audioSetup", "<DEVICESETUP deviceType=\"JACK\"/>");
+        ASSERT_TRUE(sauveReglages(reglages));
+        EXPECT_FALSE(reglages.needsToBeSaved()) << "nothing left for the framework to write";
+    }
+    EXPECT_EQ(fichier.getParentDirectory().getNumberOfChildFiles(juce::File::findFilesAndDirectories, "*"), 1)
+        << "no temporary file beside it";
+    juce::PropertiesFile relu(fichier, options);
+    EXPECT_EQ(relu.getValue("filterState"), "QUJD");
+    auto setup = relu.getXmlValue("audioSetup");
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->getStringAttribute("deviceType"), "JACK");
+}
+
+TEST(Autonome, TheSaverWritesWhenTheStateChanged)
+{
+    uint64_t revision = 7;
+    int ecritures = 0;
+    bool disquePlein = false;
+    SauvegardeAuto saver([&] { return revision; },
+                         [&]
+                         {
+                             ++ecritures;
+                             return !disquePlein;
+                         });
+    saver.regarde();
+    EXPECT_EQ(ecritures, 0) << "the state as restored is on disk already";
+    saver.regarde();
+    EXPECT_EQ(ecritures, 0);
+    ++revision;
+    saver.regarde();
+    EXPECT_EQ(ecritures, 1);
+    saver.regarde();
+    EXPECT_EQ(ecritures, 1) << "nothing new";
+    ++revision;
+    disquePlein = true;
+    saver.regarde();
+    disquePlein = false;
+    saver.regarde();
+    EXPECT_EQ(ecritures, 3) << "a failed write is tried again";
+    saver.regarde();
+    EXPECT_EQ(ecritures, 3);
+}

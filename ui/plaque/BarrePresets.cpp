@@ -2,6 +2,7 @@
 
 #include "processor/InterfacePlaque.h"
 #include "ui/look/LookReglages.h"
+#include "ui/look/QuestionPerte.h"
 
 namespace ulvex::ui::plaque
 {
@@ -17,8 +18,38 @@ void PlaqueEditor::presetPas(int delta)
     const int count = listePresets.size();
     const int now = listePresets.indexOf(proc.presetCourant());
     const int next = now < 0 ? (delta < 0 ? count - 1 : 0) : ((now + delta) % count + count) % count;
-    const auto& name = listePresets[next];
-    flashMessage(proc.loadPreset(name, true) ? name.toUpperCase() : "COULD NOT LOAD: " + name.toUpperCase());
+    const auto name = listePresets[next];
+    avantDePerdre(
+        [name](PlaqueEditor& e)
+        {
+            e.flashMessage(e.proc.loadPreset(name, true) ? name.toUpperCase()
+                                                         : "COULD NOT LOAD: " + name.toUpperCase());
+        });
+}
+
+void PlaqueEditor::avantDePerdre(std::function<void(PlaqueEditor&)> action)
+{
+    juce::Component::SafePointer<PlaqueEditor> moi(this);
+    auto sauve = [moi]
+    {
+        if (moi == nullptr) return false;
+        const auto nom = moi->proc.presetCourant();
+        if (nom.isEmpty())
+        {
+            moi->sauvePreset(true); // named first; the musician then does again what was asked
+            return false;
+        }
+        if (moi->proc.savePreset(nom)) return true;
+        moi->flashMessage("SAVE FAILED");
+        return false;
+    };
+    ui::avantDePerdre(*this, proc.presetModifie(), proc.presetCourant(), std::move(sauve),
+                      [moi, action = std::move(action)]
+                      {
+                          if (moi == nullptr) return;
+                          action(*moi);
+                          moi->rafraichir();
+                      });
 }
 
 juce::String PlaqueEditor::sauveSous(const juce::String& typed)
@@ -45,13 +76,16 @@ void PlaqueEditor::sauvePreset(bool demandeNom)
 
 void PlaqueEditor::rechargePreset()
 {
-    flashMessage(proc.reloadCurrentPreset() ? "RELOAD" : "NO PRESET");
+    avantDePerdre([](PlaqueEditor& e)
+                  { e.flashMessage(e.proc.reloadCurrentPreset() ? "RELOAD" : "NO PRESET"); });
 }
 
 juce::String PlaqueEditor::textePreset()
 {
     const auto& current = proc.presetCourant();
-    if (current.isEmpty()) return "--  NONE";
+    // A mark after the name while the state holds edits its file does not.
+    const juce::String marque = proc.presetModifie() ? " *" : "";
+    if (current.isEmpty()) return "--  NONE" + marque;
     // The list is read from disk once a second, or when the preset changes.
     if (++ticksListe >= 30 || current != presetListe)
     {
@@ -63,7 +97,7 @@ juce::String PlaqueEditor::textePreset()
     const bool favourite = proc.isFavouritePreset(current);
     return (favourite ? juce::String(juce::CharPointer_UTF8("\xe2\x98\x85 ")) : juce::String()) +
            (index >= 0 ? juce::String(index + 1).paddedLeft('0', 2) : juce::String("--")) + "  " +
-           current.toUpperCase();
+           current.toUpperCase() + marque;
 }
 
 } // namespace ulvex::ui::plaque

@@ -83,6 +83,13 @@ juce::Rectangle<int> PlaqueEditor::rectDuChangement(const EtatVivant& a, const E
 
 void PlaqueEditor::timerCallback()
 {
+    // The standalone's window takes the keyboard once it shows, so keys work before any click.
+    if (!focusDemande && controlesFenetre != nullptr && isShowing() && getPeer() != nullptr)
+    {
+        focusDemande = true;
+        getTopLevelComponent()->toFront(true);
+        grabKeyboardFocus();
+    }
     if (isShowing() && getPeer() != nullptr && getPeer()->isFocused() &&
         juce::Component::getCurrentlyFocusedComponent() == nullptr &&
         juce::Component::getCurrentlyModalComponent() == nullptr)

@@ -33,6 +33,15 @@ void PlaqueEditor::demandeTexte(PlaqueEditor& editeur, const juce::String& titre
                                     fin(*moi, window->getTextEditorContents(champ));
                                 }),
                             true);
+    // Typing goes to the name at once, replacing the proposed one, and never to the faceplate.
+    juce::Component::SafePointer<juce::TextEditor> texte(window->getTextEditor(champ));
+    juce::MessageManager::callAsync(
+        [texte]
+        {
+            if (texte == nullptr || !texte->isShowing()) return;
+            texte->grabKeyboardFocus();
+            texte->selectAll();
+        });
 }
 
 juce::PopupMenu PlaqueEditor::construitMenuPresets()
@@ -77,13 +86,20 @@ void PlaqueEditor::actionPresets(int id)
         // The list as the menu showed it: a preset deleted meanwhile fails to load, and says so.
         if (id > listePresets.size()) return;
         const auto nom = listePresets[id - 1];
-        flashMessage(proc.loadPreset(nom, true) ? nom.toUpperCase() : "COULD NOT LOAD: " + nom.toUpperCase());
+        avantDePerdre(
+            [nom](PlaqueEditor& e)
+            {
+                e.flashMessage(e.proc.loadPreset(nom, true) ? nom.toUpperCase()
+                                                            : "COULD NOT LOAD: " + nom.toUpperCase());
+            });
     }
     else if (id == kIdNouveau)
-    {
-        proc.nouveauPreset();
-        flashMessage("NEW PRESET");
-    }
+        avantDePerdre(
+            [](PlaqueEditor& e)
+            {
+                e.proc.nouveauPreset();
+                e.flashMessage("NEW PRESET");
+            });
     else if (id == kIdRenomme)
         demandeRenommage();
     else if (id == kIdSauveSous)

@@ -154,6 +154,8 @@ public:
     void sauvePreset(bool demandeNom);
     juce::String sauveSous(const juce::String& typed);
     void rechargePreset();
+    // Runs an action that replaces the state, asking first when it holds unsaved edits.
+    void avantDePerdre(std::function<void(PlaqueEditor&)> action);
     juce::String textePreset();
     void sampleSon(int delta);
     void poseLock(int cell, float value);
@@ -280,6 +282,7 @@ private:
     float physicalScale() const;
 
     InterfacePlaque& proc;
+    bool focusDemande = false; // the standalone's first showing has asked for the keyboard
     // Every mouse down, drag and wheel on the editor or its children marks an undo gesture first.
     struct MarqueurGestes : juce::MouseListener
     {

@@ -4,6 +4,7 @@
 
 #include "engine/MachineRegistry.h"
 #include "processor/InterfacePlaque.h"
+#include "ui/look/QuestionPerte.h"
 
 namespace ulvex::ui::projet
 {
@@ -22,6 +23,31 @@ void deplace(ListeTextes& liste, int delta)
 }
 } // namespace
 
+void ProjetUlvex::avantDePerdre(std::function<void(ProjetUlvex&)> action)
+{
+    juce::Component::SafePointer<ProjetUlvex> moi(this);
+    auto sauve = [moi]
+    {
+        if (moi == nullptr) return false;
+        // The current preset's name, else the name typed in the field.
+        auto cible = moi->proc.presetCourant();
+        if (cible.isEmpty()) cible = nomLegal(moi->nom.getText());
+        if (cible.isEmpty())
+        {
+            moi->dire("TYPE A NAME FIRST");
+            return false;
+        }
+        if (moi->proc.savePreset(cible)) return true;
+        moi->dire("SAVE FAILED");
+        return false;
+    };
+    ui::avantDePerdre(*this, proc.presetModifie(), proc.presetCourant(), std::move(sauve),
+                      [moi, action = std::move(action)]
+                      {
+                          if (moi != nullptr) action(*moi);
+                      });
+}
+
 void ProjetUlvex::commandeProjet(const juce::String& id)
 {
     const auto choisi = presets.texteChoisi();
@@ -32,8 +58,13 @@ void ProjetUlvex::commandeProjet(const juce::String& id)
         if (choisi.isEmpty()) return dire("NO PRESET CHOSEN");
         if (id == "load")
         {
-            proc.finitAudition();
-            dire(proc.loadPreset(choisi, true) ? "LOADED: " + choisi : "COULD NOT LOAD: " + choisi);
+            avantDePerdre(
+                [choisi](ProjetUlvex& p)
+                {
+                    p.proc.finitAudition();
+                    p.dire(p.proc.loadPreset(choisi, true) ? "LOADED: " + choisi
+                                                           : "COULD NOT LOAD: " + choisi);
+                });
             return;
         }
         const bool on = !proc.isFavouritePreset(choisi);
@@ -43,13 +74,15 @@ void ProjetUlvex::commandeProjet(const juce::String& id)
         dire((on ? "FAVORITE: " : "NOT A FAVORITE: ") + choisi);
     }
     else if (id == "new")
-    {
-        proc.finitAudition();
-        proc.nouveauPreset();
-        presets.choisit(-1);
-        nom.clear();
-        dire("NEW PRESET -- NAME IT, THEN SAVE AS");
-    }
+        avantDePerdre(
+            [](ProjetUlvex& p)
+            {
+                p.proc.finitAudition();
+                p.proc.nouveauPreset();
+                p.presets.choisit(-1);
+                p.nom.clear();
+                p.dire("NEW PRESET -- NAME IT, THEN SAVE AS");
+            });
     else if (id == "save" && courant.isNotEmpty())
         dire(proc.savePreset(courant) ? "SAVED: " + courant : juce::String("SAVE FAILED"));
     else if (id == "save" || id == "saveAs")

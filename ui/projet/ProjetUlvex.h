@@ -111,6 +111,8 @@ private:
     void peintPied(juce::Graphics& g);
     // The PROJECT tab's commands; the others' live with their tabs.
     void commandeProjet(const juce::String& id);
+    // Runs an action that replaces the state, asking first when it holds unsaved edits.
+    void avantDePerdre(std::function<void(ProjetUlvex&)> action);
     void commandeSons(const juce::String& id);
     void commandeChanson(const juce::String& id);
     void commandeMidi(const juce::String& id);
