@@ -965,3 +965,61 @@ TEST(RenderCommand, LearnedKnobsFollowTheMidiFilesControllers)
     EXPECT_NEAR(before, 220.0, 3.0);
     EXPECT_GT(after, before * 1.04) << "the sweep caught the knob and took TUNE up: " << after;
 }
+
+TEST(RenderCommand, APatternStopsAfterItsBarsAndTheTailRingsOut)
+{
+    RenderDir d;
+    std::string out, err;
+    ASSERT_EQ(render({"--demo", "--bars", "1", "--bpm", "120", "--tail", "1", "--out",
+                      d.file("mix.wav").getFullPathName(), "--stems", d.dir.getFullPathName()},
+                     out, err),
+              0)
+        << err;
+    double rate = 0;
+    int bits = 0;
+    const auto mix = readWav(d.file("mix.wav"), rate, bits);
+    ASSERT_EQ(mix.size(), 2u);
+    EXPECT_EQ(mix[0].size(), 3u * 48000u)
+        << "one bar of two seconds and one second of tail, not a sample more";
+    // The hats hit every step while the bar plays (a step is 6000 samples); after it nothing new.
+    const auto hats = readWav(d.file("T6.wav"), rate, bits);
+    auto crete = [&](size_t from, size_t to)
+    {
+        float c = 0.0f;
+        for (size_t i = from; i < to; ++i)
+            c = std::max(c, std::abs(hats[0][i]));
+        return c;
+    };
+    const float dernierPas = crete(90000, 96000);
+    ASSERT_GT(dernierPas, 1e-3f);
+    for (size_t pas = 96000; pas + 6000 <= hats[0].size(); pas += 6000)
+        EXPECT_LT(crete(pas, pas + 6000), 0.5f * dernierPas) << "no hit at sample " << pas;
+}
+
+TEST(RenderCommand, ASilentRenderSaysWhy)
+{
+    RenderDir d;
+    const auto out = d.file("s.wav").getFullPathName();
+    struct Case
+    {
+        juce::StringArray args;
+        const char* cause; // empty: no warning
+    } cases[] = {
+        {{"--bars", "1", "--tail", "0"}, "pattern A1 is empty (no document given"},
+        {{"--song", "--tail", "0"}, "the song has no rows"},
+        {{"--demo", "--pattern", "B3", "--bars", "1", "--tail", "0"}, "pattern B3 is empty"},
+        {{"--demo", "--bars", "1", "--tail", "0"}, ""},
+    };
+    for (auto& c : cases)
+    {
+        std::string o, e;
+        auto args = c.args;
+        args.addArray({"--out", out});
+        ASSERT_EQ(render(args, o, e), 0) << e;
+        if (juce::String(c.cause).isEmpty())
+            EXPECT_EQ(e.find("silent"), std::string::npos) << e;
+        else
+            EXPECT_NE(e.find(std::string("the render is silent: ") + c.cause), std::string::npos)
+                << c.args.joinIntoString(" ") << ": " << e;
+    }
+}

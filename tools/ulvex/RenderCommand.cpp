@@ -55,6 +55,25 @@ struct RenderOptions
     }
 };
 
+// Why a render stayed silent, in words the musician can act on.
+juce::String causeDuSilence(UlvexAudioProcessor& processor, const RenderOptions& o, bool document,
+                            bool patternMode)
+{
+    const juce::String sansDocument = document || o.demo
+                                          ? juce::String()
+                                          : " (no document given: try --demo, --state FILE or --preset NAME)";
+    if (o.song && processor.getSong().count <= 1) return "the song has no rows" + sansDocument;
+    if (patternMode && !o.song)
+    {
+        const int index = processor.vue.currentPattern.load();
+        if (!processor.patternHasContent(index))
+            return "pattern " + juce::String::charToString((juce::juce_wchar)('A' + index / 16)) +
+                   juce::String(index % 16 + 1) + " is empty" + sansDocument;
+    }
+    if (!patternMode && o.midi != juce::File()) return "the MIDI file played no note on channels 1-6";
+    return "no track sounded" + sansDocument;
+}
+
 // "A1" .. "H16" to 0..127, or -1.
 constexpr double kSongLimitBars = 2000.0;
 
@@ -495,7 +514,9 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     // A song plays until it ends, within a safety limit of bars; then the tail.
     const double songLimit = std::min(kSongLimitBars * 16.0 * 15.0 / 20.0, o.longueurMax);
     const double duree = (o.song ? songLimit : lastEvent) + o.tail;
-    auto total = (juce::int64)std::ceil(duree * o.rate) + 1;
+    auto total = (juce::int64)std::ceil(duree * o.rate);
+    // A pattern plays its bars, then the transport stops and the tail lets the voices ring out.
+    const juce::int64 arret = patternMode && !o.song ? (juce::int64)std::llround(lastEvent * o.rate) : -1;
     bool songEnded = false;
     juce::AudioBuffer<float> buffer(processor.getTotalNumOutputChannels(), o.block);
     juce::AudioBuffer<float> mix(2, o.block);
@@ -511,7 +532,8 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     // song changes) then happens at the same sample whatever the block size.
     for (juce::int64 pos = 0, fin = 0; pos < total; pos = fin)
     {
-        const int n = (int)std::min({(juce::int64)o.block, total - pos, nextService - pos});
+        const int n = (int)std::min(
+            {(juce::int64)o.block, total - pos, nextService - pos, arret > pos ? arret - pos : total - pos});
         fin = pos + n;
         midi.clear();
         while (nextMessage < messages.size())
@@ -545,6 +567,7 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
             processor.timerCallback();
             nextService += serviceEvery;
         }
+        if (fin == arret) processor.transportLocal(false);
         if (o.song && !songEnded && processor.getSequencer().finDeChanson >= 0)
         {
             // The tail is counted from the song's last sample, not from the block holding it.
@@ -577,6 +600,9 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     out << "rendered " << juce::String(seconds, 2) << " s in " << juce::String(took, 2) << " s ("
         << juce::String(seconds / std::max(took, 1e-6), 1) << "x real time) to " << o.out.getFullPathName()
         << (stems ? " with stems in " + o.stems.getFullPathName() : juce::String()) << "\n";
+    if (niveaux.crete == 0.0f)
+        err << "ulvex render: warning: the render is silent: "
+            << causeDuSilence(processor, o, state != nullptr, patternMode).toStdString() << "\n";
     if (niveaux.ecretes > 0 && !o.asFloat)
         err << "ulvex render: warning: " << niveaux.ecretes << " samples clipped at full scale (peak "
             << juce::String(juce::Decibels::gainToDecibels(niveaux.crete), 1).toStdString()

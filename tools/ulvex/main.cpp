@@ -1,5 +1,9 @@
 #include "Commands.h"
 
+#include "engine/Banques.h"
+#include "processor/presets/DossierPresets.h"
+#include "processor/presets/UsineEmbarquee.h"
+
 #include <juce_events/juce_events.h>
 
 #include <iostream>
@@ -21,6 +25,10 @@ int main(int argc, char** argv)
     const auto command = args[0];
     args.remove(0);
     if (command == "info") return ulvex::cli::runInfo(args, std::cout, std::cerr);
+    // The commands that read the user's presets find the factory ones there, as the instrument's
+    // first start puts them, even when only the program was copied.
+    if (command == "render" || command == "presets" || command == "sounds")
+        ulvex::installeContenuUsine(ulvex::DossierPresets::parDefaut(), ulvex::dp::dossierSamples());
     if (command == "render") return ulvex::cli::runRender(args, std::cout, std::cerr);
     if (command == "state") return ulvex::cli::runState(args, std::cout, std::cerr);
     if (command == "snapshot") return ulvex::cli::runSnapshot(args, std::cout, std::cerr);
