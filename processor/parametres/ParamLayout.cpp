@@ -312,7 +312,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout(TrackM
         intParam(ParamIds::assignParam(t, 13), name + "KEY LPF", 0, 1, 1, onOff);
     }
 
-    intParam(ParamIds::kitLev, "Kit LEV", 0, 127, 100);
+    // Headroom for six tracks at once: a six-note chord at full velocity on the default kit peaks
+    // near -1 dBFS ((56 / 100)^2 of the tracks' sum). Documents store the level they were made at.
+    intParam(ParamIds::kitLev, "Kit LEV", 0, 127, kKitLevDefaut);
     layout.add(std::make_unique<AudioParameterBool>(ParameterID{ParamIds::seqOn, 1}, "Seq On", true));
     layout.add(std::make_unique<AudioParameterFloat>(
         ParameterID{ParamIds::seqBpm, 1}, "Seq BPM", NormalisableRange<float>(20.0f, 300.0f), 120.0f,

@@ -12,6 +12,7 @@ namespace ulvex
 {
 
 constexpr int kNumParameters = 449;
+constexpr int kKitLevDefaut = 56;
 
 using TrackMachines = std::array<std::atomic<int>, kNumTracks>;
 

@@ -22,6 +22,7 @@ struct KitRig : test::Rig
         buffer.setSize(processor->getTotalNumOutputChannels(), blockSize);
         for (int t = 0; t < kNumTracks; ++t)
             put(t, std::make_unique<GndNone>());
+        setParam(ParamIds::kitLev, 100.0f); // the levels below are the tracks' own, at unity
     }
     Kit& kit() { return processor->getKit(); }
     void put(int track, std::unique_ptr<Machine> m)

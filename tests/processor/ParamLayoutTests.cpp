@@ -59,7 +59,7 @@ TEST(ParamLayout, HostSeesTheParametersInOrderWithNamesAndDefaults)
         {71, "t1_asg_lpf", "T1 KEY LPF", "ON"},
         {72, "t2_machine", "T2 Machine", "SW-RAMP"},
         {431, "t6_asg_lpf", "T6 KEY LPF", "ON"},
-        {432, "kit_lev", "Kit LEV", "100"},
+        {432, "kit_lev", "Kit LEV", "56"},
         {433, "seq_on", "Seq On", "On"},
         {434, "seq_bpm", "Seq BPM", "120"},
         {435, "pattern_select", "Pattern", "A1"},

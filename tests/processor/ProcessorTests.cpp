@@ -196,6 +196,7 @@ TEST(Processor, SeparateOutputNeedsAnEnabledBus)
         rig.buffer.setSize(p.getTotalNumOutputChannels(), rig.blockSize);
 
         rig.setParam("t2_machine", (float)machineIndexOf("gnd_sin"));
+        rig.setParam(ParamIds::kitLev, 100.0f); // the sine's own level, at unity
         p.setTrackOutput(1, 5);
         p.serviceMachineChanges();
         rig.block();
@@ -242,7 +243,7 @@ TEST(Processor, SharedSoundStartsFromTheDefaults)
     EXPECT_FLOAT_EQ(s.valeurs[kCellVol], 100.0f / 127.0f);
     EXPECT_FLOAT_EQ(s.valeurs[kCellPan], 64.0f / 127.0f);
     EXPECT_FLOAT_EQ(s.valeurs[7], 64.0f / 127.0f);
-    EXPECT_FLOAT_EQ(s.valeurs[kSlotKitLev], 100.0f / 127.0f);
+    EXPECT_FLOAT_EQ(s.valeurs[kSlotKitLev], (float)kKitLevDefaut / 127.0f);
     EXPECT_FLOAT_EQ(s.valeurs[kSlotAssign + 12], 1.0f);
     for (int m : s.machines)
         EXPECT_EQ(m, 0);

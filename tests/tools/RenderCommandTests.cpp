@@ -2,6 +2,7 @@
 
 #include "engine/Banques.h"
 #include "engine/MachineRegistry.h"
+#include "processor/presets/UsineEmbarquee.h"
 #include "tools/ulvex/Commands.h"
 #include "tools/ulvex/Fichiers.h"
 #include "tools/ulvex/Nombres.h"
@@ -458,7 +459,7 @@ TEST(RenderCommand, StemsOfAStateDocumentCarryTheirTracks)
 TEST(RenderCommand, ClippingIsReportedAndFloatFilesKeepThePeaks)
 {
     RenderDir d;
-    // One chord on all six tracks of the default kit: louder than full scale.
+    // One chord on all six tracks of the default kit at full kit level: louder than full scale.
     juce::MidiMessageSequence notes;
     for (int ch = 1; ch <= 6; ++ch)
     {
@@ -467,8 +468,8 @@ TEST(RenderCommand, ClippingIsReportedAndFloatFilesKeepThePeaks)
     }
     writeNotes(d.file("chord.mid"), notes);
     std::string out, err;
-    ASSERT_EQ(render({"--midi", d.file("chord.mid").getFullPathName(), "--tail", "0.2", "--out",
-                      d.file("fixed.wav").getFullPathName()},
+    ASSERT_EQ(render({"--midi", d.file("chord.mid").getFullPathName(), "--set", "kit_lev=100", "--tail",
+                      "0.2", "--out", d.file("fixed.wav").getFullPathName()},
                      out, err),
               0)
         << err;
@@ -476,8 +477,8 @@ TEST(RenderCommand, ClippingIsReportedAndFloatFilesKeepThePeaks)
     EXPECT_NE(err.find("dBFS"), std::string::npos) << err;
 
     std::string out2, err2;
-    ASSERT_EQ(render({"--midi", d.file("chord.mid").getFullPathName(), "--tail", "0.2", "--float", "--out",
-                      d.file("float.wav").getFullPathName()},
+    ASSERT_EQ(render({"--midi", d.file("chord.mid").getFullPathName(), "--set", "kit_lev=100", "--tail",
+                      "0.2", "--float", "--out", d.file("float.wav").getFullPathName()},
                      out2, err2),
               0)
         << err2;
@@ -1021,5 +1022,41 @@ TEST(RenderCommand, ASilentRenderSaysWhy)
         else
             EXPECT_NE(e.find(std::string("the render is silent: ") + c.cause), std::string::npos)
                 << c.args.joinIntoString(" ") << ": " << e;
+    }
+}
+
+TEST(RenderCommand, WhatANewUserFirstPlaysStaysUnderFullScale)
+{
+    RenderDir d;
+    // Six notes at full velocity on tracks 1-6 of the default kit, held for a bar.
+    juce::MidiMessageSequence accord;
+    const int notes[] = {48, 52, 55, 60, 64, 67};
+    for (int t = 0; t < kNumTracks; ++t)
+    {
+        accord.addEvent(juce::MidiMessage::noteOn(t + 1, notes[t], (juce::uint8)127), 0);
+        accord.addEvent(juce::MidiMessage::noteOff(t + 1, notes[t]), 1920);
+    }
+    writeNotes(d.file("accord.mid"), accord);
+    std::vector<juce::StringArray> rendus{{"--midi", d.file("accord.mid").getFullPathName()},
+                                          {"--demo", "--bars", "4"}};
+    for (const auto& usine : presetsUsineEmbarques())
+    {
+        const auto f = d.dir.getChildFile(usine.nom);
+        ASSERT_TRUE(f.replaceWithData(usine.donnees, usine.taille));
+        rendus.push_back({"--state", f.getFullPathName(), "--bars", "4"});
+    }
+    for (auto args : rendus)
+    {
+        std::string out, err;
+        args.addArray({"--float", "--out", d.file("r.wav").getFullPathName()});
+        ASSERT_EQ(render(args, out, err), 0) << err;
+        double rate = 0;
+        int bits = 0;
+        float crete = 0.0f;
+        for (const auto& canal : readWav(d.file("r.wav"), rate, bits))
+            for (const float x : canal)
+                crete = std::max(crete, std::abs(x));
+        EXPECT_LT(crete, 1.0f) << args.joinIntoString(" ");
+        EXPECT_GT(crete, 0.1f) << "and is heard: " << args.joinIntoString(" ");
     }
 }

@@ -37,6 +37,8 @@ void chargeDemo(UlvexAudioProcessor& p)
     const char* machines[] = {"sw_saw", "sw_pulse", "sw_ens", "dp_wave", "dp_ddrw", "gnd_nois"};
     for (int t = 0; t < kNumTracks; ++t)
         poseMachine(p, t, machines[t]);
+    // The groove was mixed at full kit level; it peaks near -5 dBFS there.
+    setPlain(p, ParamIds::kitLev, 100);
 
     // T1 bass: a detuned saw through a resonant low-pass with a plucked filter envelope.
     setPlain(p, ParamIds::machineParam(0, 0), 60);
