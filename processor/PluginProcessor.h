@@ -70,10 +70,11 @@ public:
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
+    // The host's preset menu: "Init" (the default state), then the factory presets.
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return programmeCourant; }
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
     void changeProgramName(int, const juce::String&) override {}
 
     void prepareToPlay(double sampleRate, int blockSize) override;
@@ -535,6 +536,7 @@ private:
     void prendPresetDeLEtat(const juce::XmlElement& xml);
     bool dernierPresetRepris = false;
     bool etatRestaure = false; // a host or the standalone gave a state
+    int programmeCourant = 0;
     // MIDI learn and profiles (message thread).
     std::array<PickupSlot, kNumLearnSlots> pickups{};
     std::array<bool, kNumLearnSlots> basculesLearn{};

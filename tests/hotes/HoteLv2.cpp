@@ -196,4 +196,49 @@ bool HoteLv2::Instance::restaureEtat(const std::string& turtle)
     return true;
 }
 
+namespace
+{
+// Calls f(preset node, label) for every preset of the plug-in.
+template <typename F> void pourChaquePreset(LilvWorld* world, const LilvPlugin* plugin, F&& f)
+{
+    auto* classe = lilv_new_uri(world, "http://lv2plug.in/ns/ext/presets#Preset");
+    auto* etiquette = lilv_new_uri(world, "http://www.w3.org/2000/01/rdf-schema#label");
+    auto* liste = lilv_plugin_get_related(plugin, classe);
+    LILV_FOREACH(nodes, it, liste)
+    {
+        const auto* preset = lilv_nodes_get(liste, it);
+        lilv_world_load_resource(world, preset);
+        auto* label = lilv_world_get(world, preset, etiquette, nullptr);
+        if (label != nullptr) f(preset, std::string(lilv_node_as_string(label)));
+        lilv_node_free(label);
+    }
+    lilv_nodes_free(liste);
+    lilv_node_free(etiquette);
+    lilv_node_free(classe);
+}
+} // namespace
+
+std::vector<std::string> HoteLv2::presets()
+{
+    std::vector<std::string> out;
+    pourChaquePreset(world, plugin, [&](const LilvNode*, const std::string& label) { out.push_back(label); });
+    return out;
+}
+
+bool HoteLv2::Instance::chargePreset(const std::string& label)
+{
+    bool trouve = false;
+    pourChaquePreset(hote->world, hote->plugin,
+                     [&](const LilvNode* preset, const std::string& nom)
+                     {
+                         if (nom != label || trouve) return;
+                         auto* etat = lilv_state_new_from_world(hote->world, &hote->mapper, preset);
+                         if (etat == nullptr) return;
+                         lilv_state_restore(etat, instance, nullptr, nullptr, 0, nullptr);
+                         lilv_state_free(etat);
+                         trouve = true;
+                     });
+    return trouve;
+}
+
 } // namespace ulvex::test

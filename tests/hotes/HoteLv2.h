@@ -29,6 +29,8 @@ public:
     std::unique_ptr<Instance> instancie(double rate, int maxBloc);
 
     LV2_URID urid(const std::string& uri);
+    // The presets the bundle describes, by label, as hosts list them.
+    std::vector<std::string> presets();
     const LilvPlugin* plugin = nullptr;
     LilvWorld* world = nullptr;
 
@@ -56,6 +58,8 @@ struct HoteLv2::Instance
     // The plug-in's state, saved as the host's own session file would hold it (Turtle text).
     std::string sauveEtat();
     bool restaureEtat(const std::string& turtle);
+    // Chooses a preset of the bundle by its label, as a host's preset menu does.
+    bool chargePreset(const std::string& label);
 
     std::vector<float> gauche, droite;
     LilvInstance* instance = nullptr;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -105,6 +106,29 @@ TEST_F(Lv2, StateSavedAndRestoredSoundsTheSame)
     EXPECT_LE(ecartEnPas24(b->gauche, c->gauche), 1);
     EXPECT_GT(ecartEnPas24(b->gauche, d->gauche), 1000) << "the restored state is not the default";
     EXPECT_EQ(b->sauveEtat(), etat) << "saved again, the same state";
+}
+
+TEST_F(Lv2, TheFactoryPresetsAreInTheHostsMenu)
+{
+    auto liste = hote.presets();
+    std::sort(liste.begin(), liste.end());
+    EXPECT_EQ(liste, (std::vector<std::string>{"Demo FM Bells", "Demo Groove", "Demo Half Time", "Demo Metal Kit",
+                                                "Init"}));
+    // Chosen in the host, a preset is what plays: two instances given it sound alike, and not as
+    // the default state does.
+    const auto notes = notesDeReference();
+    auto a = hote.instancie(kRate, 4096), b = hote.instancie(kRate, 4096), c = hote.instancie(kRate, 4096);
+    ASSERT_TRUE(a->chargePreset("Demo FM Bells"));
+    ASSERT_TRUE(b->chargePreset("Demo FM Bells"));
+    ASSERT_TRUE(c->chargePreset("Init"));
+    EXPECT_FALSE(c->chargePreset("No Such Preset"));
+    for (auto* i : {a.get(), b.get(), c.get()})
+    {
+        laisseServir(*i);
+        joue(*i, notes, 96000);
+    }
+    EXPECT_LE(ecartEnPas24(a->gauche, b->gauche), 1);
+    EXPECT_GT(ecartEnPas24(a->gauche, c->gauche), 1000) << "the preset is not the default state";
 }
 
 TEST_F(Lv2, HostileHostsBreakNothing)

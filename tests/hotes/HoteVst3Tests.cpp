@@ -100,14 +100,14 @@ TEST(Vst3, BusesAndParametersAsAHostSeesThem)
     for (int b = 0; b < 7; ++b)
         EXPECT_EQ(p->getBus(false, b)->getDefaultLayout(), juce::AudioChannelSet::stereo()) << b;
     // The instrument's 449, then what the VST3 wrapper adds: MIDI controllers as parameters (so that
-    // hosts can send them) and a bypass switch.
+    // hosts can send them), a bypass switch and the program choice.
     int propres = 0, controleurs = 0;
     for (auto* param : p->getParameters())
     {
         const auto nom = param->getName(64);
         if (nom.startsWith("MIDI CC "))
             ++controleurs;
-        else if (nom != "Bypass")
+        else if (nom != "Bypass" && nom != "Program")
             ++propres;
     }
     EXPECT_EQ(propres, 449);
@@ -127,6 +127,31 @@ TEST(Vst3, PlaysAsTheCommandLineRendersToOne24BitStep)
     const auto s = joue(*p, notes, (int64_t)ref.gauche.size());
     EXPECT_LE(ecartEnPas24(s.gauche, ref.gauche), 1);
     EXPECT_LE(ecartEnPas24(s.droite, ref.droite), 1);
+}
+
+TEST(Vst3, TheFactoryPresetsAreTheProgramList)
+{
+    juce::String erreur;
+    auto a = charge(erreur), b = charge(erreur);
+    ASSERT_NE(a, nullptr) << erreur;
+    juce::StringArray noms;
+    for (int i = 0; i < a->getNumPrograms(); ++i)
+        noms.add(a->getProgramName(i));
+    EXPECT_EQ(noms, juce::StringArray({"Init", "Demo Groove", "Demo FM Bells", "Demo Metal Kit", "Demo Half Time"}));
+    // Chosen in the host, a program is what plays.
+    a->setCurrentProgram(2);
+    laisseServir();
+    EXPECT_EQ(a->getCurrentProgram(), 2);
+    const auto notes = notesDeReference();
+    const auto sa = joue(*a, notes, 96000), sb = joue(*b, notes, 96000);
+    EXPECT_GT(ecartEnPas24(sa.gauche, sb.gauche), 1000) << "Demo FM Bells is not the default state";
+    // Init is the default state: it saves as a new instance's does.
+    a->setCurrentProgram(0);
+    laisseServir();
+    juce::MemoryBlock etatA, etatB;
+    a->getStateInformation(etatA);
+    b->getStateInformation(etatB);
+    EXPECT_TRUE(etatA == etatB);
 }
 
 TEST(Vst3, StateRoundTripsAndBadBlobsBreakNothing)

@@ -47,6 +47,27 @@ TEST(Lv2Ttl, ParametersKeepPlainScalePointsAndNoPortProperties)
     EXPECT_NE(out.find("foaf:name \"Pelmar\""), std::string::npos);
 }
 
+TEST(Lv2Ttl, OutputsAreNamedAsOnTheFaceplate)
+{
+    struct Cas
+    {
+        int port;
+        const char* nom;
+    } cas[] = {{1, "Main Left"},
+               {2, "Main Right"},
+               {3, "Track 1 Left"},
+               {4, "Track 1 Right"},
+               {14, "Track 6 Right"}};
+    for (const auto& c : cas)
+    {
+        const auto dsp = "\t\tlv2:name \"Audio Out " + std::to_string(c.port) + "\" ;\n";
+        EXPECT_EQ(corrigeDsp(dsp), std::string("\t\tlv2:name \"") + c.nom + "\" ;\n") << c.port;
+    }
+    EXPECT_EQ(corrigeDsp("\tlv2:name \"Output\" ;\n"), "\tlv2:name \"Main\" ;\n") << "the main group";
+    EXPECT_EQ(corrigeDsp("\tlv2:name \"Audio Out 15\" ;\n"), "\tlv2:name \"Audio Out 15\" ;\n")
+        << "no such output";
+}
+
 TEST(Lv2Ttl, UiListsAndThePreset)
 {
     const std::string ui = "<u>\n"

@@ -55,6 +55,13 @@ std::string nombre(double v)
     std::snprintf(tampon, sizeof(tampon), "%g", v);
     return tampon;
 }
+// Audio port n (from 1) as the faceplate names the outputs: the main pair, then each track's pair.
+std::string nomDeSortie(int n)
+{
+    const std::string cote = n % 2 == 1 ? "Left" : "Right";
+    const int paire = (n - 1) / 2;
+    return paire == 0 ? "Main " + cote : "Track " + std::to_string(paire) + " " + cote;
+}
 } // namespace
 
 std::string corrigeDsp(const std::string& texte)
@@ -91,6 +98,23 @@ std::string corrigeDsp(const std::string& texte)
             continue;
         }
         if (s == "foaf:homepage <> ;" || s == "foaf:mbox <> ;") continue;
+        // An address is a mailto: IRI; bare, it would resolve inside the bundle.
+        if (commencePar(s, "foaf:mbox <") && !commencePar(s, "foaf:mbox <mailto:"))
+        {
+            out.push_back(l.substr(0, l.find('<') + 1) + "mailto:" + l.substr(l.find('<') + 1));
+            continue;
+        }
+        int port = 0;
+        if (std::sscanf(s.c_str(), "lv2:name \"Audio Out %d\" ;", &port) == 1 && port >= 1 && port <= 14)
+        {
+            out.push_back(l.substr(0, l.find("lv2:name")) + "lv2:name \"" + nomDeSortie(port) + "\" ;");
+            continue;
+        }
+        if (s == "lv2:name \"Output\" ;")
+        {
+            out.push_back(l.substr(0, l.find("lv2:name")) + "lv2:name \"Main\" ;");
+            continue;
+        }
         out.push_back(l);
     }
     return joint(out);
