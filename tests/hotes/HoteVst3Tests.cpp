@@ -137,7 +137,8 @@ TEST(Vst3, TheFactoryPresetsAreTheProgramList)
     juce::StringArray noms;
     for (int i = 0; i < a->getNumPrograms(); ++i)
         noms.add(a->getProgramName(i));
-    EXPECT_EQ(noms, juce::StringArray({"Init", "Demo Groove", "Demo FM Bells", "Demo Metal Kit", "Demo Half Time"}));
+    EXPECT_EQ(noms, juce::StringArray(
+                        {"Init", "Demo Groove", "Demo FM Bells", "Demo Metal Kit", "Demo Half Time"}));
     // Chosen in the host, a program is what plays.
     a->setCurrentProgram(2);
     laisseServir();
@@ -152,6 +153,38 @@ TEST(Vst3, TheFactoryPresetsAreTheProgramList)
     a->getStateInformation(etatA);
     b->getStateInformation(etatB);
     EXPECT_TRUE(etatA == etatB);
+}
+
+TEST(Vst3, TheBundleDescribesItselfForScanners)
+{
+    const auto fichier = juce::File(bundle()).getChildFile("Contents/Resources/moduleinfo.json");
+    ASSERT_TRUE(fichier.existsAsFile()) << fichier.getFullPathName();
+    EXPECT_EQ(fichier.getParentDirectory().getNumberOfChildFiles(juce::File::findFiles, "*"), 1)
+        << "nothing but the description";
+    const auto info = juce::JSON::parse(fichier);
+    EXPECT_EQ(info["Name"].toString(), "ULVEX");
+    EXPECT_EQ(info["Version"].toString(), "1.0.0");
+    EXPECT_EQ(info["Factory Info"]["Vendor"].toString(), "Pelmar");
+    EXPECT_TRUE(info["Factory Info"]["URL"].toString().isNotEmpty());
+    EXPECT_TRUE(info["Factory Info"]["E-Mail"].toString().isNotEmpty());
+    const auto* classes = info["Classes"].getArray();
+    ASSERT_NE(classes, nullptr);
+    juce::StringArray categories;
+    for (const auto& c : *classes)
+    {
+        categories.add(c["Category"].toString());
+        EXPECT_EQ(c["CID"].toString().length(), 32);
+        EXPECT_TRUE(c["CID"].toString().containsOnly("0123456789ABCDEF"));
+    }
+    EXPECT_EQ(categories, juce::StringArray({"Audio Module Class", "Component Controller Class"}));
+    // What it says is what a scan of the library finds.
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile(types, bundle());
+    ASSERT_EQ(types.size(), 1);
+    EXPECT_EQ(types[0]->name, info["Classes"][0]["Name"].toString());
+    EXPECT_EQ(types[0]->manufacturerName, info["Classes"][0]["Vendor"].toString());
+    EXPECT_TRUE(types[0]->isInstrument);
 }
 
 TEST(Vst3, StateRoundTripsAndBadBlobsBreakNothing)
