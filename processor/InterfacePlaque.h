@@ -126,6 +126,8 @@ public:
     virtual bool poseLienClavier(const juce::String& name, int code) = 0;
     virtual void oublieLienClavier(const juce::String& name) = 0;
     virtual juce::String statutProcesseur(int& numero) const = 0;
+    // The standalone runs on its silent clock: no audio output is open.
+    virtual bool sansSortieAudio() const = 0;
     // Undo: every gesture on the faceplate is marked first.
     virtual void marqueGeste(double timeMs = -1.0) = 0;
     virtual bool annuler() = 0;

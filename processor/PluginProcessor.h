@@ -445,6 +445,7 @@ public:
     int getPreparedBlockSize() const { return preparedBlockSize; }
     // Whether the standalone's silent clock is running the processor (no audio device does).
     bool horlogeActive() const { return horlogeDeSecours != nullptr && horlogeDeSecours->active(); }
+    bool sansSortieAudio() const override { return horlogeActive(); }
     // Tells the faceplate when the standalone has no audio output (message thread, service tick).
     void serviceSortieAudio();
     int machineChoice(int track) const override;

@@ -1,6 +1,7 @@
 #include "FenetreAutonome.h"
 
 #include "pelmar/autonome/HoteStandalone.h"
+#include "processor/autonome/ChoixSortie.h"
 #include "pelmar/fichiers/EcritureSure.h"
 #include "pelmar/fichiers/FichierOrdinaire.h"
 #include "processor/PluginProcessor.h"
@@ -104,9 +105,14 @@ StandaloneFilterWindow::StandaloneFilterWindow(const juce::String& title, juce::
     installerCrochets();
 
     // No preferred device, no fixed channels, MIDI inputs not opened by themselves.
+    const bool sansChoix = settings == nullptr || !settings->containsKey("audioSetup");
     pluginHolder = std::make_unique<juce::StandalonePluginHolder>(
         settings, takeOwnershipOfSettings, juce::String(), nullptr,
         juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
+    // The framework takes the first kind of device that lists any; a running JACK server or the
+    // desktop's default output is what a musician expects to hear.
+    if (sansChoix || !sortieOuverte(pluginHolder->deviceManager))
+        choisitSortieAudio(pluginHolder->deviceManager);
     metContenu();
     juce::Component::SafePointer<StandaloneFilterWindow> moi(this);
     sauvegarde = std::make_unique<SauvegardeAuto>(

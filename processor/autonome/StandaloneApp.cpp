@@ -1,4 +1,5 @@
 #include "processor/autonome/FenetreAutonome.h"
+#include "processor/autonome/ChoixSortie.h"
 #include "processor/autonome/ReglagesSurs.h"
 #include "ui/look/LookReglages.h"
 
@@ -52,9 +53,11 @@ public:
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         {
             // No display: the instrument still runs, without a window.
+            const bool sansChoix = settings == nullptr || !settings->containsKey("audioSetup");
             holder = std::make_unique<juce::StandalonePluginHolder>(
                 settings, false, juce::String(), nullptr,
                 juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
+            if (sansChoix || !sortieOuverte(holder->deviceManager)) choisitSortieAudio(holder->deviceManager);
             return;
         }
         const auto fond =

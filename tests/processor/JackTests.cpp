@@ -1,7 +1,10 @@
 // The standalone's audio through a running JACK server (a dummy one, started by the "jack.dummy"
 // test); skipped when none was started for it.
 #include "MaisonTemporaire.h"
+#include "pelmar/autonome/HoteStandalone.h"
 #include "processor/PluginProcessor.h"
+#include "processor/autonome/ChoixSortie.h"
+#include "processor/autonome/FenetreAutonome.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -28,12 +31,37 @@ struct Compteur : juce::AudioIODeviceCallback
     void audioDeviceAboutToStart(juce::AudioIODevice* d) override { suite.audioDeviceAboutToStart(d); }
     void audioDeviceStopped() override { suite.audioDeviceStopped(); }
 };
+juce::String jackServeur()
+{
+    return "'" + juce::SystemStats::getEnvironmentVariable("JACK_DEFAULT_SERVER", "default") + "'";
+}
+
+bool sansServeurDeTest()
+{
+    return juce::SystemStats::getEnvironmentVariable("ULVEX_TEST_JACK", {}).isEmpty();
+}
 } // namespace
+
+TEST(Jack, AFreshStandalonePlaysThroughTheRunningServer)
+{
+    if (sansServeurDeTest()) GTEST_SKIP() << "needs the dummy JACK server of the jack.dummy test";
+    test::MaisonTemporaire maison;
+    pelmar::hoteStandalone().vide();
+    juce::PropertySet reglages; // fresh: no device chosen yet
+    {
+        StandaloneFilterWindow fenetre("ULVEX", juce::Colours::black, &reglages, false, false);
+        auto& appareils = fenetre.getPluginHolder()->deviceManager;
+        EXPECT_EQ(appareils.getCurrentAudioDeviceType(), "JACK")
+            << "with the server " << jackServeur() << " up";
+        EXPECT_TRUE(sortieOuverte(appareils));
+        fenetre.getPluginHolder()->stopPlaying();
+    }
+    pelmar::hoteStandalone().vide();
+}
 
 TEST(Jack, TheStandaloneJoinsARunningServer)
 {
-    if (juce::SystemStats::getEnvironmentVariable("ULVEX_TEST_JACK", {}).isEmpty())
-        GTEST_SKIP() << "needs the dummy JACK server of the jack.dummy test";
+    if (sansServeurDeTest()) GTEST_SKIP() << "needs the dummy JACK server of the jack.dummy test";
     test::MaisonTemporaire maison;
     juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Standalone);
     auto p = std::make_unique<UlvexAudioProcessor>();
@@ -41,9 +69,12 @@ TEST(Jack, TheStandaloneJoinsARunningServer)
     p->setAutoService(false);
     p->disableNonMainBuses();
 
+    // The device types exist only once the manager is initialised: choose among them then (ALSA
+    // lists devices too where its plug-ins are installed, and would be taken first).
     juce::AudioDeviceManager appareils;
-    appareils.setCurrentAudioDeviceType("JACK", true);
-    ASSERT_EQ(appareils.initialise(0, 2, nullptr, true), juce::String());
+    appareils.initialise(0, 2, nullptr, false); // its own default may be an ALSA device that fails
+    ASSERT_EQ(choisitSortieAudio(appareils), "JACK: system")
+        << "the instrument could not reach the JACK server " << jackServeur();
     auto* appareil = appareils.getCurrentAudioDevice();
     ASSERT_NE(appareil, nullptr);
     EXPECT_EQ(appareil->getTypeName(), "JACK");

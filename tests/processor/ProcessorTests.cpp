@@ -37,7 +37,7 @@ TEST(Processor, Identity)
     EXPECT_FALSE(p.producesMidi());
     EXPECT_FALSE(p.isMidiEffect());
     EXPECT_DOUBLE_EQ(p.getTailLengthSeconds(), 10.0);
-    EXPECT_EQ(p.getNumPrograms(), 1);
+    EXPECT_EQ(p.getNumPrograms(), 5) << "Init and the four factory presets";
     EXPECT_EQ(p.getBusCount(true), 0);
     ASSERT_EQ(p.getBusCount(false), 7);
     EXPECT_EQ(p.getBus(false, 0)->getName(), "Output");

@@ -2,6 +2,7 @@
 #include "pelmar/autonome/ControlesFenetre.h"
 #include "pelmar/autonome/HoteStandalone.h"
 #include "processor/PluginProcessor.h"
+#include "processor/autonome/ChoixSortie.h"
 #include "processor/autonome/FenetreAutonome.h"
 #include "processor/parametres/ParamLayout.h"
 #include "ui/plaque/PlaqueEditor.h"
@@ -271,4 +272,40 @@ TEST(Autonome, TheSaverWritesWhenTheStateChanged)
     EXPECT_EQ(ecritures, 3) << "a failed write is tried again";
     saver.regarde();
     EXPECT_EQ(ecritures, 3);
+}
+
+TEST(Autonome, ANoticeStaysWhileNoOutputIsOpen)
+{
+    HoteVide vide;
+    test::MaisonTemporaire maison;
+    juce::PropertySet reglages;
+    StandaloneFilterWindow fenetre("ULVEX", juce::Colours::black, &reglages, false, false);
+    auto* p = dynamic_cast<UlvexAudioProcessor*>(fenetre.getAudioProcessor());
+    ASSERT_NE(p, nullptr);
+    if (sortieOuverte(fenetre.getPluginHolder()->deviceManager))
+        GTEST_SKIP() << "this machine has an audio output: "
+                     << fenetre.getPluginHolder()->deviceManager.getCurrentAudioDeviceType();
+    auto* editeur = dynamic_cast<ui::plaque::PlaqueEditor*>(p->getActiveEditor());
+    ASSERT_NE(editeur, nullptr);
+    ui::plaque::AvisSansSon* avis = nullptr;
+    for (auto* enfant : editeur->getChildren())
+        if (auto* a = dynamic_cast<ui::plaque::AvisSansSon*>(enfant)) avis = a;
+    ASSERT_NE(avis, nullptr) << "the standalone's editor has the notice";
+    // The silent clock takes over once no device has called for half a second; the notice then
+    // shows, and is still there long after a status message would have gone.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(3000);
+    EXPECT_TRUE(p->sansSortieAudio());
+    EXPECT_TRUE(avis->isVisible());
+    EXPECT_GT(avis->getY(), 0) << "below the bar";
+    int clics = 0;
+    pelmar::hoteStandalone().ouvrirOptions = [&](juce::Component* ancre)
+    {
+        EXPECT_EQ(ancre, avis);
+        ++clics;
+    };
+    const auto centre = avis->getLocalBounds().getCentre().toFloat();
+    avis->mouseUp(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), centre, {}, 1.0f, 0.0f,
+                                   0.0f, 0.0f, 0.0f, avis, avis, juce::Time(), centre, juce::Time(), 1,
+                                   false));
+    EXPECT_EQ(clics, 1) << "a click opens the options, where the device is chosen";
 }

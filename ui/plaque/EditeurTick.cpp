@@ -97,6 +97,11 @@ void PlaqueEditor::timerCallback()
 
     serviceCcControles();
     montreStatutProcesseur();
+    if (avisSansSon != nullptr && avisSansSon->isVisible() != proc.sansSortieAudio())
+    {
+        avisSansSon->setVisible(proc.sansSortieAudio());
+        if (avisSansSon->isVisible()) avisSansSon->toFront(false);
+    }
     proc.vue.fonctionTenue = fonction();
     if (heldTicks > 0 && --heldTicks == 0) heldName.clear();
     if (flashTicks > 0 && --flashTicks == 0) flashIndex = -1;

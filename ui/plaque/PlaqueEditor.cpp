@@ -37,6 +37,8 @@ PlaqueEditor::PlaqueEditor(InterfacePlaque& p) : juce::AudioProcessorEditor(p.pr
     {
         controlesFenetre = std::make_unique<pelmar::ControlesFenetre>();
         addAndMakeVisible(*controlesFenetre);
+        avisSansSon = std::make_unique<AvisSansSon>();
+        addChildComponent(*avisSansSon);
     }
     addMouseListener(&marqueurGestes, true);
     setResizable(true, true);
@@ -120,6 +122,11 @@ void PlaqueEditor::resized()
     // Whole pixels, so the cached panel is copied rather than resampled every frame.
     origin = {std::round(((float)w - pw) / 2.0f), std::round((float)barH + ((float)(h - barH) - ph) / 2.0f)};
     placeBarre();
+    if (avisSansSon != nullptr)
+    {
+        const int largeur = std::min(w - 16, (int)std::lround(640.0f * barScale));
+        avisSansSon->setBounds((w - largeur) / 2, barH + 4, largeur, (int)std::lround(30.0f * barScale));
+    }
     if (projetFenetre != nullptr) projetFenetre->setBounds(0, barH, w, h - barH);
     repaint();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AvisSansSon.h"
+
 #include "Controles.h"
 #include "Edition.h"
 #include "ModesEditeur.h"
@@ -382,6 +384,7 @@ private:
     juce::ComponentDragger deplaceFenetre; // the standalone window, by its top bar
     // The standalone window's own controls; none inside a plug-in host.
     std::unique_ptr<pelmar::ControlesFenetre> controlesFenetre;
+    std::unique_ptr<AvisSansSon> avisSansSon; // the standalone's, while no output is open
     int hovered = -1;
     bool reloadSurvol = false, reloadPresse = false;
     bool firstPaint = true;
