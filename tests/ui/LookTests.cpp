@@ -178,3 +178,26 @@ TEST(Look, DialogLookDrawsCreamOnBlack)
     EXPECT_LT(im.getPixelAt(30, 0).getAlpha(), 100) << "a disabled button's outline at 0.25";
     b.setLookAndFeel(nullptr);
 }
+
+TEST(Look, ADialogsNameFieldStandsOutFromTheDialog)
+{
+    // A dialog's text field, dressed as the dialog dresses it: the dialog look, and the combo box's
+    // outline colour for its own outline.
+    auto& look = ui::lookReglages();
+    juce::TextEditor champ("nom");
+    champ.setLookAndFeel(&look);
+    champ.setColour(juce::TextEditor::outlineColourId, look.findColour(juce::ComboBox::outlineColourId));
+    champ.setBounds(0, 0, 200, 24);
+    juce::Image image(juce::Image::ARGB, 200, 24, true);
+    {
+        juce::Graphics g(image);
+        champ.paintEntireComponent(g, true);
+    }
+    const auto fond = look.findColour(juce::AlertWindow::backgroundColourId);
+    const auto dedans = image.getPixelAt(100, 12), bord = image.getPixelAt(100, 0);
+    EXPECT_GT(std::abs(dedans.getPerceivedBrightness() - fond.getPerceivedBrightness()), 0.05f)
+        << "the field's ground differs from the dialog's";
+    EXPECT_GT(std::abs(bord.getPerceivedBrightness() - fond.getPerceivedBrightness()), 0.2f)
+        << "and it is outlined";
+    champ.setLookAndFeel(nullptr);
+}

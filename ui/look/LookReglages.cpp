@@ -23,7 +23,10 @@ LookReglages::LookReglages()
     setColour(juce::ToggleButton::tickColourId, c);
     setColour(juce::ToggleButton::tickDisabledColourId, c.withAlpha(0.32f));
     setColour(juce::ScrollBar::thumbColourId, c.withAlpha(0.45f));
-    setColour(juce::TextEditor::backgroundColourId, b);
+    // A name field stands out from the dialog around it: a lighter ground and a visible outline (a
+    // dialog's text fields take the combo box's outline colour).
+    setColour(juce::TextEditor::backgroundColourId, b.interpolatedWith(c, 0.12f));
+    setColour(juce::ComboBox::outlineColourId, c.withAlpha(0.55f));
     setColour(juce::TextEditor::textColourId, c);
     setColour(juce::TextEditor::outlineColourId, c.withAlpha(0.55f));
     setColour(juce::TextEditor::focusedOutlineColourId, c);

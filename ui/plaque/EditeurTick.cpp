@@ -83,12 +83,18 @@ juce::Rectangle<int> PlaqueEditor::rectDuChangement(const EtatVivant& a, const E
 
 void PlaqueEditor::timerCallback()
 {
-    // The standalone's window takes the keyboard once it shows, so keys work before any click.
-    if (!focusDemande && controlesFenetre != nullptr && isShowing() && getPeer() != nullptr)
+    // The standalone's window takes the keyboard once it shows, so keys work before any click. The
+    // window system may not have mapped it at the first ticks: ask again until it has the focus.
+    if (essaisFocus > 0 && controlesFenetre != nullptr && isShowing() && getPeer() != nullptr)
     {
-        focusDemande = true;
-        getTopLevelComponent()->toFront(true);
-        grabKeyboardFocus();
+        if (getPeer()->isFocused() && hasKeyboardFocus(true))
+            essaisFocus = 0;
+        else
+        {
+            --essaisFocus;
+            getPeer()->toFront(true);
+            grabKeyboardFocus();
+        }
     }
     if (isShowing() && getPeer() != nullptr && getPeer()->isFocused() &&
         juce::Component::getCurrentlyFocusedComponent() == nullptr &&

@@ -284,7 +284,7 @@ private:
     float physicalScale() const;
 
     InterfacePlaque& proc;
-    bool focusDemande = false; // the standalone's first showing has asked for the keyboard
+    int essaisFocus = 90; // ticks left in which the standalone's first showing asks for the keyboard
     // Every mouse down, drag and wheel on the editor or its children marks an undo gesture first.
     struct MarqueurGestes : juce::MouseListener
     {
