@@ -28,7 +28,12 @@ int main(int argc, char** argv)
     // The commands that read the user's presets find the factory ones there, as the instrument's
     // first start puts them, even when only the program was copied.
     if (command == "render" || command == "presets" || command == "sounds")
-        ulvex::installeContenuUsine(ulvex::DossierPresets::parDefaut(), ulvex::dp::dossierSamples());
+    {
+        // The samples folder only when a package brought factory samples: a render makes no folders.
+        const bool samples = pelmar::dossierPresetsUsine("ULVEX").getChildFile("Samples").isDirectory();
+        ulvex::installeContenuUsine(ulvex::DossierPresets::parDefaut(),
+                                    samples ? ulvex::dp::dossierSamples() : juce::File());
+    }
     if (command == "render") return ulvex::cli::runRender(args, std::cout, std::cerr);
     if (command == "state") return ulvex::cli::runState(args, std::cout, std::cerr);
     if (command == "snapshot") return ulvex::cli::runSnapshot(args, std::cout, std::cerr);
