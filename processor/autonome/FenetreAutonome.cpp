@@ -113,6 +113,10 @@ StandaloneFilterWindow::StandaloneFilterWindow(const juce::String& title, juce::
     // desktop's default output is what a musician expects to hear.
     if (sansChoix || !sortieOuverte(pluginHolder->deviceManager))
         choisitSortieAudio(pluginHolder->deviceManager);
+    auto& collecteur = pluginHolder->player.getMidiMessageCollector();
+    midiJack = std::make_unique<MidiJackSelonAppareil>(pluginHolder->deviceManager,
+                                                       [&collecteur](const juce::MidiMessage& m)
+                                                       { collecteur.addMessageToQueue(m); });
     metContenu();
     juce::Component::SafePointer<StandaloneFilterWindow> moi(this);
     sauvegarde = std::make_unique<SauvegardeAuto>(
@@ -148,6 +152,7 @@ bool StandaloneFilterWindow::ecritEtat()
 StandaloneFilterWindow::~StandaloneFilterWindow()
 {
     sauvegarde = nullptr;
+    midiJack = nullptr;
     pelmar::hoteStandalone().vide();
     if (auto* props = pluginHolder->settings.get())
     {

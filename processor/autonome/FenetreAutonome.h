@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/autonome/EntreeMidiJack.h"
 #include "processor/autonome/ReglagesSurs.h"
 #include "ui/look/LookReglages.h"
 
@@ -52,6 +53,7 @@ private:
     ui::LookReglages look; // the options menu's
     std::unique_ptr<juce::FileChooser> choix;
     std::unique_ptr<SauvegardeAuto> sauvegarde;
+    std::unique_ptr<MidiJackSelonAppareil> midiJack; // MIDI in while playing through JACK
     // Stores the state in the settings and the settings on disk; true when both are down.
     bool ecritEtat();
     void remetAZero();

@@ -1,5 +1,6 @@
 #include "processor/autonome/FenetreAutonome.h"
 #include "processor/autonome/ChoixSortie.h"
+#include "processor/autonome/EntreeMidiJack.h"
 #include "processor/autonome/ReglagesSurs.h"
 #include "ui/look/LookReglages.h"
 
@@ -58,6 +59,10 @@ public:
                 settings, false, juce::String(), nullptr,
                 juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
             if (sansChoix || !sortieOuverte(holder->deviceManager)) choisitSortieAudio(holder->deviceManager);
+            auto& collecteur = holder->player.getMidiMessageCollector();
+            midiJack = std::make_unique<MidiJackSelonAppareil>(holder->deviceManager,
+                                                               [&collecteur](const juce::MidiMessage& m)
+                                                               { collecteur.addMessageToQueue(m); });
             return;
         }
         const auto fond =
@@ -70,6 +75,7 @@ public:
     {
         stopTimer();
         fenetre = nullptr;
+        midiJack = nullptr;
         holder = nullptr;
         if (auto* reglages = proprietes.getUserSettings(); reglages != nullptr && reglages->needsToBeSaved())
             sauveReglages(*reglages);
@@ -101,6 +107,7 @@ private:
     juce::ApplicationProperties proprietes;
     std::unique_ptr<StandaloneFilterWindow> fenetre;
     std::unique_ptr<juce::StandalonePluginHolder> holder;
+    std::unique_ptr<MidiJackSelonAppareil> midiJack; // the windowless instrument's, on JACK
 };
 
 } // namespace ulvex

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
 #include <atomic>
 
 using namespace ulvex;
@@ -35,6 +38,43 @@ juce::String jackServeur()
 {
     return "'" + juce::SystemStats::getEnvironmentVariable("JACK_DEFAULT_SERVER", "default") + "'";
 }
+
+// A JACK client of the test's that plays one MIDI message into a port once connected.
+struct Emetteur
+{
+    jack_client_t* client = nullptr;
+    jack_port_t* port = nullptr;
+    std::atomic<bool> envoye{false}, pret{false};
+    uint8_t octets[3]{};
+
+    explicit Emetteur(std::initializer_list<uint8_t> message)
+    {
+        std::copy(message.begin(), message.end(), octets);
+        client = jack_client_open("ulvex-test-emetteur", JackNoStartServer, nullptr);
+        if (client == nullptr) return;
+        port = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        jack_set_process_callback(client, &Emetteur::process, this);
+        jack_activate(client);
+    }
+    ~Emetteur()
+    {
+        if (client != nullptr) jack_client_close(client);
+    }
+    bool relie(const char* destination)
+    {
+        const bool ok = client != nullptr && jack_connect(client, jack_port_name(port), destination) == 0;
+        pret = ok;
+        return ok;
+    }
+    static int process(jack_nframes_t n, void* arg)
+    {
+        auto& e = *static_cast<Emetteur*>(arg);
+        void* tampon = jack_port_get_buffer(e.port, n);
+        jack_midi_clear_buffer(tampon);
+        if (e.pret.load() && !e.envoye.exchange(true)) jack_midi_event_write(tampon, 0, e.octets, 3);
+        return 0;
+    }
+};
 
 bool sansServeurDeTest()
 {
@@ -93,4 +133,26 @@ TEST(Jack, TheStandaloneJoinsARunningServer)
     appareils.removeAudioCallback(&compteur);
     joueur.setProcessor(nullptr);
     appareils.closeAudioDevice();
+}
+
+TEST(Jack, MidiThroughJackPlaysTheStandalone)
+{
+    if (sansServeurDeTest()) GTEST_SKIP() << "needs the dummy JACK server of the jack.dummy test";
+    test::MaisonTemporaire maison;
+    pelmar::hoteStandalone().vide();
+    juce::PropertySet reglages;
+    {
+        StandaloneFilterWindow fenetre("ULVEX", juce::Colours::black, &reglages, false, false);
+        auto* p = dynamic_cast<UlvexAudioProcessor*>(fenetre.getAudioProcessor());
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(fenetre.getPluginHolder()->deviceManager.getCurrentAudioDeviceType(), "JACK");
+        Emetteur emetteur({0x90, 64, 100}); // note 64 on channel 1: track 1
+        ASSERT_TRUE(emetteur.relie("ULVEX MIDI:midi_in")) << "the standalone has a JACK MIDI input";
+        for (int i = 0; i < 300 && p->derniereNote(0) != 64; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        EXPECT_TRUE(emetteur.envoye.load());
+        EXPECT_EQ(p->derniereNote(0), 64) << "the note reached track 1";
+        fenetre.getPluginHolder()->stopPlaying();
+    }
+    pelmar::hoteStandalone().vide();
 }
