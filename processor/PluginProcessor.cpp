@@ -81,6 +81,7 @@ UlvexAudioProcessor::UlvexAudioProcessor() : AudioProcessor(busLayout())
         horlogeDeSecours = std::make_unique<HorlogeDeSecours>(*this);
         annonceAppareils = std::make_unique<AnnonceAppareils>();
     }
+    marquePropre(); // a new instrument holds nothing unsaved; a change from here on is an edit
     // Last: a host may build the processor on a thread of its own while the message thread already
     // runs, and the service must not meet a half-built processor.
     setAutoService(true);

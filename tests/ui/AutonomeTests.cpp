@@ -5,6 +5,7 @@
 #include "processor/autonome/ChoixSortie.h"
 #include "processor/autonome/FenetreAutonome.h"
 #include "processor/parametres/ParamLayout.h"
+#include "ui/look/QuestionPerte.h"
 #include "ui/plaque/PlaqueEditor.h"
 
 #include <gtest/gtest.h>
@@ -308,4 +309,38 @@ TEST(Autonome, ANoticeStaysWhileNoOutputIsOpen)
                                    0.0f, 0.0f, 0.0f, avis, avis, juce::Time(), centre, juce::Time(), 1,
                                    false));
     EXPECT_EQ(clics, 1) << "a click opens the options, where the device is chosen";
+}
+
+TEST(Autonome, ResetAsksFirstWhenEditsAreUnsaved)
+{
+    HoteVide vide;
+    test::MaisonTemporaire maison;
+    juce::PropertySet reglages;
+    StandaloneFilterWindow fenetre("ULVEX", juce::Colours::black, &reglages, false, false);
+    auto* avant = dynamic_cast<UlvexAudioProcessor*>(fenetre.getAudioProcessor());
+    ASSERT_NE(avant, nullptr);
+    auto* bpm = avant->parameters().getParameter(ParamIds::seqBpm);
+    bpm->setValueNotifyingHost(bpm->convertTo0to1(87.0f));
+    avant->timerCallback();
+    ASSERT_TRUE(avant->presetModifie());
+
+    int questions = 0;
+    auto reponse = ui::ChoixPerte::annuler;
+    const auto ancienne = ui::questionPerte();
+    ui::questionPerte() = [&](juce::Component*, const juce::String&, std::function<void(ui::ChoixPerte)> fin)
+    {
+        ++questions;
+        fin(reponse);
+    };
+    fenetre.handleMenuResult(4);
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(fenetre.getAudioProcessor(), avant) << "cancelled: the same instrument, edits and all";
+    reponse = ui::ChoixPerte::abandonner;
+    fenetre.handleMenuResult(4);
+    EXPECT_EQ(questions, 2);
+    auto* apres = dynamic_cast<UlvexAudioProcessor*>(fenetre.getAudioProcessor());
+    ASSERT_NE(apres, nullptr);
+    EXPECT_EQ(apres->parameters().getRawParameterValue(ParamIds::seqBpm)->load(), 120.0f)
+        << "discarded: reset";
+    ui::questionPerte() = ancienne;
 }
