@@ -28,6 +28,19 @@ struct Ligne
     bool coche;
 };
 
+// A standalone window off the desktop, in a home of its own, with fresh settings.
+struct FenetreDeTest
+{
+    HoteVide vide;
+    test::MaisonTemporaire maison;
+    juce::PropertySet reglages;
+    StandaloneFilterWindow fenetre{"ULVEX", juce::Colours::black, &reglages, false, false};
+    UlvexAudioProcessor* processeur()
+    {
+        return dynamic_cast<UlvexAudioProcessor*>(fenetre.getAudioProcessor());
+    }
+};
+
 std::vector<Ligne> lignes(const juce::PopupMenu& m)
 {
     std::vector<Ligne> out;
@@ -187,11 +200,10 @@ TEST(Autonome, TheEditorShowsTheControlsOnlyInTheStandaloneWindow)
 
 TEST(Autonome, ResetToDefaultStateForgetsTheSavedState)
 {
-    HoteVide vide;
-    test::MaisonTemporaire maison;
-    juce::PropertySet reglages;
-    StandaloneFilterWindow fenetre("ULVEX", juce::Colours::black, &reglages, false, false);
-    auto* avant = dynamic_cast<UlvexAudioProcessor*>(fenetre.getAudioProcessor());
+    FenetreDeTest f;
+    auto& fenetre = f.fenetre;
+    auto& reglages = f.reglages;
+    auto* avant = f.processeur();
     ASSERT_NE(avant, nullptr);
     EXPECT_TRUE(pelmar::hoteStandalone().fermerFenetre) << "the window installed its callbacks";
     EXPECT_TRUE(pelmar::hoteStandalone().linkDisponible) << "and the standalone processor its own";
@@ -277,11 +289,9 @@ TEST(Autonome, TheSaverWritesWhenTheStateChanged)
 
 TEST(Autonome, ANoticeStaysWhileNoOutputIsOpen)
 {
-    HoteVide vide;
-    test::MaisonTemporaire maison;
-    juce::PropertySet reglages;
-    StandaloneFilterWindow fenetre("ULVEX", juce::Colours::black, &reglages, false, false);
-    auto* p = dynamic_cast<UlvexAudioProcessor*>(fenetre.getAudioProcessor());
+    FenetreDeTest f;
+    auto& fenetre = f.fenetre;
+    auto* p = f.processeur();
     ASSERT_NE(p, nullptr);
     if (sortieOuverte(fenetre.getPluginHolder()->deviceManager))
         GTEST_SKIP() << "this machine has an audio output: "
@@ -313,11 +323,9 @@ TEST(Autonome, ANoticeStaysWhileNoOutputIsOpen)
 
 TEST(Autonome, ResetAsksFirstWhenEditsAreUnsaved)
 {
-    HoteVide vide;
-    test::MaisonTemporaire maison;
-    juce::PropertySet reglages;
-    StandaloneFilterWindow fenetre("ULVEX", juce::Colours::black, &reglages, false, false);
-    auto* avant = dynamic_cast<UlvexAudioProcessor*>(fenetre.getAudioProcessor());
+    FenetreDeTest f;
+    auto& fenetre = f.fenetre;
+    auto* avant = f.processeur();
     ASSERT_NE(avant, nullptr);
     auto* bpm = avant->parameters().getParameter(ParamIds::seqBpm);
     bpm->setValueNotifyingHost(bpm->convertTo0to1(87.0f));
