@@ -25,7 +25,8 @@ if(NOT machines MATCHES "\n26\tvo_chord\tVO-CHORD\tVO\tVOWL\tMODE\tCHRD\tINVR\tR
     message(FATAL_ERROR "last machine row wrong")
 endif()
 
+# A wrong command is one line that names it and says where help is.
 execute_process(COMMAND ${ULVEX} frobnicate RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
-if(NOT rc EQUAL 2 OR NOT err MATCHES "usage:")
+if(NOT rc EQUAL 2 OR NOT err MATCHES "^ulvex: unknown command 'frobnicate' \\(ulvex --help lists the commands\\)\n$")
     message(FATAL_ERROR "unknown command: rc ${rc}, stderr '${err}'")
 endif()

@@ -39,7 +39,7 @@ public:
     }
 
     const juce::String getApplicationName() override { return "ULVEX"; }
-    const juce::String getApplicationVersion() override { return "1.0.0"; }
+    const juce::String getApplicationVersion() override { return ULVEX_VERSION; }
     bool moreThanOneInstanceAllowed() override { return true; }
     void anotherInstanceStarted(const juce::String&) override {}
 

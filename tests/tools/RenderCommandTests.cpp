@@ -152,7 +152,8 @@ TEST(RenderCommand, BadInputIsRefusedWithoutLeavingFiles)
         {{"--midi", d.file("ok.mid").getFullPathName(), "--out",
           d.file("no/such/dir/a.wav").getFullPathName()},
          "cannot write"},
-        {{"--midi", d.file("ok.mid").getFullPathName()}, "--out FILE.wav is required"},
+        {{"--midi", d.file("ok.mid").getFullPathName()},
+         "--out FILE.wav (or - for standard output) is required"},
         {{"--midi", d.file("ok.mid").getFullPathName(), "--out", d.file("a.wav").getFullPathName(), "--block",
           "0"},
          "--block"},
@@ -826,7 +827,7 @@ TEST(CommandLine, SoundsAreListedBySource)
     {
         std::ostringstream o, e;
         EXPECT_EQ(cli::runSounds(bad, o, e), 2);
-        EXPECT_NE(e.str().find("usage"), std::string::npos);
+        EXPECT_NE(e.str().find("(ulvex sounds --help)"), std::string::npos) << e.str();
     }
 }
 

@@ -21,7 +21,15 @@ int runSnapshot(const juce::StringArray& args, std::ostream& out, std::ostream& 
 int runPresets(const juce::StringArray& args, std::ostream& out, std::ostream& err);
 int runSounds(const juce::StringArray& args, std::ostream& out, std::ostream& err);
 
-void printUsage(std::ostream& err);
+// The usage of every command, or of one.
+void printUsage(std::ostream& out, const juce::String& commande = {});
+bool commandeConnue(const juce::String& commande);
+
+// The whole command line after the program's name: help, version, the command. "--option=value"
+// is read as "--option value" everywhere.
+int lance(juce::StringArray args, std::ostream& out, std::ostream& err);
+// Options written "--option=value" as two arguments.
+juce::StringArray separeOptions(const juce::StringArray& args);
 
 // A processor for a command: it reads no banks, shortcuts or last preset from disk and runs no
 // service timer. (The pattern bank makes it too large for the stack.)

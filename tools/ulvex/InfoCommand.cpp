@@ -53,8 +53,7 @@ int runInfo(const juce::StringArray& args, std::ostream& out, std::ostream& err)
         printMachines(out);
         return 0;
     }
-    err << "ulvex info: expected 'params' or 'machines'\n\n";
-    printUsage(err);
+    err << "ulvex info: expected 'params' or 'machines' (ulvex info --help)\n";
     return 2;
 }
 

@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "Fichiers.h"
 
 #include "processor/PluginProcessor.h"
 #include "processor/presets/DossierPresets.h"
@@ -12,9 +13,8 @@ namespace
 {
 int usage(std::ostream& err)
 {
-    err << "ulvex presets: usage: ulvex presets list | import FILE.xml|PACK.zip | save NAME --state "
-           "FILE|--demo"
-           " | rename OLD NEW | delete NAME | favourite NAME on|off\n";
+    err << "ulvex presets: expected list, import, export, save, rename, delete or favourite with their "
+           "arguments (ulvex presets --help)\n";
     return 2;
 }
 
@@ -73,6 +73,34 @@ int sauve(const juce::StringArray& args, std::ostream& out, std::ostream& err)
     return 0;
 }
 
+// The stored presets (all, or the ones named) as a pack: one "<name>.xml" entry each, as import
+// reads it back. Written whole, then moved into place.
+int exporte(const juce::StringArray& args, std::ostream& out, std::ostream& err)
+{
+    const auto cible = depuisIci(args[1]);
+    if (const auto why = sortieRefusee(cible); why.isNotEmpty()) return fail(err, why);
+    DossierPresets dossier(DossierPresets::parDefaut());
+    juce::StringArray noms;
+    for (int i = 2; i < args.size(); ++i)
+        noms.add(args[i]);
+    if (noms.isEmpty()) noms = dossier.noms();
+    if (noms.isEmpty()) return fail(err, "no presets to export in " + dossier.racine().getFullPathName());
+    juce::ZipFile::Builder paquet;
+    for (const auto& nom : noms)
+    {
+        const auto fichier = dossier.fichierDe(nom);
+        if (fichier == juce::File() || !fichier.existsAsFile())
+            return fail(err, "no preset named '" + nom + "'");
+        paquet.addFile(fichier, 9, fichier.getFileName());
+    }
+    juce::MemoryOutputStream zip;
+    if (!paquet.writeToStream(zip, nullptr) || !ecritFichier(cible, zip.getData(), zip.getDataSize()))
+        return fail(err, "cannot write " + cible.getFullPathName() + "; nothing was replaced");
+    out << "exported " << noms.size() << " preset" << (noms.size() == 1 ? "" : "s") << " to "
+        << cible.getFullPathName() << "\n";
+    return 0;
+}
+
 bool existe(const DossierPresets& dossier, const juce::String& name)
 {
     const auto file = dossier.fichierDe(name);
@@ -87,6 +115,7 @@ int runPresets(const juce::StringArray& args, std::ostream& out, std::ostream& e
     const auto verb = args.isEmpty() ? juce::String() : args[0];
     if (verb == "list" && args.size() == 1) return liste(out);
     if (verb == "import" && args.size() == 2) return importe(args[1], out, err);
+    if (verb == "export" && args.size() >= 2) return exporte(args, out, err);
     if (verb == "save" && args.size() >= 3) return sauve(args, out, err);
 
     DossierPresets dossier(DossierPresets::parDefaut());

@@ -2,7 +2,9 @@
 
 #include "Fichiers.h"
 #include "processor/presets/DossierPresets.h"
+#include "FluxStandard.h"
 #include "Interruption.h"
+#include "MachinesEtValeurs.h"
 #include "Nombres.h"
 
 #include "engine/Banques.h"
@@ -34,6 +36,7 @@ struct RenderOptions
     int bars = 0;
     int pattern = -1;
     double bpm = 0.0; // 0: the document's tempo, 120 without one
+    bool bpmDonne = false;
     bool demo = false;
     bool song = false;
     // A chain of patterns played in turn from the first (pattern mode).
@@ -46,6 +49,12 @@ struct RenderOptions
     juce::StringArray sets;
     // No render runs longer than this (seconds); a song that has not ended by then stops there.
     double longueurMax = 7200.0;
+    // "-": the MIDI file from standard input, the WAV to standard output.
+    bool midiStandard = false, sortieStandard = false;
+    // Nothing but warnings and errors: no progress, no closing line.
+    bool silencieux = false;
+
+    bool aMidi() const { return midi != juce::File() || midiStandard; }
 
     // Whether the sequencer plays (a state document plays its pattern); a MIDI file alone plays
     // into a stopped sequencer.
@@ -70,7 +79,7 @@ juce::String causeDuSilence(UlvexAudioProcessor& processor, const RenderOptions&
             return "pattern " + juce::String::charToString((juce::juce_wchar)('A' + index / 16)) +
                    juce::String(index % 16 + 1) + " is empty" + sansDocument;
     }
-    if (!patternMode && o.midi != juce::File()) return "the MIDI file played no note on channels 1-6";
+    if (!patternMode && o.aMidi()) return "the MIDI file played no note on channels 1-6";
     return "no track sounded" + sansDocument;
 }
 
@@ -190,15 +199,32 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
             (a == "--demo" ? o.demo : (a == "--song" ? o.song : o.asFloat)) = true;
             continue;
         }
-        if (!hasValue && a.startsWith("--"))
+        if (a == "-q" || a == "--quiet")
+        {
+            o.silencieux = true;
+            continue;
+        }
+        static const juce::StringArray avecValeur{
+            "--midi", "--out", "--machines",   "--set",   "--state", "--preset",  "--stems", "--rate",
+            "--tail", "--bpm", "--max-length", "--block", "--bars",  "--pattern", "--chain"};
+        if (!avecValeur.contains(a))
+        {
+            error = "unknown option '" + a + "' (ulvex render --help)";
+            return false;
+        }
+        if (!hasValue)
         {
             error = "option " + a + " needs a value";
             return false;
         }
-        if (a == "--midi")
-            o.midi = juce::File::getCurrentWorkingDirectory().getChildFile(value());
-        else if (a == "--out")
-            o.out = juce::File::getCurrentWorkingDirectory().getChildFile(value());
+        if (a == "--midi" || a == "--out")
+        {
+            const auto v = value();
+            const bool standard = estFluxStandard(v);
+            (a == "--midi" ? o.midiStandard : o.sortieStandard) = standard;
+            (a == "--midi" ? o.midi : o.out) =
+                standard ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile(v);
+        }
         else if (a == "--machines")
             o.machines.addTokens(value(), ",", "");
         else if (a == "--set")
@@ -230,6 +256,7 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
         {
             if (!nombre(true, n)) return false;
             (a == "--rate" ? o.rate : (a == "--tail" ? o.tail : (a == "--bpm" ? o.bpm : o.longueurMax))) = n;
+            o.bpmDonne = o.bpmDonne || a == "--bpm";
         }
         else if (a == "--block" || a == "--bars")
         {
@@ -264,7 +291,7 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
             return false;
         }
     }
-    const bool midi = o.midi != juce::File();
+    const bool midi = o.aMidi();
     const bool patternMode = o.joueUnMotif();
     // Without --bars a pattern plays four bars, or as long as the MIDI file that plays into it.
     if (patternMode && !midi && o.bars == 0) o.bars = 4;
@@ -278,10 +305,10 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
         error = "--demo and --state both choose the sound: give one";
     else if (patternMode && !o.song && (o.bars < 0 || o.bars > 1000 || (o.bars == 0 && !midi)))
         error = "--bars must lie between 1 and 1000";
-    else if (o.bpm != 0.0 && !(o.bpm >= 20.0 && o.bpm <= 300.0))
+    else if (o.bpmDonne && !(o.bpm >= 20.0 && o.bpm <= 300.0))
         error = "--bpm must lie between 20 and 300";
-    else if (o.out == juce::File())
-        error = "--out FILE.wav is required";
+    else if (o.out == juce::File() && !o.sortieStandard)
+        error = "--out FILE.wav (or - for standard output) is required";
     else if (o.rate < 8000.0 || o.rate > 384000.0)
         error = "--rate must lie between 8000 and 384000";
     else if (o.block < 1 || o.block > 65536)
@@ -290,11 +317,9 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
         error = "--tail must lie between 0 and 600 seconds";
     else if (!(o.longueurMax >= 1.0 && o.longueurMax <= 86400.0))
         error = "--max-length must lie between 1 and 86400 seconds";
-    else if (o.machines.size() > kNumTracks)
-        error = "--machines names at most six machines, one per track";
-    else if (const auto why = sortieRefusee(o.out); why.isNotEmpty())
+    else if (const auto why = o.sortieStandard ? juce::String() : sortieRefusee(o.out); why.isNotEmpty())
         error = why;
-    else if (memeFichier(o.out, o.midi) || memeFichier(o.out, o.state))
+    else if (!o.sortieStandard && (memeFichier(o.out, o.midi) || memeFichier(o.out, o.state)))
         error = "--out " + o.out.getFullPathName() + " is an input of this render: choose another file";
     else if (o.stems != juce::File() && o.stems.exists() && !o.stems.isDirectory())
         error = "--stems " + o.stems.getFullPathName() + " is a file, not a folder";
@@ -307,42 +332,59 @@ bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
             error = "the stem " + stem.getFullPathName() +
                     " is an input or the main output: choose another folder";
     }
-    for (const auto& m : o.machines)
-        if (error.isEmpty() && m.trim() != "-" && MachineRegistry::indexOf(m.trim()) < 0 &&
-            MachineRegistry::indexOfId(m.trim()) < 0)
-            error = "unknown machine '" + m.trim() + "' (see ulvex info machines)";
-    for (const auto& set : o.sets)
-        if (error.isEmpty() &&
-            (!set.containsChar('=') || !nombreStrict(set.fromFirstOccurrenceOf("=", false, false), true)))
-            error = "--set takes IDENTIFIER=NUMBER, not '" + set + "'";
+    if (error.isEmpty()) error = verifieMachinesEtValeurs(o.machines, o.sets);
     return error.isEmpty();
 }
 
 // All tracks of the file merged, in seconds through the file's tempo map.
+constexpr juce::int64 kPlusGrandMidi = 64 * 1024 * 1024; // far beyond any real MIDI file
+
+bool readMidi(juce::InputStream& in, const juce::String& nom, std::vector<TimedMessage>& messages,
+              juce::String& error);
+
 bool readMidi(const juce::File& file, std::vector<TimedMessage>& messages, juce::String& error)
 {
-    constexpr juce::int64 kLargest = 64 * 1024 * 1024; // far beyond any real MIDI file
     if (!file.existsAsFile() || !pelmar::fichierOrdinaire(file))
     {
         error =
             "cannot read MIDI file " + file.getFullPathName() + (file.exists() ? ": not a regular file" : "");
         return false;
     }
-    if (file.getSize() > kLargest)
+    if (file.getSize() > kPlusGrandMidi)
     {
         error = file.getFileName() + " is too large to be a MIDI file";
         return false;
     }
     juce::FileInputStream in(file);
-    juce::MidiFile midi;
     if (!in.openedOk())
     {
         error = "cannot read MIDI file " + file.getFullPathName();
         return false;
     }
+    return readMidi(in, file.getFileName(), messages, error);
+}
+
+// The file named by --midi, or standard input for "-".
+bool litMidi(const RenderOptions& o, std::vector<TimedMessage>& messages, juce::String& error)
+{
+    if (!o.midiStandard) return readMidi(o.midi, messages, error);
+    juce::MemoryBlock donnees;
+    if (!lisEntreeStandard(donnees, (size_t)kPlusGrandMidi))
+    {
+        error = "standard input is too large to be a MIDI file, or cannot be read";
+        return false;
+    }
+    juce::MemoryInputStream in(donnees, false);
+    return readMidi(in, "standard input", messages, error);
+}
+
+bool readMidi(juce::InputStream& in, const juce::String& nom, std::vector<TimedMessage>& messages,
+              juce::String& error)
+{
+    juce::MidiFile midi;
     if (!midi.readFrom(in))
     {
-        error = file.getFileName() + " is not a Standard MIDI File";
+        error = nom + " is not a Standard MIDI File";
         return false;
     }
     // Ticks per quarter note, or SMPTE frames a second (24, 25, 29.97, 30) and ticks per frame.
@@ -350,7 +392,7 @@ bool readMidi(const juce::File& file, std::vector<TimedMessage>& messages, juce:
     const int fps = format < 0 ? -(format >> 8) : 0, perFrame = format < 0 ? (format & 0xff) : 0;
     if (format == 0 || (format < 0 && (perFrame == 0 || (fps != 24 && fps != 25 && fps != 29 && fps != 30))))
     {
-        error = file.getFileName() + " has an impossible time division (" + juce::String(format) + ")";
+        error = nom + " has an impossible time division (" + juce::String(format) + ")";
         return false;
     }
     midi.convertTimestampTicksToSeconds();
@@ -361,7 +403,7 @@ bool readMidi(const juce::File& file, std::vector<TimedMessage>& messages, juce:
             if (m.isMetaEvent() || m.isSysEx() || m.getRawDataSize() > 3) continue;
             if (!(m.getTimeStamp() >= 0.0 && std::isfinite(m.getTimeStamp())))
             {
-                error = file.getFileName() + " places an event at an impossible time";
+                error = nom + " places an event at an impossible time";
                 return false;
             }
             messages.push_back({m.getTimeStamp(), m});
@@ -371,12 +413,16 @@ bool readMidi(const juce::File& file, std::vector<TimedMessage>& messages, juce:
     return true;
 }
 
-void drawProgress(double fraction)
+// The bar, the share done and, once it can be told, the time left.
+void drawProgress(double fraction, double secondesPassees)
 {
     const int width = 40;
     const int filled = juce::jlimit(0, width, (int)(fraction * width));
-    std::fprintf(stderr, "\r[%s%s] %3d%%", std::string((size_t)filled, '#').c_str(),
-                 std::string((size_t)(width - filled), '.').c_str(), (int)(fraction * 100.0));
+    char reste[32] = "";
+    if (fraction > 0.02 && fraction < 1.0)
+        std::snprintf(reste, sizeof reste, "  %.0f s left", secondesPassees * (1.0 - fraction) / fraction);
+    std::fprintf(stderr, "\r[%s%s] %3d%%%s   ", std::string((size_t)filled, '#').c_str(),
+                 std::string((size_t)(width - filled), '.').c_str(), (int)(fraction * 100.0), reste);
     std::fflush(stderr);
 }
 
@@ -418,7 +464,15 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
 
     std::vector<TimedMessage> messages;
     const bool patternMode = o.joueUnMotif();
-    if (o.midi != juce::File() && !readMidi(o.midi, messages, error)) return fail(err, error);
+    if (o.aMidi() && !litMidi(o, messages, error)) return fail(err, error);
+    // A WAV for standard output is made whole in a private file first: a WAV's header holds its
+    // length, which a pipe cannot go back to write.
+    std::unique_ptr<FichierDePassage> passage;
+    if (o.sortieStandard)
+    {
+        passage = std::make_unique<FichierDePassage>();
+        o.out = passage->fichier();
+    }
     // A MIDI file plays to its last event; a pattern for its bars of four beats; together, to the
     // later of the two. Refused before anything is written when that and the tail pass the limit.
     const double lastEvent =
@@ -480,25 +534,8 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     }
     processor.setRateAndBufferSizeDetails(o.rate, o.block);
     processor.prepareToPlay(o.rate, o.block);
-    for (int t = 0; t < o.machines.size(); ++t)
-    {
-        const auto name = o.machines[t].trim();
-        if (name == "-") continue;
-        const int index = MachineRegistry::indexOf(name) >= 0 ? MachineRegistry::indexOf(name)
-                                                              : MachineRegistry::indexOfId(name);
-        auto* param = processor.parameters().getParameter(ParamIds::machine(t));
-        param->setValueNotifyingHost(param->convertTo0to1((float)index));
-    }
-    processor.serviceMachineChanges();
-    // After the machine change, which sets the new machine's knobs to their defaults.
-    for (const auto& set : o.sets)
-    {
-        const auto id = set.upToFirstOccurrenceOf("=", false, false).trim();
-        auto* param = processor.parameters().getParameter(id);
-        if (param == nullptr) return fail(err, "unknown parameter '" + id + "' (see ulvex info params)");
-        const float v = set.fromFirstOccurrenceOf("=", false, false).trim().getFloatValue();
-        param->setValueNotifyingHost(param->convertTo0to1(v));
-    }
+    if (const auto pourquoi = appliqueMachinesEtValeurs(processor, o.machines, o.sets); pourquoi.isNotEmpty())
+        return fail(err, pourquoi);
     if (o.song) processor.setSongMode(true);
     if (patternMode) processor.transportLocal(true);
 
@@ -521,7 +558,7 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     juce::AudioBuffer<float> buffer(processor.getTotalNumOutputChannels(), o.block);
     juce::AudioBuffer<float> mix(2, o.block);
     juce::MidiBuffer midi;
-    const bool showProgress = isatty(fileno(stderr)) != 0;
+    const bool showProgress = !o.silencieux && isatty(fileno(stderr)) != 0;
     const auto serviceEvery = (juce::int64)(0.03 * o.rate); // the 30 ms service tick, in audio time
     juce::int64 nextService = serviceEvery;
     size_t nextMessage = 0;
@@ -581,7 +618,9 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
             songEnded = true; // a song that never started
             total = std::min(total, pos + n + (juce::int64)std::ceil(o.tail * o.rate));
         }
-        if (showProgress && (pos / o.block) % 64 == 0) drawProgress((double)pos / (double)total);
+        if (showProgress && (pos / o.block) % 64 == 0)
+            drawProgress((double)pos / (double)total,
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     }
 
     for (int t = 0; stems && t < kNumTracks; ++t)
@@ -591,15 +630,21 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     stemsFolder.garde = true;
     if (showProgress)
     {
-        drawProgress(1.0);
+        drawProgress(1.0, 0.0);
         std::fprintf(stderr, "\n");
     }
 
+    if (passage != nullptr && !copieVers(passage->fichier(), out))
+        return fail(err, "writing to standard output failed");
     const double seconds = (double)total / o.rate;
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    out << "rendered " << juce::String(seconds, 2) << " s in " << juce::String(took, 2) << " s ("
-        << juce::String(seconds / std::max(took, 1e-6), 1) << "x real time) to " << o.out.getFullPathName()
-        << (stems ? " with stems in " + o.stems.getFullPathName() : juce::String()) << "\n";
+    // With the WAV on standard output, what is said goes to the error stream.
+    auto& journal = passage != nullptr ? err : out;
+    if (!o.silencieux)
+        journal << "rendered " << juce::String(seconds, 2) << " s in " << juce::String(took, 2) << " s ("
+                << juce::String(seconds / std::max(took, 1e-6), 1) << "x real time) to "
+                << (passage != nullptr ? juce::String("standard output") : o.out.getFullPathName())
+                << (stems ? " with stems in " + o.stems.getFullPathName() : juce::String()) << "\n";
     if (niveaux.crete == 0.0f)
         err << "ulvex render: warning: the render is silent: "
             << causeDuSilence(processor, o, state != nullptr, patternMode).toStdString() << "\n";

@@ -1,4 +1,6 @@
 #include "Commands.h"
+
+#include "processor/presets/DossierPresets.h"
 #include "Fichiers.h"
 #include "Nombres.h"
 
@@ -86,14 +88,24 @@ int runSnapshot(const juce::StringArray& args, std::ostream& out, std::ostream& 
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& a = args[i];
+        if (!juce::StringArray{"--state", "--preset", "--out", "--theme", "--width", "--page"}.contains(a))
+            return fail(err, "unknown option '" + a + "' (ulvex snapshot --help)");
         if (i + 1 >= args.size()) return fail(err, "option " + a + " needs a value");
         const auto value = args[++i];
+        if ((a == "--state" || a == "--preset") && state != juce::File())
+            return fail(err, "--state and --preset both name the document: give one");
         if (a == "--state")
             state = juce::File::getCurrentWorkingDirectory().getChildFile(value);
+        else if (a == "--preset")
+        {
+            state = DossierPresets(DossierPresets::parDefaut()).fichierDe(value);
+            if (state == juce::File() || !state.existsAsFile())
+                return fail(err, "no preset named '" + value + "' (see ulvex presets list)");
+        }
         else if (a == "--out")
             target = juce::File::getCurrentWorkingDirectory().getChildFile(value);
         else if (a == "--theme")
-            theme = value;
+            theme = value.toLowerCase() == "grey" ? juce::String("light") : value.toLowerCase();
         else if (a == "--width")
         {
             const auto v = nombreStrict(value, false);
@@ -102,15 +114,14 @@ int runSnapshot(const juce::StringArray& args, std::ostream& out, std::ostream& 
         }
         else if (a == "--page")
             page = value;
-        else
-            return fail(err, "unknown option '" + a + "'");
     }
     if (target == juce::File()) return fail(err, "--out FILE.png is required");
     if (const auto why = sortieRefusee(target); why.isNotEmpty()) return fail(err, why);
     if (memeFichier(target, state))
         return fail(err,
                     "--out " + target.getFullPathName() + " is the state document read: choose another file");
-    if (theme != "dark" && theme != "grey") return fail(err, "--theme is dark or grey");
+    // The faceplate's theme button names them LIGHT and DARK; "grey" is the light one's old name.
+    if (theme != "dark" && theme != "light") return fail(err, "--theme is dark or light");
     if (width < ui::plaque::PlaqueEditor::kMinW || width > ui::plaque::PlaqueEditor::kMaxW)
         return fail(err, "--width must lie between " + juce::String(ui::plaque::PlaqueEditor::kMinW) +
                              " and " + juce::String(ui::plaque::PlaqueEditor::kMaxW));

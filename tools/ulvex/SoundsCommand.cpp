@@ -11,8 +11,8 @@ namespace
 {
 int usage(std::ostream& err)
 {
-    err << "ulvex sounds: usage: ulvex sounds list [--source my|presets|factory]"
-           " | save NAME --track N --state FILE|--preset NAME|--demo | load NAME --track N --preset NAME\n";
+    err << "ulvex sounds: expected list, save, load, rename or delete with their arguments (ulvex sounds "
+           "--help)\n";
     return 2;
 }
 
@@ -136,6 +136,23 @@ int runSounds(const juce::StringArray& args, std::ostream& out, std::ostream& er
     if (verb == "list") return liste(args, out, err);
     if (verb == "save" && args.size() >= 2) return sauve(args, out, err);
     if (verb == "load" && args.size() >= 2) return chargeDansPreset(args, out, err);
+    if (verb == "rename" && args.size() == 3)
+    {
+        auto processor = processeurHorsLigne();
+        if (!processor->renameSound(args[1], args[2]))
+            return fail(err, "cannot rename '" + args[1] + "' to '" + args[2] +
+                                 "' (missing, or the new name is taken)");
+        out << "renamed " << args[1].toStdString() << " to " << args[2].toStdString() << "\n";
+        return 0;
+    }
+    if (verb == "delete" && args.size() == 2)
+    {
+        auto processor = processeurHorsLigne();
+        if (!processor->deleteSound(args[1]))
+            return fail(err, "no sound named '" + args[1] + "' could go to the trash");
+        out << "moved " << args[1].toStdString() << " to the trash\n";
+        return 0;
+    }
     return usage(err);
 }
 

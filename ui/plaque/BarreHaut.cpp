@@ -129,9 +129,9 @@ void PlaqueEditor::construitBarre()
     styleLabel(presetName, "--  NONE", 14.5f, kBeige, centre, juce::Colours::black);
     styleLabel(patternCaption, "PATTERN", 14.0f, kTexteLegende, centre, kFondLegende);
     styleLabel(patternName, "A1", 14.5f, kAccent, centre, juce::Colours::black);
-    styleLabel(version, "v1.0.0", 12.5f, kGrisVersion, juce::Justification::centredRight);
+    styleLabel(version, "v" ULVEX_VERSION, 12.5f, kGrisVersion, juce::Justification::centredRight);
     version.setFont(juce::Font(juce::Font::getDefaultMonospacedFontName(), 12.5f, juce::Font::plain));
-    version.setTooltip("v1.0.0 | " __DATE__ " " __TIME__);
+    version.setTooltip("v" ULVEX_VERSION " | " __DATE__ " " __TIME__);
     for (auto* l : {&title, &presetCaption, &presetName, &patternCaption, &patternName, &version})
         addAndMakeVisible(l);
 }
