@@ -153,7 +153,8 @@ void UlvexAudioProcessor::rendBloc(const BlocAudio& bloc, juce::AudioBuffer<floa
         }
     };
 
-    // MIDI and sequencer events at one position alternate, MIDI first.
+    // At one position every MIDI event comes before the sequencer's: a chord that lands on an
+    // arpeggiator tick is held whole when the tick reads the keys.
     const auto* events = sequencer.events();
     int nextEvent = 0;
     auto midiIt = midi.cbegin();
@@ -174,6 +175,7 @@ void UlvexAudioProcessor::rendBloc(const BlocAudio& bloc, juce::AudioBuffer<floa
             const auto meta = *midiIt;
             if (meta.numBytes <= 3) handleMidi(juce::MidiMessage(meta.data, meta.numBytes), false);
             ++midiIt;
+            continue;
         }
         if (nextEvent < bloc.numEvents && seqPos <= cursor) handleSeqEvent(events[nextEvent++]);
     }

@@ -11,10 +11,7 @@ namespace
 // Six GND-SINE tracks at 120 BPM with 1000-sample blocks: six blocks to a sixteenth.
 struct ArpRig : test::Rig
 {
-    ArpRig() : test::Rig(48000.0, 1000)
-    {
-        machinePartout("gnd_sin");
-    }
+    ArpRig() : test::Rig(48000.0, 1000) { machinePartout("gnd_sin"); }
     void play(const seq::Pattern& p)
     {
         processor->setPatternAt(0, p);
@@ -138,4 +135,24 @@ TEST(ArpPlayback, KeyboardTranspositionFollowsTheKeyRanges)
         const auto* p = rig.processor->getSequencer().latest();
         EXPECT_EQ(c.track ? p->tracks[2].transp : p->transp, c.expected) << c.note;
     }
+}
+
+// Quantised chords land exactly on a tick: every key of the chord is held when the tick reads them.
+TEST(ArpPlayback, AChordOnATickEntersTheFigureWhole)
+{
+    ArpRig rig;
+    rig.play(arpeggiated(1)); // samples 0..999: the transport starts with a tick at 0
+    for (int b = 1; b < 6; ++b)
+        rig.block(); // up to the next tick, at 6000
+    juce::MidiBuffer accord;
+    for (int n : {60, 64, 67})
+        accord.addEvent(juce::MidiMessage::noteOn(1, n, 1.0f), 0);
+    auto& voix = rig.processor->getKit().tracks[0];
+    const int avant = voix.triggerCount.load();
+    rig.block(accord);
+    ASSERT_NE(voix.triggerCount.load(), avant) << "the tick on the chord's sample plays";
+    std::vector<int> notes{voix.currentNote()};
+    for (int n : rig.heard(0, 3))
+        notes.push_back(n);
+    EXPECT_EQ(notes, (std::vector<int>{60, 64, 67, 60}));
 }

@@ -753,9 +753,8 @@ TEST(RenderCommand, MidiPlaysIntoTheRunningPattern)
     ASSERT_FALSE(audio.empty());
     ASSERT_FALSE(second.empty());
     const double sixteenth = 0.125 * rate;
-    // MIDI and the sequencer take turns at one sample: the first tick, at sample 0, comes after the
-    // first key and before the others.
-    const double expected[] = {220.0, 220.0, 277.1826, 329.6276, 220.0, 277.1826};
+    // The chord lands on the first tick, at sample 0: all three keys are held when it reads them.
+    const double expected[] = {220.0, 277.1826, 329.6276, 220.0, 277.1826, 329.6276};
     for (int i = 0; i < 6; ++i)
     {
         const auto from = (long)(i * sixteenth + 0.02 * rate), to = (long)((i + 1) * sixteenth - 0.01 * rate);
