@@ -82,6 +82,7 @@ UlvexAudioProcessor::UlvexAudioProcessor() : AudioProcessor(busLayout())
         annonceAppareils = std::make_unique<AnnonceAppareils>();
     }
     marquePropre(); // a new instrument holds nothing unsaved; a change from here on is an edit
+    gardeService->processeur = this;
     // Last: a host may build the processor on a thread of its own while the message thread already
     // runs, and the service must not meet a half-built processor.
     setAutoService(true);
@@ -89,6 +90,10 @@ UlvexAudioProcessor::UlvexAudioProcessor() : AudioProcessor(busLayout())
 
 UlvexAudioProcessor::~UlvexAudioProcessor()
 {
+    {
+        const juce::ScopedLock vivant(gardeService->verrou);
+        gardeService->processeur = nullptr;
+    }
     arreteService();
     patternLink.arreter();
     pelmar::hoteStandalone().oublieProcesseur(this);

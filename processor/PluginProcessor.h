@@ -535,6 +535,16 @@ private:
     SuiviModifications suiviModifs;
     uint64_t empreinteParametres() const;
     void prendPresetDeLEtat(const juce::XmlElement& xml);
+    void installeMachinesDeLEtat();
+    static constexpr int kAttenteMachinesMs = 250;
+    // What a message posted to the message thread reaches this processor through: emptied, under
+    // its lock, when the processor goes, so a late message finds nothing.
+    struct GardeService
+    {
+        juce::CriticalSection verrou;
+        UlvexAudioProcessor* processeur = nullptr;
+    };
+    std::shared_ptr<GardeService> gardeService = std::make_shared<GardeService>();
     bool dernierPresetRepris = false;
     bool etatRestaure = false; // a host or the standalone gave a state
     int programmeCourant = 0;

@@ -159,6 +159,9 @@ void UlvexAudioProcessor::installeMotifCourant(bool clearHolds)
 {
     const auto& current = banqueMotifs.motifs[(size_t)vue.currentPattern.load()];
     poseSon(current);
+    // Machines the pattern locks are the document's own, not a change to give default knobs to.
+    for (int t = 0; t < kNumTracks; ++t)
+        machineDejaVue(t, machineChoice(t));
     for (int t = 0; t < kNumTracks; ++t)
         kit.muted[(size_t)t].store((current.mutes >> t) & 1u);
     sequencer.installPattern(std::make_unique<seq::Pattern>(current), true, clearHolds);
@@ -266,6 +269,38 @@ void UlvexAudioProcessor::setStateInformation(const void* data, int size)
             etatRestaure = true;
         }
     }
+    installeMachinesDeLEtat();
+}
+
+void UlvexAudioProcessor::installeMachinesDeLEtat()
+{
+    // The restored state's machines are made now, so the next block plays them: a host that
+    // restores and renders at once (an export, a freewheeling render) hears no old machine. They
+    // are made on the message thread, where every machine is; a host's own thread waits for it a
+    // moment, without the state lock, which the message thread's service takes. A message thread
+    // that does not answer in time leaves them to the next service tick, as before.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        const juce::ScopedLock etat(verrouEtat);
+        serviceMachineChanges();
+        return;
+    }
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr) return;
+    auto fait = std::make_shared<juce::WaitableEvent>();
+    juce::MessageManager::callAsync(
+        [garde = gardeService, fait]
+        {
+            {
+                const juce::ScopedLock vivant(garde->verrou);
+                if (auto* p = garde->processeur)
+                {
+                    const juce::ScopedLock etat(p->verrouEtat);
+                    p->serviceMachineChanges();
+                }
+            }
+            fait->signal();
+        });
+    fait->wait(kAttenteMachinesMs);
 }
 
 } // namespace ulvex

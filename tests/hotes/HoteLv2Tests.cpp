@@ -108,12 +108,32 @@ TEST_F(Lv2, StateSavedAndRestoredSoundsTheSame)
     EXPECT_EQ(b->sauveEtat(), etat) << "saved again, the same state";
 }
 
+TEST_F(Lv2, ARestoredStatePlaysFromTheNextBlock)
+{
+    // A state with other machines, restored and played at once (an export), and restored and
+    // played after the plug-in's own service has had time: the same sound from the first sample.
+    auto a = hote.instancie(kRate, 4096);
+    ASSERT_NE(a, nullptr);
+    a->bloc(16, {{0, {}, kUri + ":t1_machine", 5.0f}, {1, {}, kUri + ":t2_machine", 9.0f}});
+    laisseServir(*a);
+    const auto etat = a->sauveEtat();
+    const auto notes = notesDeReference();
+    auto tout = hote.instancie(kRate, 4096), patient = hote.instancie(kRate, 4096);
+    ASSERT_TRUE(tout->restaureEtat(etat));
+    joue(*tout, notes, 48000);
+    ASSERT_TRUE(patient->restaureEtat(etat));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    joue(*patient, notes, 48000);
+    EXPECT_LE(ecartEnPas24(tout->gauche, patient->gauche), 1);
+    EXPECT_LE(ecartEnPas24(tout->droite, patient->droite), 1);
+}
+
 TEST_F(Lv2, TheFactoryPresetsAreInTheHostsMenu)
 {
     auto liste = hote.presets();
     std::sort(liste.begin(), liste.end());
-    EXPECT_EQ(liste, (std::vector<std::string>{"Demo FM Bells", "Demo Groove", "Demo Half Time", "Demo Metal Kit",
-                                                "Init"}));
+    EXPECT_EQ(liste, (std::vector<std::string>{"Demo FM Bells", "Demo Groove", "Demo Half Time",
+                                               "Demo Metal Kit", "Init"}));
     // Chosen in the host, a preset is what plays: two instances given it sound alike, and not as
     // the default state does.
     const auto notes = notesDeReference();

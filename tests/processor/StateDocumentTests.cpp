@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -452,4 +453,39 @@ TEST(StateDocument, TextsTheParserCannotBeTrustedWithAreRefused)
     const auto xml = xmlDepuisTexte(accepted.data(), accepted.size());
     ASSERT_NE(xml, nullptr);
     EXPECT_EQ(xml->getStringAttribute("name"), juce::String(juce::CharPointer_UTF8("R&B \xc3\xa9 \xc3\xa9")));
+}
+
+// A host that restores a state and renders at once hears the state's machines from the first
+// block, whether it restores on the message thread or on a thread of its own.
+TEST(StateDocument, ARestoredStatePlaysItsMachinesAtTheNextBlock)
+{
+    test::Rig source;
+    source.setParam(ParamIds::machine(0), (float)MachineRegistry::indexOfId("fm_stat"));
+    source.setParam(ParamIds::machine(3), (float)MachineRegistry::indexOfId("dr_metal"));
+    juce::MemoryBlock etat;
+    source.processor->getStateInformation(etat);
+    for (const bool autreFil : {false, true})
+    {
+        test::Rig hote;
+        if (autreFil)
+        {
+            std::atomic<bool> fini{false};
+            std::thread fil(
+                [&]
+                {
+                    hote.processor->setStateInformation(etat.getData(), (int)etat.getSize());
+                    fini = true;
+                });
+            // The message thread turns meanwhile, as a host's does.
+            while (!fini)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+            fil.join();
+        }
+        else
+            hote.processor->setStateInformation(etat.getData(), (int)etat.getSize());
+        hote.block();
+        EXPECT_EQ(hote.processor->getKit().tracks[0].machineIndex(), MachineRegistry::indexOfId("fm_stat"))
+            << (autreFil ? "restored on a thread of the host's" : "restored on the message thread");
+        EXPECT_EQ(hote.processor->getKit().tracks[3].machineIndex(), MachineRegistry::indexOfId("dr_metal"));
+    }
 }
