@@ -25,6 +25,11 @@ PatternLink::~PatternLink()
 
 juce::File PatternLink::dossierParDefaut()
 {
+    // The session's runtime folder (private to the user, emptied at logout) when there is one:
+    // every instance of the user meets there whatever its other folders say.
+    const auto runtime = juce::SystemStats::getEnvironmentVariable("XDG_RUNTIME_DIR", {});
+    if (juce::File::isAbsolutePath(runtime) && juce::File(runtime).isDirectory())
+        return juce::File(runtime).getChildFile("Pelmar Audio").getChildFile("Link");
     return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
         .getChildFile("Application Support")
         .getChildFile("Pelmar Audio")

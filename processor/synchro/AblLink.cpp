@@ -36,7 +36,8 @@ void UlvexAudioProcessor::servirAblLink()
     if (action.pose)
         if (auto* p = tree->getParameter(ParamIds::seqBpm))
             p->setValueNotifyingHost(p->convertTo0to1((float)*action.pose));
-    echangeTempo.dernierPousse = seqBpmRaw->load(); // as the parameter holds it
+    if (echangeTempo.dernierPousse)
+        echangeTempo.dernierPousse = seqBpmRaw->load(); // as the parameter holds it
 }
 
 } // namespace ulvex

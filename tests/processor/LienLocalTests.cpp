@@ -348,3 +348,23 @@ TEST(LienLocal, AHostedInstanceIgnoresPlayAndStop)
     EXPECT_EQ(hote.processor->getSequencer().scheduledStart.load(), 0);
     autre.processor->transportLocal(false);
 }
+
+TEST(LienLocal, InstancesMeetInTheRuntimeFolder)
+{
+    {
+        test::MaisonTemporaire runtime("XDG_RUNTIME_DIR");
+        EXPECT_EQ(PatternLink::dossierParDefaut(), runtime.home.getChildFile("Pelmar Audio/Link"));
+    }
+    const auto ancien = juce::SystemStats::getEnvironmentVariable("XDG_RUNTIME_DIR", {});
+    for (const char* pasUnDossier : {"", "relative/path", "/no/such/folder"})
+    {
+        setenv("XDG_RUNTIME_DIR", pasUnDossier, 1);
+        EXPECT_TRUE(PatternLink::dossierParDefaut().getFullPathName().endsWith(
+            "Application Support/Pelmar Audio/Link"))
+            << "'" << pasUnDossier << "': the user's config folder";
+    }
+    if (ancien.isEmpty())
+        unsetenv("XDG_RUNTIME_DIR");
+    else
+        setenv("XDG_RUNTIME_DIR", ancien.toRawUTF8(), 1);
+}

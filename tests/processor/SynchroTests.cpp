@@ -66,13 +66,23 @@ TEST(LinkTempo, TheGracePeriodThenTheExchange)
     a = e.pas(133.0, 133.0, 0);
     EXPECT_FALSE(a.pousse || a.pose);
 
-    // A peer at 97: its tempo is taken at once.
+    // A peer at 97: its tempo is taken at once, whether it answers after a tick or on the very first
+    // one (joining a running session), and ours is never pushed before it was heard.
     EchangeTempo f;
     f.commence();
     f.pas(133.0, 120.0, 0);
     a = f.pas(133.0, 97.0, 1);
     EXPECT_FALSE(a.pousse);
     EXPECT_EQ(a.pose, 97.0);
+    EchangeTempo h;
+    h.commence();
+    a = h.pas(133.0, 0.0, 1);
+    EXPECT_FALSE(a.pousse || a.pose) << "the session not heard yet: nothing either way";
+    a = h.pas(133.0, 97.0, 1);
+    EXPECT_FALSE(a.pousse) << "joining never pushes our tempo";
+    EXPECT_EQ(a.pose, 97.0);
+    a = h.pas(97.0, 97.0, 1);
+    EXPECT_FALSE(a.pousse || a.pose);
 
     struct Case
     {
