@@ -195,8 +195,8 @@ public:
     bool presetModifie() const override { return suiviModifs.modifie(); }
     uint64_t revisionEtat() const { return suiviModifs.revision(); }
     // The service tick's look at the parameters; a load or a save makes the state clean.
-    void serviceModifications();
-    void marquePropre();
+    void serviceModifications() { suiviModifs.releve(getParameters()); }
+    void marquePropre() { suiviModifs.propre(getParameters()); }
     void nouveauPreset() override;
     bool reloadCurrentPreset() override;
     bool supprimePreset(const juce::String& name) override;
@@ -533,7 +533,6 @@ private:
     EtatEnregistrement enregistrement;
     juce::String nomPreset, cheminPreset; // the current preset, empty for none
     SuiviModifications suiviModifs;
-    uint64_t empreinteParametres() const;
     void prendPresetDeLEtat(const juce::XmlElement& xml);
     void installeMachinesDeLEtat();
     static constexpr int kAttenteMachinesMs = 250;

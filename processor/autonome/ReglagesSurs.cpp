@@ -27,21 +27,15 @@ bool sauveReglages(juce::PropertiesFile& reglages)
 }
 
 SauvegardeAuto::SauvegardeAuto(std::function<uint64_t()> r, std::function<bool()> e)
-    : revision(std::move(r)), ecris(std::move(e))
+    : revision(std::move(r)), ecris(std::move(e)), ecrite(revision())
 {
+    // The state as restored at start is on disk already; an edit from here on is written.
     startTimer(kPeriodeMs);
 }
 
 void SauvegardeAuto::regarde()
 {
     const auto maintenant = revision();
-    if (premiere)
-    {
-        // The state as restored at start is on disk already.
-        ecrite = maintenant;
-        premiere = false;
-        return;
-    }
     if (maintenant != ecrite && ecris()) ecrite = maintenant;
 }
 

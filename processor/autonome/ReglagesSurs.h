@@ -27,7 +27,6 @@ private:
     std::function<uint64_t()> revision;
     std::function<bool()> ecris;
     uint64_t ecrite = 0;
-    bool premiere = true;
 };
 
 } // namespace ulvex

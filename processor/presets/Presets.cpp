@@ -171,8 +171,10 @@ void UlvexAudioProcessor::prendPresetDeLEtat(const juce::XmlElement& xml)
 {
     // A saved state names the preset it came from and whether it held edits beyond it.
     nomPreset = xml.getStringAttribute("preset").substring(0, 256);
+    bool controle = false;
     for (auto c : nomPreset)
-        if (c < 0x20 || c == 0x7f) nomPreset.clear(); // no name of ours holds control characters
+        controle = controle || c < 0x20 || c == 0x7f;
+    if (controle) nomPreset.clear(); // no name of ours holds control characters
     const auto file =
         nomPreset.isNotEmpty() ? DossierPresets(presetsDirectory()).fichierDe(nomPreset) : juce::File();
     cheminPreset = file != juce::File() && file.existsAsFile() ? file.getFullPathName() : juce::String();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <atomic>
 #include <cstdint>
 
@@ -16,17 +18,18 @@ class SuiviModifications
 {
 public:
     // The parameters as the service tick sees them; a different fingerprint is a change.
-    void releve(uint64_t empreinte)
+    void releve(const juce::Array<juce::AudioProcessorParameter*>& parametres)
     {
-        if (aEmpreinte && empreinte != derniere) ++rev;
-        derniere = empreinte;
+        const auto e = empreinte(parametres);
+        if (aEmpreinte && e != derniere) ++rev;
+        derniere = e;
         aEmpreinte = true;
     }
     void signale() { ++rev; }
     // The state now is the preset's: a load, a save, a new document.
-    void propre(uint64_t empreinte)
+    void propre(const juce::Array<juce::AudioProcessorParameter*>& parametres)
     {
-        derniere = empreinte;
+        derniere = empreinte(parametres);
         aEmpreinte = true;
         revPropre.store(rev.load());
         force = false;
@@ -39,6 +42,10 @@ public:
     }
     bool modifie() const { return force.load() || rev.load() != revPropre.load(); }
     uint64_t revision() const { return rev.load(); }
+
+    // Every parameter's value but the transport's (playing, the pattern that plays and its
+    // switch, which are no edits), hashed.
+    static uint64_t empreinte(const juce::Array<juce::AudioProcessorParameter*>& parametres);
 
 private:
     std::atomic<uint64_t> rev{0}, revPropre{0};

@@ -1,5 +1,7 @@
 #include "FluxStandard.h"
 
+#include "Interruption.h"
+
 #include <cstdio>
 #include <ostream>
 #include <vector>
@@ -33,6 +35,16 @@ bool copieVers(const juce::File& fichier, std::ostream& out)
     }
     out.flush();
     return (bool)out;
+}
+
+FichierDePassage::FichierDePassage()
+{
+    retiensAEffacer(fichier(), false);
+}
+
+FichierDePassage::~FichierDePassage()
+{
+    oublieAEffacer(fichier());
 }
 
 } // namespace ulvex::cli

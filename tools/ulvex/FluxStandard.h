@@ -20,9 +20,11 @@ bool lisEntreeStandard(juce::MemoryBlock& donnees, size_t limite);
 bool copieVers(const juce::File& fichier, std::ostream& out);
 
 // A private place for a render whose WAV goes to standard output: a file in the temporary folder,
-// removed when this goes.
+// removed when this goes, or by the interruption handler when the render is stopped.
 struct FichierDePassage
 {
+    FichierDePassage();
+    ~FichierDePassage();
     juce::TemporaryFile temp{".wav"};
     juce::File fichier() const { return temp.getFile(); }
 };

@@ -76,8 +76,7 @@ juce::String causeDuSilence(UlvexAudioProcessor& processor, const RenderOptions&
     {
         const int index = processor.vue.currentPattern.load();
         if (!processor.patternHasContent(index))
-            return "pattern " + juce::String::charToString((juce::juce_wchar)('A' + index / 16)) +
-                   juce::String(index % 16 + 1) + " is empty" + sansDocument;
+            return "pattern " + ParamIds::patternLabel(index) + " is empty" + sansDocument;
     }
     if (!patternMode && o.aMidi()) return "the MIDI file played no note on channels 1-6";
     return "no track sounded" + sansDocument;

@@ -56,6 +56,23 @@ juce::var classe(IPluginFactory& usine, IPluginFactory2* usine2, int32 index)
     return o;
 }
 
+// Written to a hidden sibling, its last flush checked, then renamed into place.
+bool ecritEntier(const juce::File& cible, const juce::String& texte)
+{
+    const auto brouillon = cible.getSiblingFile("." + cible.getFileName() + ".tmp");
+    {
+        juce::FileOutputStream sortie(brouillon);
+        if (!sortie.openedOk() || !sortie.setPosition(0) || !sortie.truncate().wasOk() ||
+            !sortie.writeText(texte, false, false, nullptr))
+            return false;
+        sortie.flush();
+        if (sortie.getStatus().failed()) return false;
+    }
+    if (brouillon.moveFileTo(cible)) return true;
+    brouillon.deleteFile();
+    return false;
+}
+
 juce::var description(IPluginFactory& usine)
 {
     IPluginFactory2* usine2 = nullptr;
@@ -122,11 +139,7 @@ int main(int argc, char** argv)
             const auto json = juce::JSON::toString(description(*usine));
             usine->release();
             const auto cible = bundle.getChildFile("Contents/Resources/moduleinfo.json");
-            // Written beside and renamed into place.
-            const auto brouillon = cible.getSiblingFile(".moduleinfo.json.tmp");
-            if (cible.getParentDirectory().createDirectory() && brouillon.replaceWithText(json) &&
-                brouillon.moveFileTo(cible))
-                code = 0;
+            if (cible.getParentDirectory().createDirectory() && ecritEntier(cible, json)) code = 0;
         }
         if (sortie != nullptr) sortie();
     }
