@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "processor/exportations/EntreeLv2.h"
 #include "ui/plaque/PlaqueEditor.h"
 
 // Where the processor meets its editor. Compiled into each program that holds the whole
@@ -7,6 +8,12 @@
 
 namespace ulvex
 {
+
+std::atomic<UlvexAudioProcessor*>& derniereCreation()
+{
+    static std::atomic<UlvexAudioProcessor*> derniere{nullptr};
+    return derniere;
+}
 
 juce::AudioProcessorEditor* UlvexAudioProcessor::createEditor()
 {
@@ -20,5 +27,7 @@ juce::AudioProcessorEditor* UlvexAudioProcessor::createEditor()
 // The plug-in formats' entry point; kept beside createEditor so that a format pulls both in.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new ulvex::UlvexAudioProcessor();
+    auto* processeur = new ulvex::UlvexAudioProcessor();
+    ulvex::derniereCreation().store(processeur);
+    return processeur;
 }

@@ -439,6 +439,7 @@ public:
     juce::AudioProcessorValueTreeState& parameters() override { return *tree; }
     Kit& getKit() override { return kit; }
     seq::Sequencer& getSequencer() override { return sequencer; }
+    Synchro& getSynchro() { return synchro; }
     juce::MidiKeyboardState& getKeyboardState() override { return keyboardState; }
     const SonCommun& sonCommun() const { return shared; }
     double getPreparedSampleRate() const { return sampleRate; }

@@ -13,6 +13,7 @@ void UlvexAudioProcessor::prepareToPlay(double rate, int hostBlockSize)
     kit.prepare(sampleRate, preparedBlockSize);
     sequencer.prepare(sampleRate, preparedBlockSize);
     synchro.linkSync.prepare(sampleRate, hostBlockSize);
+    synchro.suiviHote.prepare(sampleRate);
     keyboardState.reset();
     transposeLock.fill(0);
     for (auto& a : arps)
@@ -37,8 +38,10 @@ void UlvexAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     bloc.numSamples = buffer.getNumSamples();
     if (bloc.numSamples <= 0 || buffer.getNumChannels() < 2) return;
 
+    const float tempoLigne = sequencer.songTempo.load(std::memory_order_relaxed);
+    const double tempoLocal = tempoLigne > 0.0f ? tempoLigne : seqBpmRaw->load(std::memory_order_relaxed);
     const auto tete =
-        synchro.choisisTeteLecture(getPlayHead(), sequencer, vue, {bloc.numSamples, sampleRate});
+        synchro.choisisTeteLecture(getPlayHead(), sequencer, vue, {bloc.numSamples, sampleRate, tempoLocal});
     for (auto& t : kit.tracks)
         t.beginBlock();
     lanceSequenceur(bloc, tete);

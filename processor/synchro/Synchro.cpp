@@ -54,7 +54,12 @@ Synchro::choisisTeteLecture(juce::AudioPlayHead* hote, seq::Sequencer& sequencer
 
     // A play head that gives no tempo leaves none behind: the tracks go back to the local tempo.
     std::optional<seq::TeteLecture> t;
-    if (hote != nullptr) t = lis(*hote);
+    if (hoteParMessages && !sequencer.linkDrives)
+    {
+        if (suiviHote.aParle()) t = suiviHote.bloc(bloc.numSamples, bloc.tempoLocal);
+    }
+    else if (hote != nullptr)
+        t = lis(*hote);
     vue.hostTempo.store(t.has_value() && t->bpm.has_value() ? (float)*t->bpm : 0.0f,
                         std::memory_order_relaxed);
     return t;

@@ -8,6 +8,7 @@
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
+#include <lv2/time/time.h>
 
 #include <cstring>
 
@@ -137,6 +138,32 @@ void HoteLv2::Instance::active(bool on)
         lilv_instance_deactivate(instance);
 }
 
+void HoteLv2::Instance::forgePosition(LV2_Atom_Forge& forge, const Transport& t)
+{
+    LV2_Atom_Forge_Frame objet;
+    lv2_atom_forge_object(&forge, &objet, 0, hote->urid(LV2_TIME__Position));
+    lv2_atom_forge_key(&forge, hote->urid(LV2_TIME__frame));
+    lv2_atom_forge_long(&forge, t.frame);
+    lv2_atom_forge_key(&forge, hote->urid(LV2_TIME__speed));
+    lv2_atom_forge_float(&forge, t.vitesse);
+    lv2_atom_forge_key(&forge, hote->urid(LV2_TIME__barBeat));
+    lv2_atom_forge_float(&forge, t.barBeat);
+    lv2_atom_forge_key(&forge, hote->urid(LV2_TIME__bar));
+    lv2_atom_forge_long(&forge, t.bar);
+    if (t.beat)
+    {
+        lv2_atom_forge_key(&forge, hote->urid(LV2_TIME__beat));
+        lv2_atom_forge_double(&forge, *t.beat);
+    }
+    lv2_atom_forge_key(&forge, hote->urid(LV2_TIME__beatUnit));
+    lv2_atom_forge_int(&forge, 4);
+    lv2_atom_forge_key(&forge, hote->urid(LV2_TIME__beatsPerBar));
+    lv2_atom_forge_float(&forge, 4.0f);
+    lv2_atom_forge_key(&forge, hote->urid(LV2_TIME__beatsPerMinute));
+    lv2_atom_forge_float(&forge, t.bpm);
+    lv2_atom_forge_pop(&forge, &objet);
+}
+
 void HoteLv2::Instance::bloc(int n, const std::vector<Evenement>& evenements)
 {
     // The input sequence: MIDI events and parameter messages, in frame order.
@@ -153,6 +180,11 @@ void HoteLv2::Instance::bloc(int n, const std::vector<Evenement>& evenements)
         {
             lv2_atom_forge_atom(&forge, (uint32_t)e.midi.size(), hote->urid(LV2_MIDI__MidiEvent));
             lv2_atom_forge_write(&forge, e.midi.data(), (uint32_t)e.midi.size());
+            continue;
+        }
+        if (e.transport)
+        {
+            forgePosition(forge, *e.transport);
             continue;
         }
         LV2_Atom_Forge_Frame objet;

@@ -2,6 +2,7 @@
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
 #include <lv2/urid/urid.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,12 +47,24 @@ private:
 
 struct HoteLv2::Instance
 {
+    // A time:Position message as jalv and Ardour send it (frame, speed, bar, barBeat, the
+    // signature and the tempo), with time:beat only when `beat` is set.
+    struct Transport
+    {
+        int64_t frame = 0; // the host's transport frame
+        float vitesse = 1.0f;
+        float bpm = 120.0f;
+        int64_t bar = 0;
+        float barBeat = 0.0f;
+        std::optional<double> beat;
+    };
     struct Evenement
     {
         int frame;
         std::vector<uint8_t> midi; // a MIDI message, or nothing for a parameter message
         std::string parametre;     // set a parameter (its symbol) to `valeur` instead
         float valeur = 0.0f;
+        std::optional<Transport> transport; // a position message instead
     };
     // Runs one block of n frames (0..maxBloc) with these events; the main outputs gain n frames.
     void bloc(int n, const std::vector<Evenement>& evenements);
@@ -72,6 +86,9 @@ struct HoteLv2::Instance
     uint32_t nbPorts = 0;
     bool actif = false;
     ~Instance();
+
+private:
+    void forgePosition(LV2_Atom_Forge& forge, const Transport& t);
 };
 
 } // namespace ulvex::test

@@ -237,3 +237,79 @@ TEST_F(Lv2, SavesWhilePlayingOnAnotherThread)
     EXPECT_GT(energie, 1.0);
     EXPECT_TRUE(i->restaureEtat(etats.back()));
 }
+
+namespace
+{
+enum class Envoi
+{
+    ChaqueBloc,          // every block, with time:beat (the framework's reader already follows this)
+    AuChangement,        // only when the transport changes, as jalv and Ardour send it
+    AuChangementSansBeat // the same without time:beat: the position is bar and barBeat
+};
+
+// A host's transport, block by block: starting mid-bar at bar 3, a tempo change, a stop, then a
+// start again from the top. Returns what the instance played.
+std::vector<float> joueTransport(HoteLv2& hote, Envoi envoi, double depart)
+{
+    constexpr int kBloc = 512;
+    auto i = hote.instancie(kRate, kBloc);
+    if (i == nullptr) return {};
+    i->chargePreset("Demo FM Bells");
+    i->bloc(16, {{0, {}, kUri + ":seq_on", 1.0f}});
+    laisseServir(*i);
+    double beats = depart, bpm = 120.0;
+    bool joue = true;
+    int64_t frame = 0;
+    for (int b = 0; b < 560; ++b)
+    {
+        bool change = b == 0;
+        if (b == 190) bpm = 90.0, change = true;
+        if (b == 330) joue = false, change = true;
+        if (b == 380) joue = true, beats = 0.0, change = true;
+        std::vector<HoteLv2::Instance::Evenement> e;
+        if (change || envoi == Envoi::ChaqueBloc)
+        {
+            HoteLv2::Instance::Transport t;
+            t.frame = frame;
+            t.vitesse = joue ? 1.0f : 0.0f;
+            t.bpm = (float)bpm;
+            t.bar = (int64_t)std::floor(beats / 4.0);
+            t.barBeat = (float)(beats - 4.0 * (double)t.bar);
+            if (envoi != Envoi::AuChangementSansBeat) t.beat = beats;
+            e.push_back({0, {}, {}, 0.0f, t});
+        }
+        i->bloc(kBloc, e);
+        if (joue)
+        {
+            beats += kBloc * bpm / 60.0 / kRate;
+            frame += kBloc;
+        }
+    }
+    return i->gauche;
+}
+
+double energie(const std::vector<float>& v, double de, double a)
+{
+    double e = 0.0;
+    for (auto k = (size_t)(de * kRate); k < std::min(v.size(), (size_t)(a * kRate)); ++k)
+        e += (double)v[k] * v[k];
+    return e;
+}
+} // namespace
+
+// A host that sends its position only when its transport changes is followed as one that sends it
+// every block: it plays on between messages, from the host's bar and beat, and obeys the tempo
+// change, the stop and the relocation at once.
+TEST_F(Lv2, FollowsTheHostsTransportHoweverItIsSent)
+{
+    const auto reference = joueTransport(hote, Envoi::ChaqueBloc, 9.5);
+    ASSERT_GT(reference.size(), (size_t)(5.5 * kRate));
+    for (const auto& [de, a] : std::vector<std::pair<double, double>>{{0.5, 1.9}, {2.1, 3.4}, {4.2, 5.9}})
+        EXPECT_GT(energie(reference, de, a), 1.0) << "playing from " << de << " to " << a << " s";
+    EXPECT_GT(ecartEnPas24(reference, joueTransport(hote, Envoi::ChaqueBloc, 0.0)), 1000)
+        << "a host starting mid-bar at bar 3 is not one starting at bar 1";
+
+    for (const auto envoi : {Envoi::AuChangement, Envoi::AuChangementSansBeat})
+        EXPECT_LE(ecartEnPas24(joueTransport(hote, envoi, 9.5), reference), 1)
+            << (envoi == Envoi::AuChangement ? "on change" : "on change, without time:beat");
+}
