@@ -90,8 +90,11 @@ void UlvexAudioProcessor::serviceSong()
     if (!vue.songMode.load()) return;
     finaliseBasculeChanson(false);
     sequencer.segmentLength.store(nextSegmentLength());
-
+    // A switch the audio thread has made hands its leaving pattern back at the next block: until
+    // then the next row waits, or its switch would settle this one without taking it back.
     const int counter = sequencer.segmentCounter.load();
+    if (banqueMotifs.songSwitch.pending && counter != banqueMotifs.songSwitch.segmentAtRequest) return;
+
     if (vue.songPlaying.load())
         for (int crossed = counter - banqueMotifs.songLastSegment; crossed > 0; --crossed)
             banqueMotifs.player.advance();

@@ -84,6 +84,7 @@ struct SongRig : test::Rig
     long now = 0;
     std::vector<std::pair<long, int>> switches; // sample, current pattern
     std::vector<float> left;                    // the main output's left channel
+    int serviceEvery = 3;                       // blocks between service ticks
 
     explicit SongRig(int size = 512) : test::Rig(48000.0, size)
     {
@@ -109,7 +110,7 @@ struct SongRig : test::Rig
             block();
             left.insert(left.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + blockSize);
             now += blockSize;
-            if ((now / blockSize) % 3 == 0) processor->timerCallback();
+            if ((now / blockSize) % serviceEvery == 0) processor->timerCallback();
             const int current = processor->vue.currentPattern.load();
             if (current != last) switches.push_back({now, last = current});
         }
@@ -253,5 +254,44 @@ TEST(SongPlayback, ASongEndsOnItsLastBoundary)
             if (std::abs(other[i] - reference[i]) > std::abs(other[worst] - reference[worst])) worst = i;
         EXPECT_LT(std::abs(other[worst] - reference[worst]), 1e-4f)
             << "block " << block << " at sample " << worst;
+    }
+}
+
+// Rows that switch patterns every segment and rows with their own tempo: each row's switch and
+// tempo land on its boundary at every block size, and the song ends on its last one.
+TEST(SongPlayback, RowTemposApplyOnTheirBoundaryAtEveryBlockSize)
+{
+    auto play = [](int block)
+    {
+        SongRig rig(block);
+        rig.serviceEvery = 1; // a tick right after a block that crossed a boundary
+        auto& p = *rig.processor;
+        Pattern hits; // a hit every beat
+        for (int s = 0; s < 16; s += 4)
+            hits.tracks[0].steps[(size_t)s].on = true;
+        p.setPatternAt(0, hits);
+        p.setPatternAt(1, hits);
+        SongRow fast2 = patternRow(1), fast1 = patternRow(0);
+        fast2.bpm = fast1.bpm = 150;
+        rig.playSong(songOf({patternRow(0), patternRow(0), patternRow(1), patternRow(0), patternRow(0),
+                             patternRow(1), fast2, fast1, SongRow{}}),
+                     17.0);
+        EXPECT_EQ(p.getKit().tracks[0].triggerCount.load(), 32)
+            << "eight rows of four hits, at block " << block;
+        EXPECT_FALSE(p.vue.songPlaying.load());
+        return rig.left;
+    };
+    const auto reference = play(64);
+    // Six rows of 2 s at 120 BPM, then two of 1.6 s at 150: the last hit is at 14.8 s.
+    const auto end = (size_t)(15.2 * 48000.0);
+    for (const int block : {4096, 1000})
+    {
+        const auto other = play(block);
+        ASSERT_GE(other.size(), end);
+        size_t worst = 0;
+        for (size_t i = 0; i < end; ++i)
+            if (std::abs(other[i] - reference[i]) > std::abs(other[worst] - reference[worst])) worst = i;
+        EXPECT_LT(std::abs(other[worst] - reference[worst]), 1e-4f)
+            << "block " << block << " at " << (double)worst / 48000.0 << " s";
     }
 }
