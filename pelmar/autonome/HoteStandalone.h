@@ -15,6 +15,8 @@ struct HoteStandalone
     std::function<void(juce::Component* anchor)> ouvrirOptions;
     std::function<void()> reduireFenetre;
     std::function<void()> fermerFenetre;
+    // The open audio device's output latency in samples; -1 without a device.
+    std::function<int()> latenceSortie;
     // Installed by the processor when it is prepared; `proprietaire` names it, so that a processor
     // going away takes only its own callbacks with it.
     std::function<bool()> linkDisponible;

@@ -180,6 +180,11 @@ void StandaloneFilterWindow::installerCrochets()
     {
         if (moi != nullptr) moi->closeButtonPressed();
     };
+    hote.latenceSortie = [moi]
+    {
+        auto* appareil = moi != nullptr ? moi->pluginHolder->deviceManager.getCurrentAudioDevice() : nullptr;
+        return appareil != nullptr ? appareil->getOutputLatencyInSamples() : -1;
+    };
 }
 
 void StandaloneFilterWindow::metContenu()

@@ -30,6 +30,8 @@ void UlvexAudioProcessor::prepareHoteStandalone()
 void UlvexAudioProcessor::servirAblLink()
 {
     if (!synchro.autonome || !synchro.ablActif.load()) return;
+    if (const auto& latence = pelmar::hoteStandalone().latenceSortie)
+        synchro.linkSync.setLatenceSortie(latence()); // JACK's can change as ports connect
     const auto action =
         echangeTempo.pas(seqBpmRaw->load(), synchro.dernierTempoLink.load(), synchro.linkSync.numPeers());
     if (action.pousse) synchro.linkSync.setTempo(*action.pousse);

@@ -53,8 +53,10 @@ LinkSync::Capture LinkSync::capture() const
     auto* l = pret.load(std::memory_order_acquire);
     if (l == nullptr) return {};
     const auto etat = l->captureAudioSessionState();
-    const auto avance = std::chrono::microseconds((long long)std::llround(
-        bloc.load(std::memory_order_relaxed) * 1e6 / std::max(1.0, rate.load(std::memory_order_relaxed))));
+    const int connue = latence.load(std::memory_order_relaxed);
+    const int echantillons = connue >= 0 ? connue : bloc.load(std::memory_order_relaxed);
+    const auto avance = std::chrono::microseconds(
+        (long long)std::llround(echantillons * 1e6 / std::max(1.0, rate.load(std::memory_order_relaxed))));
     const auto quand = l->clock().micros() + avance;
     return {true, etat.tempo(), etat.beatAtTime(quand, 4.0)};
 }

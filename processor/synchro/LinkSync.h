@@ -22,6 +22,9 @@ public:
     ~LinkSync();
 
     void prepare(double sampleRate, int blockSize);
+    // What the audio device says a sample takes from the callback to the output (message thread);
+    // below 0: not known, one block is assumed.
+    void setLatenceSortie(int samples) { latence.store(samples); }
     // Joins or leaves the Link group (message thread).
     void setEnabled(bool on);
     bool enabled() const { return actif.load(); }
@@ -34,8 +37,8 @@ public:
         bool valid = false;
         double tempo = 120.0, beat = 0.0;
     };
-    // Audio thread: the session's tempo and the beat (quantum 4) one block from now, which is when
-    // the block being computed will be heard.
+    // Audio thread: the session's tempo and the beat (quantum 4) at the moment the block being
+    // computed will be heard: now plus the device's output latency.
     Capture capture() const;
 
 private:
@@ -44,6 +47,7 @@ private:
     std::atomic<bool> actif{false};
     std::atomic<double> rate{44100.0};
     std::atomic<int> bloc{512};
+    std::atomic<int> latence{-1};
 };
 
 } // namespace ulvex

@@ -151,3 +151,23 @@ TEST(AbletonLink, TheFirstStepFallsOnAPeersBarLine)
     EXPECT_TRUE(p->getSequencer().linkDrives);
     p->transportLocal(false);
 }
+
+// A block is heard the device's output latency after its callback: Link's beat for it is read that
+// far ahead (JACK reports two periods, which other members compensate too).
+TEST(AbletonLink, TheDevicesOutputLatencyIsAnOffsetInTheMapping)
+{
+    EXIGE_RESEAU_PRIVE();
+    LinkSync l;
+    l.prepare(48000.0, 512);
+    l.setEnabled(true);
+    const auto unBloc = l.capture(); // no latency known: one block
+    l.setLatenceSortie(0);
+    const auto aucune = l.capture();
+    l.setLatenceSortie(4800);
+    const auto dixiemeDeSeconde = l.capture();
+    ASSERT_TRUE(aucune.valid && aucune.tempo == 120.0);
+    // 0.1 s is 0.2 beats at 120 BPM; the three captures are microseconds apart.
+    EXPECT_NEAR(dixiemeDeSeconde.beat - aucune.beat, 0.2, 0.002);
+    EXPECT_NEAR(unBloc.beat - aucune.beat, 512.0 / 48000.0 * 2.0, 0.002);
+    l.setEnabled(false);
+}
