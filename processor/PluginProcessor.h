@@ -614,12 +614,15 @@ private:
     lien::PatternLink patternLink;
     int dernierMotifEnvoye = -1;
     float dernierTempoEnvoye = 0.0f;
+    float barreAEnvoyerA = 0.0f; // our tempo change sent: our bar line follows once it plays
     int lienEnvoyes = 0;
     void installeRappelLien();
     int motifLocalPourLien() const;
     void prendMotifRecu(bool chanson, int local, bool& recu);
     void prendTempoRecu(bool& recu);
     void prendTransportRecu(bool chanson, bool& recu);
+    void prendBarreRecue(bool& recu);
+    void envoieTempoEtBarre();
     // The standalone application's clock when no audio device runs it.
     std::unique_ptr<HorlogeDeSecours> horlogeDeSecours;
     bool sansSortieSignalee = false;

@@ -603,6 +603,14 @@ void Sequencer::joueFenetre(const Horloge& h, int numSamples, int segment)
     stepsPerSample = h.bpm / 60.0 * 4.0 / sampleRate;
     blockStart = h.pos;
     double end = h.pos + numSamples * stepsPerSample;
+    const int64_t debutNs = h.blockTime.value_or(nowNs());
+    if (!h.fromHost)
+    {
+        // On the local clock the window eases onto the group's bar lines, if another member told them.
+        if (!wasRunning) phaseGroupe.oublie();
+        end += phaseGroupe.rattrape(debutNs, h.pos, end - h.pos);
+        stepsPerSample = (end - h.pos) / numSamples;
+    }
 
     if (h.jumpedBack) relacheNotesSautees();
 
@@ -612,6 +620,8 @@ void Sequencer::joueFenetre(const Horloge& h, int numSamples, int segment)
                                     : franchitLesSegments(h.pos, end, segment, !h.fromHost);
     patternOrigin.store(origin, std::memory_order_relaxed);
     position.store(end, std::memory_order_relaxed);
+    if (!h.fromHost)
+        phaseGroupe.publie(debutNs + (int64_t)std::llround(numSamples * 1e9 / sampleRate), end, h.bpm);
     if (chansonFinie)
         finitLaChanson(from);
     else

@@ -3,6 +3,7 @@
 #include "../pelmar/concurrence/AtomicSlot.h"
 #include "../pelmar/concurrence/SpscQueue.h"
 #include "Pattern.h"
+#include "PhaseGroupe.h"
 #include "TeteLecture.h"
 
 #include <array>
@@ -125,6 +126,7 @@ public:
     std::atomic<double> position{0.0};
     std::atomic<bool> localPlay{false};
     std::atomic<int64_t> scheduledStart{0}; // wall-clock ns, 0 = none
+    PhaseGroupe phaseGroupe;                // the local link's shared bar lines
     std::atomic<int64_t> hostTimeNs{0};
     std::atomic<bool> fill{false};
     std::atomic<uint8_t> recArme{0};

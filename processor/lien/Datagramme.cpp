@@ -17,6 +17,8 @@ const char* nomGenre(Genre g)
         return "STOP";
     case Genre::tempo:
         return "BPM";
+    case Genre::barre:
+        return "BAR";
     default:
         return "PAT";
     }
@@ -99,6 +101,12 @@ std::optional<Message> lisDatagramme(const void* data, size_t taille, uint64_t s
     {
         if (v != 0.0) return std::nullopt;
         m.genre = Genre::arret;
+    }
+    else if (champs[2] == "BAR")
+    {
+        if (champs[3].containsChar('.') || std::abs(v - (double)maintenantNs) > (double)kEcartDepartMaxNs)
+            return std::nullopt;
+        m.genre = Genre::barre;
     }
     else if (champs[2] == "BPM")
     {

@@ -14,13 +14,14 @@ enum class Genre
     motif,
     lecture,
     arret,
-    tempo
+    tempo,
+    barre // the wall-clock time of the sender's next bar line: the group's phase
 };
 
 struct Message
 {
     Genre genre = Genre::motif;
-    double valeur = 0.0; // pattern index, start time in ns (0 for none), or tempo
+    double valeur = 0.0; // pattern index, start time in ns (0 for none), tempo, or bar line in ns
     uint64_t expediteur = 0;
 };
 
@@ -35,7 +36,8 @@ juce::String identiteHex(uint64_t identite);
 
 // Reads a received datagram strictly: exactly five fields, the magic, version 1, a known kind, a
 // finite decimal value inside its range (pattern 0..127, tempo within [tempoMin, tempoMax], a start
-// time 0 or within a minute of maintenantNs, STOP 0) and a hexadecimal sender other than `soi`.
+// time 0 or within a minute of maintenantNs, a bar line within a minute of it, STOP 0) and a
+// hexadecimal sender other than `soi`.
 // Anything else gives nothing.
 std::optional<Message> lisDatagramme(const void* data, size_t taille, uint64_t soi, double tempoMin,
                                      double tempoMax, int64_t maintenantNs);

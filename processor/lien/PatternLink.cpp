@@ -108,6 +108,11 @@ void PatternLink::recoit(const char* data, int taille)
     }
     case Genre::tempo:
         if (m->valeur > 0.0) tempoRecu.store(m->valeur);
+        dernierTempoEntendu = m->valeur;
+        break;
+    case Genre::barre:
+        tempoDeLaBarre.store(dernierTempoEntendu);
+        barreRecue.store((int64_t)m->valeur);
         break;
     }
 }

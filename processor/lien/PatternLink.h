@@ -40,12 +40,16 @@ public:
     int envoyer(int pattern) { return envoyerLigne(Genre::motif, pattern); }
     int envoyerTransport(bool play, int64_t depart);
     int envoyerTempo(double bpm) { return envoyerLigne(Genre::tempo, bpm); }
+    int envoyerBarre(int64_t ns) { return envoyerLigne(Genre::barre, (double)ns); }
 
-    std::atomic<int> motifRecu{-1};      // -1 nothing new
-    std::atomic<int> transportRecu{-1};  // 1 PLAY, 0 STOP, -1 nothing new
-    std::atomic<int64_t> departRecu{0};  // ns, 0 none
-    std::atomic<double> tempoRecu{-1.0}; // -1 nothing new
-    std::atomic<int> datagrammesLus{0};  // accepted ones, for tests and the display
+    std::atomic<int> motifRecu{-1};           // -1 nothing new
+    std::atomic<int> transportRecu{-1};       // 1 PLAY, 0 STOP, -1 nothing new
+    std::atomic<int64_t> departRecu{0};       // ns, 0 none
+    std::atomic<double> tempoRecu{-1.0};      // -1 nothing new
+    std::atomic<int64_t> barreRecue{0};       // ns, 0 nothing new
+    std::atomic<double> tempoDeLaBarre{0.0};  // the sender's last tempo heard before it, 0 none
+    std::atomic<bool> reponseDemandee{false}; // a member started while we play: tell it our phase
+    std::atomic<int> datagrammesLus{0};       // accepted ones, for tests and the display
 
 private:
     void run() override;
@@ -54,6 +58,7 @@ private:
     int portDe(const juce::File& fichier);
 
     std::unique_ptr<juce::DatagramSocket> socket;
+    double dernierTempoEntendu = 0.0; // link thread
     std::atomic<int> port{0};
     std::atomic<uint64_t> identite{0};
     juce::File fichierPort;

@@ -23,6 +23,12 @@ void UlvexAudioProcessor::installeRappelLien()
     patternLink.rappelTransport = [this](bool play, int64_t depart)
     {
         if (vue.songMode.load() || estHeberge()) return;
+        if (play && sequencer.running.load())
+        {
+            // A member starting while we play joins us: it is told our tempo and bar line.
+            patternLink.reponseDemandee.store(true);
+            return;
+        }
         sequencer.scheduledStart.store(play && depart > 0 ? depart : 0);
         sequencer.localPlay.store(play);
     };
@@ -62,7 +68,9 @@ void UlvexAudioProcessor::serviceLink()
     bool recu = false;
     prendMotifRecu(chanson, local, recu);
     prendTempoRecu(recu);
+    prendBarreRecue(recu);
     prendTransportRecu(chanson, recu);
+    if (patternLink.reponseDemandee.exchange(false)) envoieTempoEtBarre();
     if (recu) return;
 
     if (local != dernierMotifEnvoye)
@@ -76,8 +84,51 @@ void UlvexAudioProcessor::serviceLink()
     {
         patternLink.envoyerTempo(bpm);
         dernierTempoEnvoye = bpm;
+        barreAEnvoyerA = sequencer.running.load() ? bpm : 0.0f;
         ++lienEnvoyes;
     }
+    // Our tempo change is followed by our bar line once our sequencer plays it: members keep our
+    // phase through a ramp.
+    const auto phase = sequencer.phaseGroupe.derniere();
+    if (barreAEnvoyerA > 0.0f && phase && sequencer.running.load() &&
+        std::abs(phase->bpm - barreAEnvoyerA) < 0.005)
+    {
+        patternLink.envoyerBarre(seq::PhaseGroupe::barreDe(*phase));
+        barreAEnvoyerA = 0.0f;
+        ++lienEnvoyes;
+    }
+}
+
+void UlvexAudioProcessor::envoieTempoEtBarre()
+{
+    const auto phase = sequencer.phaseGroupe.derniere();
+    if (!phase || !sequencer.running.load()) return;
+    patternLink.envoyerTempo(phase->bpm);
+    patternLink.envoyerBarre(seq::PhaseGroupe::barreDe(*phase));
+    lienEnvoyes += 2;
+}
+
+void UlvexAudioProcessor::prendBarreRecue(bool& recu)
+{
+    const int64_t barre = patternLink.barreRecue.exchange(0);
+    if (barre == 0) return;
+    recu = true;
+    if (vue.songMode.load() || estHeberge()) return;
+    const double dit = patternLink.tempoDeLaBarre.load();
+    const double tempo = dit > 0.0 ? dit : (double)seqBpmRaw->load();
+    if (sequencer.running.load())
+    {
+        sequencer.phaseGroupe.rejoins(barre, tempo);
+        return;
+    }
+    // A start still waiting moves to the member's first bar line far enough ahead to be met.
+    int64_t attendu = sequencer.scheduledStart.load();
+    if (attendu == 0) return;
+    const double mesureNs = seq::PhaseGroupe::kPasParMesure / (tempo / 60.0 * 4.0) * 1e9;
+    const int64_t auPlusTot = maintenantNs() + 20'000'000;
+    const double mesures = std::ceil((double)(auPlusTot - barre) / mesureNs);
+    sequencer.scheduledStart.compare_exchange_strong(attendu,
+                                                     barre + (int64_t)std::llround(mesures * mesureNs));
 }
 
 void UlvexAudioProcessor::prendMotifRecu(bool chanson, int local, bool& recu)

@@ -368,3 +368,111 @@ TEST(LienLocal, InstancesMeetInTheRuntimeFolder)
     else
         setenv("XDG_RUNTIME_DIR", ancien.toRawUTF8(), 1);
 }
+
+namespace
+{
+// Two linked instances played block by block in real time, each block stamped with the wall clock
+// as an audio callback is, the other's blocks a third of a block later; service ticks every three
+// blocks, as the 30 ms timer runs, the other's a block later.
+struct PaireEnDirect : Paire
+{
+    HorlogeHote ha, hb;
+    int64_t t = UlvexAudioProcessor::maintenantNs();
+    int n = 0;
+    PaireEnDirect()
+    {
+        a.processor->setPlayHead(&ha);
+        b.processor->setPlayHead(&hb);
+    }
+    int64_t dureeBloc() const { return (int64_t)(a.blockSize * 1e9 / a.rate); }
+    void bloc()
+    {
+        while (UlvexAudioProcessor::maintenantNs() < t)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ha.ns = t;
+        hb.ns = t + dureeBloc() / 3;
+        a.block();
+        b.block();
+        t += dureeBloc();
+        ++n;
+        if (n % 3 == 0) a.processor->timerCallback();
+        if (n % 3 == 1) b.processor->timerCallback();
+    }
+    // How far a's bar lines are ahead of b's at one wall-clock time, in ms; 0 until both play.
+    double ecartMs() const
+    {
+        const auto pa = a.processor->getSequencer().phaseGroupe.derniere();
+        const auto pb = b.processor->getSequencer().phaseGroupe.derniere();
+        if (!pa || !pb) return 0.0;
+        const double quand = (double)std::max(pa->finNs, pb->finNs);
+        auto pas = [&](const seq::PhaseGroupe::Instantane& i)
+        { return i.position + (quand - (double)i.finNs) * i.bpm / 60.0 * 4.0 * 1e-9; };
+        double d = std::fmod(pas(*pa) - pas(*pb), 16.0);
+        d = d > 8.0 ? d - 16.0 : (d <= -8.0 ? d + 16.0 : d);
+        return d / (pa->bpm / 60.0 * 4.0) * 1000.0;
+    }
+};
+} // namespace
+
+// A tempo ramp on one instance: the other follows its tempo and its bar lines, within a
+// millisecond all through the ramp.
+TEST(LienLocal, ATempoRampLeavesNoFlam)
+{
+    PaireEnDirect paire;
+    paire.a.processor->transportLocal(true);
+    ASSERT_TRUE(attends([&] { return paire.b.processor->getSequencer().localPlay.load(); }));
+    for (int i = 0; i < 40; ++i)
+        paire.bloc();
+    ASSERT_TRUE(paire.a.processor->getSequencer().running.load() &&
+                paire.b.processor->getSequencer().running.load());
+    EXPECT_LT(std::abs(paire.ecartMs()), 0.5) << "started together";
+
+    double pire = 0.0;
+    for (int i = 0; i < 400; ++i)
+    {
+        if (i < 180 && i % 3 == 0) paire.a.setParam(ParamIds::seqBpm, 120.0f + (float)i / 3.0f); // +60 BPM
+        paire.bloc();
+        if (i > 10) pire = std::max(pire, std::abs(paire.ecartMs()));
+    }
+    EXPECT_EQ(valeur(*paire.b.processor, ParamIds::seqBpm), 179.0f);
+    RecordProperty("worstFlamUs", (int)(pire * 1000.0));
+    std::cout << "worst flam through the ramp: " << pire << " ms, at the end " << paire.ecartMs() << " ms\n";
+    EXPECT_LT(pire, 1.0);
+    EXPECT_LT(std::abs(paire.ecartMs()), 0.1);
+}
+
+// An instance that starts while another plays takes its tempo and starts on its next bar line;
+// the one playing goes on untouched.
+TEST(LienLocal, AnInstanceStartingWhileAnotherPlaysJoinsInPhase)
+{
+    PaireEnDirect paire;
+    // b comes back at its own saved tempo, its link on.
+    paire.b.processor->setLink(false);
+    paire.b.setParam(ParamIds::seqBpm, 97.0f);
+    ASSERT_TRUE(paire.b.processor->setLink(true));
+    paire.a.processor->getSequencer().localPlay.store(true); // a plays alone, not through the link
+    for (int i = 0; i < 150; ++i)                            // 1.6 s: between two bar lines
+        paire.bloc();
+    ASSERT_FALSE(paire.b.processor->getSequencer().running.load());
+    paire.b.processor->transportLocal(true);
+    int64_t debutB = -1;
+    for (int i = 0; i < 300 && debutB < 0; ++i)
+    {
+        paire.bloc();
+        if (paire.b.processor->getSequencer().running.load()) debutB = debut(paire.b, paire.hb);
+    }
+    ASSERT_GE(debutB, 0) << "b started";
+    EXPECT_EQ(valeur(*paire.b.processor, ParamIds::seqBpm), 120.0f) << "the group's tempo";
+    EXPECT_TRUE(paire.a.processor->getSequencer().running.load()) << "a plays on";
+    const auto pa = paire.a.processor->getSequencer().phaseGroupe.derniere();
+    ASSERT_TRUE(pa.has_value());
+    // a's bar lines are 2 s apart at 120 BPM: b's first step falls on one of them.
+    const double mesure = 2e9;
+    const double deA = std::fmod((double)(debutB - seq::PhaseGroupe::barreDe(*pa)), mesure);
+    const double ecart = std::min(std::abs(deA), mesure - std::abs(deA));
+    std::cout << "b's first step " << ecart / 1e6 << " ms from a's bar line\n";
+    EXPECT_LT(ecart, 1e6);
+    for (int i = 0; i < 30; ++i)
+        paire.bloc();
+    EXPECT_LT(std::abs(paire.ecartMs()), 1.0);
+}

@@ -49,6 +49,10 @@ TEST(LienDatagrammes, OnlyWellFormedValuesInRangePass)
         {"PELMARLINK 1 STOP 5 ab", false},
         {"PELMARLINK 1 PLAY 0 ab", true},
         {"PELMARLINK 1 PLAY 99999999999999999999 ab", false},
+        {"PELMARLINK 1 BAR 5000500000000 ab", true},
+        {"PELMARLINK 1 BAR 0 ab", false},             // a bar line is never "none"
+        {"PELMARLINK 1 BAR 5100000000000 ab", false}, // 100 s away
+        {"PELMARLINK 1 BAR 5000500000000.5 ab", false},
         {"PELMARLINK 1 PAT 17 3fa9", false}, // our own
         {"PELMARLINK 1 PAT 17 XYZ", false},  // not hexadecimal
         {"PELMARLINK 2 PAT 17 ab", false},   // another version
