@@ -172,6 +172,20 @@ TEST(ProjectWindow, SongCellsTextsAndNotches)
     EXPECT_EQ(grille.rectCase(0, 0).getHeight(), ProjetUlvex::kHauteurRangee);
     const auto cell = grille.rectCase(1, 7);
     EXPECT_EQ(grille.caseSous(cell.getCentre()), std::make_pair(1, 7));
+
+    // The wheel over row 0's BPM (300) turns that field, not the one chosen before.
+    grille.ligne = 1;
+    grille.colonne = 1;
+    const auto bpm = grille.rectCase(0, 6).getCentre().toFloat();
+    const juce::MouseEvent roue(juce::Desktop::getInstance().getMainMouseSource(), bpm, {}, 1.0f, 0.0f, 0.0f,
+                                0.0f, 0.0f, &grille, &grille, juce::Time::getCurrentTime(), bpm,
+                                juce::Time::getCurrentTime(), 0, false);
+    juce::MouseWheelDetails cran{0.0f, -0.125f, false, false, false};
+    grille.mouseWheelMove(roue, cran);
+    EXPECT_EQ(grille.ligne, 0);
+    EXPECT_EQ(grille.colonne, 6);
+    EXPECT_EQ(song.rows[0].bpm, 299) << "one notch down";
+    EXPECT_EQ(song.rows[1].motif, -1) << "the loop row chosen before is untouched";
 }
 
 TEST(ProjectWindow, AnAuditionEndsWithTheWindowsEvents)

@@ -195,6 +195,16 @@ void GrilleChanson::mouseDrag(const juce::MouseEvent& e)
 
 void GrilleChanson::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
+    // The wheel turns the field under the pointer, which becomes the chosen one.
+    const auto [row, c] = caseSous(e.getPosition());
+    if (row < 0) return;
+    if (row != ligne || std::max(1, c) != colonne)
+    {
+        ligne = row;
+        colonne = std::max(1, c);
+        roue = 0.0f;
+        repaint();
+    }
     roue += (wheel.isReversed ? -wheel.deltaY : wheel.deltaY) * (e.mods.isAltDown() ? 2.0f : 8.0f);
     while (std::abs(roue) >= 1.0f)
     {
