@@ -150,7 +150,9 @@ TEST(Presets, TheTopBarStepsSavesAndNamesThem)
     h.p.setFavouritePreset("Kick", true);
     editor.presetPas(1); // from Bass, the last of the list, round to the first: the favourite
     EXPECT_EQ(h.p.presetCourant(), "Kick");
-    EXPECT_EQ(editor.textePreset(), juce::String(juce::CharPointer_UTF8("\xe2\x98\x85 01  KICK")));
+    EXPECT_EQ(editor.textePreset(), "01  KICK");
+    editor.rafraichirBarre();
+    EXPECT_TRUE(editor.etiquettePreset().favori) << "the star beside the name";
     editor.presetPas(1);
     EXPECT_EQ(editor.textePreset(), "02  BASS");
 }

@@ -4,6 +4,7 @@
 #include "ui/look/LookReglages.h"
 #include "ui/look/LookUlvex.h"
 #include "ui/look/Palette.h"
+#include "ui/plaque/EtiquettePreset.h"
 #include "ui/plaque/PlaqueEditor.h"
 
 #include <gtest/gtest.h>
@@ -200,4 +201,48 @@ TEST(Look, ADialogsNameFieldStandsOutFromTheDialog)
     EXPECT_GT(std::abs(bord.getPerceivedBrightness() - fond.getPerceivedBrightness()), 0.2f)
         << "and it is outlined";
     champ.setLookAndFeel(nullptr);
+}
+
+// The bar's preset name at the opening size (82 x 36 at 14.5 px): the star is drawn (the bar's font
+// has no star glyph) and a long name stays on one line, its tooltip whole.
+TEST(Look, ThePresetLabelShowsTheStarAndOneLine)
+{
+    auto dessine = [](bool favori, const juce::String& nom)
+    {
+        plaque::EtiquettePreset e;
+        e.setSize(82, 36);
+        e.montre(favori, nom);
+        auto im = image(82, 36, juce::Colours::magenta);
+        juce::Graphics g(im);
+        e.paint(g);
+        return std::pair{im, e.getTooltip()};
+    };
+    const juce::String long_ = "01  GROOVE ONE WITH A LONG NAME *";
+    // A name of ordinary length fits whole in the label's text area (76 px of 82).
+    const float t = plaque::EtiquettePreset::tailleQuiTient("01  GROOVE ONE", 76.0f, 14.5f);
+    EXPECT_LE(juce::Font(t, juce::Font::bold).getStringWidthFloat("01  GROOVE ONE") * 0.8f, 76.0f);
+    EXPECT_GE(t, 14.5f * 0.72f) << "never smaller than three quarters";
+    for (const bool favori : {true, false})
+    {
+        const auto [im, bulle] = dessine(favori, long_);
+        EXPECT_EQ(bulle, long_);
+        int accent = 0, premiere = -1, derniere = -1;
+        std::vector<bool> ligneEcrite((size_t)im.getHeight(), false);
+        for (int y = 0; y < im.getHeight(); ++y)
+            for (int x = 0; x < im.getWidth(); ++x)
+            {
+                const auto c = im.getPixelAt(x, y);
+                if (x < 16 && proche(c, kAccent, 40)) ++accent;
+                if (x >= 16 && c.getBrightness() > 0.5f) ligneEcrite[(size_t)y] = true;
+            }
+        for (int y = 0; y < im.getHeight(); ++y)
+            if (ligneEcrite[(size_t)y])
+            {
+                if (premiere < 0) premiere = y;
+                derniere = y;
+            }
+        EXPECT_EQ(accent > 20, favori) << "the star is drawn when, and only when, the preset is a favourite";
+        ASSERT_GE(premiere, 0) << "the name is drawn";
+        EXPECT_LE(derniere - premiere, 14) << "one line of text, not two";
+    }
 }

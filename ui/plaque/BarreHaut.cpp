@@ -126,14 +126,15 @@ void PlaqueEditor::construitBarre()
     const auto centre = juce::Justification::centred;
     styleLabel(title, "ULVEX", 19.0f, kTitreBarre);
     styleLabel(presetCaption, "PRESET", 14.0f, kTexteLegende, centre, kFondLegende);
-    styleLabel(presetName, "--  NONE", 14.5f, kBeige, centre, juce::Colours::black);
+    presetName.montre(false, "--  NONE");
     styleLabel(patternCaption, "PATTERN", 14.0f, kTexteLegende, centre, kFondLegende);
     styleLabel(patternName, "A1", 14.5f, kAccent, centre, juce::Colours::black);
     styleLabel(version, "v" ULVEX_VERSION, 12.5f, kGrisVersion, juce::Justification::centredRight);
     version.setFont(juce::Font(juce::Font::getDefaultMonospacedFontName(), 12.5f, juce::Font::plain));
     version.setTooltip("v" ULVEX_VERSION " | " __DATE__ " " __TIME__);
-    for (auto* l : {&title, &presetCaption, &presetName, &patternCaption, &patternName, &version})
+    for (auto* l : {&title, &presetCaption, &patternCaption, &patternName, &version})
         addAndMakeVisible(l);
+    addAndMakeVisible(presetName);
 }
 
 void PlaqueEditor::basculeProjet()
@@ -240,10 +241,10 @@ void PlaqueEditor::placeBarre()
         }
     }
     // The labels' type scales with the bar, as the buttons' does, so that nothing is cut short.
-    for (auto [label, size] :
-         {std::pair{&title, 19.0f}, std::pair{&presetCaption, 14.0f}, std::pair{&presetName, 14.5f},
-          std::pair{&patternCaption, 14.0f}, std::pair{&patternName, 14.5f}})
+    for (auto [label, size] : {std::pair{&title, 19.0f}, std::pair{&presetCaption, 14.0f},
+                               std::pair{&patternCaption, 14.0f}, std::pair{&patternName, 14.5f}})
         label->setFont(juce::Font(size * b, juce::Font::bold));
+    presetName.setTaille(14.5f * b);
     version.setFont(juce::Font(juce::Font::getDefaultMonospacedFontName(), 12.5f * b, juce::Font::plain));
     // Reached through the panel keys, never shown in the bar.
     for (auto* hidden : {"barFill", "barReload", "barSteps", "barNotes", "barParams", "barSynth"})
@@ -263,7 +264,7 @@ void PlaqueEditor::rafraichirBarre()
     const int waiting = proc.waitingPattern();
     if (waiting >= 0) pattern << ">" << ParamIds::patternLabel(waiting);
     patternName.setText(pattern, juce::dontSendNotification);
-    presetName.setText(textePreset(), juce::dontSendNotification);
+    presetName.montre(proc.isFavouritePreset(proc.presetCourant()), textePreset());
     // A change still inside its gesture can already be undone: undo records it first.
     boutonBarre("barUndo")->setEnabled(proc.peutAnnuler() || proc.gesteEnAttente());
     boutonBarre("barRedo")->setEnabled(proc.peutRetablir());

@@ -94,9 +94,7 @@ juce::String PlaqueEditor::textePreset()
         ticksListe = 0;
     }
     const int index = listePresets.indexOf(current);
-    const bool favourite = proc.isFavouritePreset(current);
-    return (favourite ? juce::String(juce::CharPointer_UTF8("\xe2\x98\x85 ")) : juce::String()) +
-           (index >= 0 ? juce::String(index + 1).paddedLeft('0', 2) : juce::String("--")) + "  " +
+    return (index >= 0 ? juce::String(index + 1).paddedLeft('0', 2) : juce::String("--")) + "  " +
            current.toUpperCase() + marque;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Controles.h"
 #include "Edition.h"
+#include "EtiquettePreset.h"
 #include "ModesEditeur.h"
 #include "Vivant.h"
 
@@ -372,6 +373,7 @@ public:
     // The project window over the faceplate, made when first opened.
     void basculeProjet();
     projet::ProjetUlvex* fenetreProjet() { return projetFenetre.get(); }
+    const EtiquettePreset& etiquettePreset() const { return presetName; }
 
 private:
     std::unique_ptr<projet::ProjetUlvex> projetFenetre;
@@ -393,7 +395,8 @@ private:
     LookUlvex lookBarre; // outlives the buttons and menus that use it
     LookOption lookOption;
     juce::OwnedArray<BoutonBarre> barButtons;
-    juce::Label title, presetCaption, presetName, patternCaption, patternName, version;
+    juce::Label title, presetCaption, patternCaption, patternName, version;
+    EtiquettePreset presetName;
     std::array<int, 3> separators{};
 };
 
