@@ -42,6 +42,8 @@ struct EtatPublie
     std::atomic<int> selectedStepTrack{-1}, selectedStep{-1};
     std::atomic<uint64_t> selection{0}; // the selected steps while a step is held
     std::array<std::atomic<int>, kNumTracks> auditionNote{};
+    // Each arpeggiator's rhythm position at its last tick, plus one; 0 while it does not run.
+    std::array<std::atomic<int>, kNumTracks> arpRythme{};
 
     // MIDI learn: slot armed for the next controller, the controller of each slot, and the
     // faceplate control of each switch slot.

@@ -80,6 +80,7 @@ void UlvexAudioProcessor::reagitAuSequenceur()
                 arp.sounding = -1;
             }
             arp.restart();
+            vue.arpRythme[(size_t)t].store(0, std::memory_order_relaxed);
         }
     ranPreviousBlock = sequencer.ranThisBlock;
 }

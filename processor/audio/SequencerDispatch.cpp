@@ -123,8 +123,13 @@ void UlvexAudioProcessor::handleArpTic(int track, const seq::Pattern* pattern)
     if (pattern == nullptr || track < 0 || track >= kNumTracks) return;
     const auto& settings = pattern->tracks[(size_t)track].arp;
     auto& arp = arps[(size_t)track];
-    if (settings.mode == 0 || arp.count == 0 || !arp.started) return;
+    if (settings.mode == 0 || arp.count == 0 || !arp.started)
+    {
+        vue.arpRythme[(size_t)track].store(0, std::memory_order_relaxed);
+        return;
+    }
     const int position = arp.prochainePositionRythme(settings);
+    vue.arpRythme[(size_t)track].store(position + 1, std::memory_order_relaxed);
     if (!settings.coupes[(size_t)position]) return; // a rest: the last note keeps sounding
     const int note = juce::jlimit(0, 127, arp.prochaineNote(settings) + settings.decal[(size_t)position]);
     const bool first = !arp.firstNotePlayed;

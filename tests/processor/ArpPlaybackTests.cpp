@@ -156,3 +156,27 @@ TEST(ArpPlayback, AChordOnATickEntersTheFigureWhole)
         notes.push_back(n);
     EXPECT_EQ(notes, (std::vector<int>{60, 64, 67, 60}));
 }
+
+// The faceplate shows where the figure's rhythm stands: each tick publishes its position, and a
+// stopped transport clears it.
+TEST(ArpPlayback, TheRhythmPositionIsPublished)
+{
+    ArpRig rig;
+    auto p = arpeggiated(1);
+    p.tracks[0].arp.rlen = 3;
+    rig.play(p);
+    rig.midi(juce::MidiMessage::noteOn(1, 60, 1.0f));
+    std::vector<int> vus;
+    for (int b = 0; b < 9 * 6; ++b)
+    {
+        rig.block();
+        const int joue = rig.processor->vue.arpRythme[0].load();
+        if (vus.empty() || vus.back() != joue) vus.push_back(joue);
+    }
+    ASSERT_GE(vus.size(), 6u);
+    EXPECT_EQ(std::vector<int>(vus.end() - 6, vus.end()), (std::vector<int>{1, 2, 3, 1, 2, 3}))
+        << "positions 0, 1, 2 in turn, plus one";
+    rig.processor->transportLocal(false);
+    rig.block();
+    EXPECT_EQ(rig.processor->vue.arpRythme[0].load(), 0);
+}

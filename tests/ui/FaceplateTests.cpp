@@ -121,6 +121,21 @@ TEST(Faceplate, LedRules)
     EXPECT_EQ(led(compute(160), "ledStep3"), kLedRed);
     EXPECT_EQ(led(v, "ledStep6"), kLedYellow) << "the held step";
 
+    // The arpeggiator's page: the rhythm's notes and rests, and the position playing.
+    modes.heldStep = -1;
+    t.arp.rlen = 4;
+    t.arp.coupes[2] = false;
+    p.vue.arpKnobs = true;
+    p.vue.arpRythme[0] = 2;
+    v = compute(0);
+    EXPECT_EQ(led(v, "ledStep1"), kLedGreen);
+    EXPECT_EQ(led(v, "ledStep2"), kLedYellow) << "the position playing";
+    EXPECT_EQ(led(v, "ledStep3"), kLedRed) << "a rest";
+    EXPECT_EQ(led(v, "ledStep5"), 0u) << "past the rhythm's length";
+    p.vue.arpRythme[0] = 0;
+    EXPECT_EQ(led(compute(0), "ledStep2"), kLedGreen) << "stopped: no position";
+    p.vue.arpKnobs = false;
+
     EXPECT_DOUBLE_EQ(periodeTempo(10.0f), 3000.0) << "tempo 10 blinks at the 20 BPM period";
     EXPECT_DOUBLE_EQ(periodeTempo(120.0f), 500.0);
 }

@@ -142,8 +142,13 @@ void calculeStepLeds(EtatVivant& v, InterfacePlaque& p, const EntreesLeds& in)
     const auto& track = in.motif.tracks[(size_t)t];
     if (p.vue.arpKnobs.load())
     {
+        // The rhythm's notes green, its rests red, and where the figure plays yellow.
+        const int joue = p.vue.arpRythme[(size_t)t].load(std::memory_order_relaxed) - 1;
         for (int i = 0; i < juce::jlimit(1, 16, (int)track.arp.rlen); ++i)
-            poseIndex(v, "ledStep", i + 1, track.arp.coupes[(size_t)i] ? kLedGreen : kLedRed);
+            poseIndex(v, "ledStep", i + 1,
+                      i == joue                     ? kLedYellow
+                      : track.arp.coupes[(size_t)i] ? kLedGreen
+                                                    : kLedRed);
         return;
     }
     if (m.scalePage)
