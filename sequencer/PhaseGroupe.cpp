@@ -44,9 +44,11 @@ void PhaseGroupe::publie(int64_t fin, double pos, double tempo)
 {
     // A sequence lock: odd while written, so a reader retries rather than mix two blocks.
     version.fetch_add(1, std::memory_order_acq_rel);
-    finNs.store(fin, std::memory_order_relaxed);
-    position.store(pos, std::memory_order_relaxed);
-    bpm.store(tempo, std::memory_order_relaxed);
+    // Release stores paired with the reader's acquire loads: a reader that sees any of them sees
+    // the odd version too, and retries.
+    finNs.store(fin, std::memory_order_release);
+    position.store(pos, std::memory_order_release);
+    bpm.store(tempo, std::memory_order_release);
     version.fetch_add(1, std::memory_order_release);
 }
 
@@ -56,9 +58,9 @@ std::optional<PhaseGroupe::Instantane> PhaseGroupe::derniere() const
     {
         const uint32_t avant = version.load(std::memory_order_acquire);
         if ((avant & 1u) != 0) continue;
-        Instantane i{finNs.load(std::memory_order_relaxed), position.load(std::memory_order_relaxed),
-                     bpm.load(std::memory_order_relaxed)};
-        std::atomic_thread_fence(std::memory_order_acquire);
+        // Acquire loads: the version read after them cannot move before them.
+        Instantane i{finNs.load(std::memory_order_acquire), position.load(std::memory_order_acquire),
+                     bpm.load(std::memory_order_acquire)};
         if (version.load(std::memory_order_relaxed) != avant) continue;
         if (i.finNs == 0 || !(i.bpm > 0.0)) return std::nullopt;
         return i;

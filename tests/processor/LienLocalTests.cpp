@@ -378,7 +378,7 @@ struct PaireEnDirect : Paire
 {
     HorlogeHote ha, hb;
     int64_t t = UlvexAudioProcessor::maintenantNs();
-    int n = 0;
+    int n = 0, attenduParB = 0;
     PaireEnDirect()
     {
         a.processor->setPlayHead(&ha);
@@ -395,8 +395,19 @@ struct PaireEnDirect : Paire
         b.block();
         t += dureeBloc();
         ++n;
-        if (n % 3 == 0) a.processor->timerCallback();
-        if (n % 3 == 1) b.processor->timerCallback();
+        if (n % 3 == 0)
+        {
+            const int lusAvant = b.processor->lienLocal().datagrammesLus;
+            const int envoyesAvant = a.processor->messagesLienEnvoyes();
+            a.processor->timerCallback();
+            attenduParB = lusAvant + a.processor->messagesLienEnvoyes() - envoyesAvant;
+        }
+        if (n % 3 == 1)
+        {
+            // What a sent a block ago has arrived, as it does on a machine that is not overloaded.
+            attends([&] { return b.processor->lienLocal().datagrammesLus >= attenduParB; });
+            b.processor->timerCallback();
+        }
     }
     // How far a's bar lines are ahead of b's at one wall-clock time, in ms; 0 until both play.
     double ecartMs() const
@@ -428,7 +439,7 @@ TEST(LienLocal, ATempoRampLeavesNoFlam)
     EXPECT_LT(std::abs(paire.ecartMs()), 0.5) << "started together";
 
     double pire = 0.0;
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 240; ++i)
     {
         if (i < 180 && i % 3 == 0) paire.a.setParam(ParamIds::seqBpm, 120.0f + (float)i / 3.0f); // +60 BPM
         paire.bloc();

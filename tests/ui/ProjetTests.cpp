@@ -316,8 +316,15 @@ TEST(ProjectWindow, OpensFromTheBarOverThePanelAndClosesWithEscape)
     auto* w = editor.fenetreProjet();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->getY(), editor.barHeight()) << "below the bar, over the panel";
-    EXPECT_EQ(w->getBottom(), editor.getHeight());
+    // Over the panel, inset by 6 % of its size on every side (1411 x 694 at the opening size).
+    const auto o = editor.panelOrigin();
+    EXPECT_NEAR(w->getX() - o.x, 0.06 * 1411, 1.0);
+    EXPECT_NEAR(w->getY() - o.y, 0.06 * 694, 1.0);
+    EXPECT_NEAR(w->getWidth(), 0.88 * 1411, 1.5);
+    EXPECT_NEAR(w->getHeight(), 0.88 * 694, 1.5);
+    EXPECT_GT(w->getY(), editor.barHeight()) << "below the bar";
+    EXPECT_EQ(w->findColour(juce::ScrollBar::thumbColourId), palette(true).texte.withAlpha(0.4f))
+        << "scroll bars in the palette's colours";
     editor.tick();
     EXPECT_TRUE(projet->getToggleState()) << "PROJECT lit while open";
     EXPECT_TRUE(w->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));

@@ -150,7 +150,7 @@ void PlaqueEditor::basculeProjet()
         grabKeyboardFocus();
         return;
     }
-    projetFenetre->setBounds(0, barH, getWidth(), getHeight() - barH);
+    resized(); // places it
     projetFenetre->ouvrir();
     projetFenetre->grabKeyboardFocus();
 }

@@ -127,7 +127,11 @@ void PlaqueEditor::resized()
         const int largeur = std::min(w - 16, (int)std::lround(640.0f * barScale));
         avisSansSon->setBounds((w - largeur) / 2, barH + 4, largeur, (int)std::lround(30.0f * barScale));
     }
-    if (projetFenetre != nullptr) projetFenetre->setBounds(0, barH, w, h - barH);
+    // The project window sits over the panel, inset by 6 % of its width and height.
+    if (projetFenetre != nullptr)
+        projetFenetre->setBounds(juce::Rectangle<float>(origin.x, origin.y, pw, ph)
+                                     .reduced(0.06f * pw, 0.06f * ph)
+                                     .toNearestInt());
     repaint();
 }
 

@@ -50,6 +50,9 @@ void ProjetUlvex::resized()
     nom.setColour(juce::TextEditor::backgroundColourId, p.panneau);
     nom.setColour(juce::TextEditor::textColourId, p.texte);
     nom.setColour(juce::TextEditor::outlineColourId, p.ligne);
+    // Every list's and grid's scroll bars in the palette, not the toolkit's blue.
+    look.setColour(juce::ScrollBar::thumbColourId, p.texte.withAlpha(0.4f));
+    look.setColour(juce::ScrollBar::trackColourId, p.panneau);
 
     // Tabs from the left, LIGHT / DARK at the right end of their row.
     const int largeur = getWidth() - 2 * kMarge;
