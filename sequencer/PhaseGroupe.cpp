@@ -74,4 +74,11 @@ int64_t PhaseGroupe::barreDe(const Instantane& i)
     return i.finNs - (int64_t)std::llround(dansLaMesure / pasParNs(i.bpm));
 }
 
+int64_t PhaseGroupe::barreSuivante(int64_t barreNs, double tempo, int64_t auPlusTot)
+{
+    const double mesureNs = kPasParMesure / pasParNs(tempo);
+    const double mesures = std::ceil((double)(auPlusTot - barreNs) / mesureNs);
+    return barreNs + (int64_t)std::llround(mesures * mesureNs);
+}
+
 } // namespace ulvex::seq

@@ -33,6 +33,8 @@ public:
     std::optional<Instantane> derniere() const;
     // The bar line the published phase extrapolates to at its tempo (at or before its end).
     static int64_t barreDe(const Instantane& i);
+    // The first bar line at or after auPlusTot of a member whose bar line falls at barreNs at bpm.
+    static int64_t barreSuivante(int64_t barreNs, double bpm, int64_t auPlusTot);
 
 private:
     std::atomic<int64_t> barreRecue{0};

@@ -124,11 +124,8 @@ void UlvexAudioProcessor::prendBarreRecue(bool& recu)
     // A start still waiting moves to the member's first bar line far enough ahead to be met.
     int64_t attendu = sequencer.scheduledStart.load();
     if (attendu == 0) return;
-    const double mesureNs = seq::PhaseGroupe::kPasParMesure / (tempo / 60.0 * 4.0) * 1e9;
-    const int64_t auPlusTot = maintenantNs() + 20'000'000;
-    const double mesures = std::ceil((double)(auPlusTot - barre) / mesureNs);
-    sequencer.scheduledStart.compare_exchange_strong(attendu,
-                                                     barre + (int64_t)std::llround(mesures * mesureNs));
+    sequencer.scheduledStart.compare_exchange_strong(
+        attendu, seq::PhaseGroupe::barreSuivante(barre, tempo, maintenantNs() + 20'000'000));
 }
 
 void UlvexAudioProcessor::prendMotifRecu(bool chanson, int local, bool& recu)
