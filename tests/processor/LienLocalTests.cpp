@@ -465,7 +465,10 @@ TEST(LienLocal, AnInstanceStartingWhileAnotherPlaysJoinsInPhase)
     for (int i = 0; i < 150; ++i)                            // 1.6 s: between two bar lines
         paire.bloc();
     ASSERT_FALSE(paire.b.processor->getSequencer().running.load());
+    const int lusParA = paire.a.processor->lienLocal().datagrammesLus;
     paire.b.processor->transportLocal(true);
+    // b's start reaches a well within its 80 ms lead, as on a machine that is not overloaded.
+    ASSERT_TRUE(attends([&] { return paire.a.processor->lienLocal().datagrammesLus > lusParA; }));
     int64_t debutB = -1;
     for (int i = 0; i < 300 && debutB < 0; ++i)
     {
