@@ -71,6 +71,15 @@ TEST(ProjectWindow, CommandsAndTheirMessages)
         {ProjetUlvex::kProjet, [](Fenetre&) {}, "save", "SAVED: Gamma"},
         {ProjetUlvex::kProjet, [](Fenetre&) {}, "new", "NEW PRESET -- NAME IT, THEN SAVE AS"},
         {ProjetUlvex::kProjet, [](Fenetre&) {}, "save", "TYPE A NAME FIRST"},
+        {ProjetUlvex::kProjet, [](Fenetre& x) { x.w.listePresets().choisit(-1); }, "deletePreset",
+         "NO PRESET CHOSEN"},
+        {ProjetUlvex::kProjet, [](Fenetre& x) { x.choisit(x.w.listePresets(), "Beta"); }, "deletePreset",
+         "DELETE Beta? CLICK DELETE AGAIN"},
+        {ProjetUlvex::kProjet, [](Fenetre&) {}, "presetDown", "DELETE Beta? CLICK DELETE AGAIN"},
+        {ProjetUlvex::kProjet, [](Fenetre& x) { x.choisit(x.w.listePresets(), "Beta"); }, "deletePreset",
+         "DELETE Beta? CLICK DELETE AGAIN"}, // another command in between asks again
+        {ProjetUlvex::kProjet, [](Fenetre&) {}, "deletePreset",
+         "DELETED: Beta -- KEPT IN PRESETS/.corbeille"},
         {ProjetUlvex::kProjet, [](Fenetre&) {}, "saveSound", "SAVED PATCH OF TRACK 1: SW-RAMP 2*"},
         {ProjetUlvex::kProjet, [](Fenetre&) {}, "loadSound", "NO PATCH CHOSEN"},
         {ProjetUlvex::kProjet, [](Fenetre& x) { x.w.listePatchs().choisit(0); }, "loadSound",
@@ -82,6 +91,7 @@ TEST(ProjectWindow, CommandsAndTheirMessages)
         {ProjetUlvex::kChanson, [](Fenetre&) {}, "songPlay", "PLAY FROM ROW 2"},
         {ProjetUlvex::kChanson, [](Fenetre&) {}, "songStop", "SONG STOPPED"},
         {ProjetUlvex::kChanson, [](Fenetre&) {}, "songDel", "DEL ROW"},
+        {ProjetUlvex::kSons, [](Fenetre& x) { x.w.listeSons().choisit(-1); }, "sndLoad", "NO SOUND CHOSEN"},
         {ProjetUlvex::kSons, [](Fenetre& x) { x.nomme(""); }, "sndSave", "SOUND SAVED: SW-RAMP T1"},
         {ProjetUlvex::kSons, [](Fenetre& x) { x.w.listeSons().choisit(-1); }, "sndRename",
          "CHOOSE A SOUND, THEN TYPE ITS NEW NAME"},
@@ -119,6 +129,8 @@ TEST(ProjectWindow, CommandsAndTheirMessages)
         else
             EXPECT_EQ(f.w.message(), attendu) << c.commande;
     }
+    EXPECT_FALSE(f.p.listPresetNamesFavouritesFirst().contains("Beta"));
+    EXPECT_FALSE(f.w.listePresets().lignes().contains("Beta")) << "the list shows it gone";
     EXPECT_FALSE(f.p.soundsDirectory().getChildFile("Pad.xml").exists());
     EXPECT_TRUE(juce::File::getSpecialLocation(juce::File::userHomeDirectory)
                     .getChildFile(".local/share/Trash/files/Pad.xml")
@@ -204,9 +216,9 @@ TEST(ProjectWindow, AnAuditionEndsWithTheWindowsEvents)
         f.w.ouvrir();
         f.w.choisirOnglet(ProjetUlvex::kSons);
         f.w.choisitPiste(0);
-        f.w.ecoute(autre);
+        f.w.ecoute(f.w.listeSons(), autre);
         ASSERT_EQ(f.p.pisteAudition(), 0);
-        EXPECT_TRUE(f.w.message().startsWith("LISTEN: FM-DUO"));
+        EXPECT_EQ(f.w.message(), "LISTEN: FM-DUO  --  LOAD SOUND KEEPS IT") << "the button beside the list";
         fin(f);
         EXPECT_EQ(f.p.pisteAudition(), -1);
         EXPECT_EQ(f.p.soundXml(0)->toString(), avant);
@@ -214,14 +226,14 @@ TEST(ProjectWindow, AnAuditionEndsWithTheWindowsEvents)
     // LOAD keeps it.
     f.w.choisitPiste(0);
     f.w.choisirOnglet(ProjetUlvex::kSons);
-    f.w.ecoute(autre);
+    f.w.ecoute(f.w.listeSons(), autre);
     f.w.commande("sndLoad");
-    EXPECT_EQ(f.w.message(), "PATCH KEPT ON TRACK 1");
+    EXPECT_EQ(f.w.message(), "SOUND KEPT ON TRACK 1");
     EXPECT_EQ(f.p.machineChoice(0), MachineRegistry::indexOf("FM-DUO"));
     // The window destroyed with the editor during an audition.
     {
         ProjetUlvex autreFenetre(f.p);
-        autreFenetre.ecoute(usine[0]);
+        autreFenetre.ecoute(autreFenetre.listePatchs(), usine[0]);
         ASSERT_EQ(f.p.pisteAudition(), 0);
     }
     EXPECT_EQ(f.p.pisteAudition(), -1);
@@ -295,7 +307,7 @@ TEST(ProjectWindow, MessagesLastThreeSecondsAndReopeningDuringAuditionLosesNothi
     {
         f.w.ouvrir();
         f.w.choisitPiste(2);
-        f.w.ecoute(usine[(size_t)(i % (int)usine.size())]);
+        f.w.ecoute(f.w.listeSons(), usine[(size_t)(i % (int)usine.size())]);
         f.rig.block();
         f.w.tic();
         f.w.fermer();

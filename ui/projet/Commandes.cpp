@@ -104,6 +104,8 @@ void ProjetUlvex::commandeProjet(const juce::String& id)
         presets.choisit(presets.lignes().indexOf(tape));
         dire("RENAMED: " + tape);
     }
+    else if (id == "deletePreset")
+        supprimeChoisi(choisi);
     else if (id == "presetUp" || id == "presetDown")
     {
         deplace(presets, id == "presetUp" ? -1 : 1);
@@ -126,20 +128,37 @@ void ProjetUlvex::commandeProjet(const juce::String& id)
         chargeChoisi(patchs, entreesPatchs);
 }
 
+void ProjetUlvex::supprimeChoisi(const juce::String& choisi)
+{
+    // A second click on DELETE with the same preset chosen confirms: one stray click loses nothing.
+    if (choisi.isEmpty()) return dire("NO PRESET CHOSEN");
+    if (suppressionArmee != choisi)
+    {
+        suppressionArmee = choisi;
+        return dire("DELETE " + choisi + "? CLICK DELETE AGAIN");
+    }
+    suppressionArmee = {};
+    if (!proc.supprimePreset(choisi)) return dire("DELETE FAILED");
+    rafraichirListes();
+    nom.clear();
+    dire("DELETED: " + choisi + " -- KEPT IN PRESETS/.corbeille");
+}
+
 void ProjetUlvex::chargeChoisi(const ListeTextes& liste, const std::vector<SoundEntry>& entrees)
 {
     // During an audition LOAD keeps what is heard; otherwise it loads the chosen row.
     const int t = piste();
+    const auto mot = motDe(liste);
     if (proc.pisteAudition() >= 0)
     {
         proc.gardeAudition();
-        return dire("PATCH KEPT ON TRACK " + juce::String(t + 1));
+        return dire(mot + " KEPT ON TRACK " + juce::String(t + 1));
     }
     const int row = liste.getSelectedRow();
-    if (row < 0 || row >= (int)entrees.size()) return dire("NO PATCH CHOSEN");
+    if (row < 0 || row >= (int)entrees.size()) return dire("NO " + mot + " CHOSEN");
     const auto& e = entrees[(size_t)row];
     dire(proc.loadSoundEntry(t, e) ? "LOADED ON TRACK " + juce::String(t + 1) + ": " + e.label
-                                   : juce::String("PATCH NOT LOADED"));
+                                   : mot + " NOT LOADED");
 }
 
 void ProjetUlvex::commandeSons(const juce::String& id)

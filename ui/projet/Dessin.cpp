@@ -29,8 +29,8 @@ void texte(juce::Graphics& g, const juce::String& t, juce::Rectangle<int> r, juc
 const std::vector<juce::String>& ProjetUlvex::commandesDe(int onglet)
 {
     static const std::vector<juce::String> kParOnglet[6] = {
-        {"load", "favori", "new", "save", "saveAs", "rename", "presetUp", "presetDown", "saveSound",
-         "playSon", "loadSound", "patchUp", "patchDown"},
+        {"load", "favori", "new", "save", "saveAs", "rename", "deletePreset", "presetUp", "presetDown",
+         "saveSound", "playSon", "loadSound", "patchUp", "patchDown"},
         {"songMode", "songPlay", "songStop", "songIns", "songDup", "songDel"},
         {"smpRescan", "smpReveal"},
         {"sndSave", "sndLoad", "sndPlay", "sndRename", "sndDelete"},
@@ -185,6 +185,7 @@ void ProjetUlvex::placeProjet(juce::Rectangle<int> zone)
     bouton("save")->setBounds(c3.getX(), nom.getBottom() + 10, wDemi, 30);
     bouton("saveAs")->setBounds(c3.getX() + wDemi + 8, nom.getBottom() + 10, wDemi, 30);
     bouton("rename")->setBounds(c3.getX(), nom.getBottom() + 48, wDemi, 30);
+    bouton("deletePreset")->setBounds(c3.getX() + wDemi + 8, nom.getBottom() + 48, wDemi, 30);
     const int hautPatchs = nom.getBottom() + 120;
     bouton("patchDown")->setBounds(c3.getRight() - wDown, hautPatchs, wDown, 24);
     bouton("patchUp")->setBounds(c3.getRight() - wDown - 8 - wUp, hautPatchs, wUp, 24);

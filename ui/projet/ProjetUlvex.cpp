@@ -21,19 +21,41 @@ const char* const kNomsOnglets[6] = {"PROJECT", "SONG", "SAMPLES", "SOUNDS", "SH
 
 juce::String ProjetUlvex::libelle(const juce::String& id)
 {
-    static const std::map<juce::String, juce::String> kLibelles{
-        {"load", "LOAD"},          {"favori", "FAVORITE"},        {"new", "NEW"},
-        {"save", "SAVE"},          {"saveAs", "SAVE AS"},         {"rename", "RENAME"},
-        {"presetUp", "UP"},        {"presetDown", "DOWN"},        {"saveSound", "SAVE PATCH"},
-        {"playSon", "PLAY"},       {"loadSound", "LOAD PATCH"},   {"patchUp", "UP"},
-        {"patchDown", "DOWN"},     {"songMode", "SONG MODE"},     {"songPlay", "PLAY FROM ROW"},
-        {"songStop", "STOP"},      {"songIns", "INSERT"},         {"songDup", "DUPLICATE"},
-        {"songDel", "DELETE ROW"}, {"smpRescan", "RESCAN"},       {"smpReveal", "OPEN FOLDER"},
-        {"sndSave", "SAVE SOUND"}, {"sndLoad", "LOAD SOUND"},     {"sndPlay", "PLAY"},
-        {"sndRename", "RENAME"},   {"sndDelete", "DELETE"},       {"defauts", "DEFAULTS"},
-        {"dispo", "AZERTY"},       {"midiLoad", "LOAD PROFILE"},  {"midiSave", "SAVE AS PROFILE"},
-        {"midiDelete", "DELETE"},  {"midiPickup", "PICKUP: OFF"}, {"inverser", "LIGHT / DARK"},
-        {"close", "CLOSE"}};
+    static const std::map<juce::String, juce::String> kLibelles{{"load", "LOAD"},
+                                                                {"favori", "FAVORITE"},
+                                                                {"new", "NEW"},
+                                                                {"save", "SAVE"},
+                                                                {"saveAs", "SAVE AS"},
+                                                                {"rename", "RENAME"},
+                                                                {"deletePreset", "DELETE"},
+                                                                {"presetUp", "UP"},
+                                                                {"presetDown", "DOWN"},
+                                                                {"saveSound", "SAVE PATCH"},
+                                                                {"playSon", "PLAY"},
+                                                                {"loadSound", "LOAD PATCH"},
+                                                                {"patchUp", "UP"},
+                                                                {"patchDown", "DOWN"},
+                                                                {"songMode", "SONG MODE"},
+                                                                {"songPlay", "PLAY FROM ROW"},
+                                                                {"songStop", "STOP"},
+                                                                {"songIns", "INSERT"},
+                                                                {"songDup", "DUPLICATE"},
+                                                                {"songDel", "DELETE ROW"},
+                                                                {"smpRescan", "RESCAN"},
+                                                                {"smpReveal", "OPEN FOLDER"},
+                                                                {"sndSave", "SAVE SOUND"},
+                                                                {"sndLoad", "LOAD SOUND"},
+                                                                {"sndPlay", "PLAY"},
+                                                                {"sndRename", "RENAME"},
+                                                                {"sndDelete", "DELETE"},
+                                                                {"defauts", "DEFAULTS"},
+                                                                {"dispo", "AZERTY"},
+                                                                {"midiLoad", "LOAD PROFILE"},
+                                                                {"midiSave", "SAVE AS PROFILE"},
+                                                                {"midiDelete", "DELETE"},
+                                                                {"midiPickup", "PICKUP: OFF"},
+                                                                {"inverser", "LIGHT / DARK"},
+                                                                {"close", "CLOSE"}};
     const auto it = kLibelles.find(id);
     return it != kLibelles.end() ? it->second : id.toUpperCase();
 }
@@ -312,18 +334,25 @@ void ProjetUlvex::joueNote(int canal, int note, int attenteMs, int dureeMs)
         juce::Timer::callAfterDelay(attenteMs, joue);
 }
 
-void ProjetUlvex::ecoute(const SoundEntry& entry)
+juce::String ProjetUlvex::motDe(const ListeTextes& liste) const
+{
+    // Each list's messages name what its LOAD button loads.
+    return &liste == &sons ? "SOUND" : "PATCH";
+}
+
+void ProjetUlvex::ecoute(const ListeTextes& liste, const SoundEntry& entry)
 {
     const int t = piste();
+    const auto mot = motDe(liste);
     const int r = proc.auditionne(t, entry);
     if (r == InterfacePlaque::kAuditionSansCapture)
-        dire("THIS TRACK CANNOT LISTEN TO A PATCH");
+        dire("THIS TRACK CANNOT LISTEN TO A " + mot);
     else if (r == InterfacePlaque::kAuditionEchec)
-        dire("PATCH NOT LOADED");
+        dire(mot + " NOT LOADED");
     else
     {
         notePrete(t);
-        dire("LISTEN: " + entry.label + "  --  LOAD PATCH KEEPS IT");
+        dire("LISTEN: " + entry.label + "  --  LOAD " + mot + " KEEPS IT");
     }
 }
 
@@ -342,11 +371,12 @@ void ProjetUlvex::clicSon(ListeTextes& liste, int row, bool doubleClic)
     if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown() && now - dernierClicAudition < 600)
         return;
     dernierClicAudition = now;
-    ecoute(entrees[(size_t)row]);
+    ecoute(liste, entrees[(size_t)row]);
 }
 
 void ProjetUlvex::commande(const juce::String& id)
 {
+    if (id != "deletePreset") suppressionArmee = {};
     if (id == "close")
         fermer();
     else if (id == "inverser")

@@ -82,7 +82,8 @@ public:
     // A click on a pattern cell of the bank: the pattern is asked for through `pattern_select`.
     void choisitMotif(int key);
     // An entry of the patch or sound list heard on the track (the first time keeping its sound).
-    void ecoute(const SoundEntry& entry);
+    void ecoute(const ListeTextes& liste, const SoundEntry& entry);
+    juce::String motDe(const ListeTextes& liste) const;
     // The four-hertz tick (public so that tests can drive it).
     void tic() { timerCallback(); }
 
@@ -111,6 +112,7 @@ private:
     void peintPied(juce::Graphics& g);
     // The PROJECT tab's commands; the others' live with their tabs.
     void commandeProjet(const juce::String& id);
+    void supprimeChoisi(const juce::String& choisi);
     // Runs an action that replaces the state, asking first when it holds unsaved edits.
     void avantDePerdre(std::function<void(ProjetUlvex&)> action);
     void commandeSons(const juce::String& id);
@@ -131,6 +133,7 @@ private:
     int ongletCourant = kProjet;
     bool sombre = true, dispositionQwerty = false;
     juce::String messageTexte;
+    juce::String suppressionArmee; // the preset a first DELETE click named
     int messageMs = 0;
     int banque = 0;
     std::array<int, 16> coupsBanque{};
