@@ -700,14 +700,19 @@ TEST(FaceplateEdit, CopyPasteDuplicateAndClearByScope)
                        s.setLock(3, 0.25f);
                    });
 
-    // NOTE: a step copied onto another; clearing where the paste went undoes it. A clear, and the
-    // same clear again, brings the locks back.
+    // NOTE: a step copied onto another; clearing where the paste went clears it, and clearing
+    // again brings back what was there before the paste. A clear, and the same clear again, brings
+    // the locks back.
     EXPECT_TRUE(e.copier(kNote, 2));
     EXPECT_EQ(f.message(), "COPY NOTE");
     EXPECT_FALSE(e.coller(kPage, 1));
     EXPECT_EQ(f.message(), "PASTE PAGE ?");
     EXPECT_TRUE(e.coller(kNote, 5));
     EXPECT_EQ(f.motif().tracks[0].steps[5].note, 67);
+    EXPECT_TRUE(e.effacer(kNote, 5));
+    EXPECT_EQ(f.message(), "CLR NOTE LK\nAGAIN: UNDO");
+    EXPECT_TRUE(f.motif().tracks[0].steps[5].on);
+    EXPECT_EQ(f.motif().tracks[0].steps[5].lockFor(3), nullptr) << "the pasted step's locks cleared";
     EXPECT_TRUE(e.effacer(kNote, 5));
     EXPECT_EQ(f.message(), "UNDO NOTE");
     EXPECT_FALSE(f.motif().tracks[0].steps[5].on);
@@ -731,6 +736,10 @@ TEST(FaceplateEdit, CopyPasteDuplicateAndClearByScope)
     EXPECT_TRUE(e.copier(kPiste, 0));
     EXPECT_TRUE(e.coller(kPiste, 3));
     EXPECT_FLOAT_EQ(f.param(ParamIds::pageParamId(3, 1, 2)), f.param(ParamIds::pageParamId(0, 1, 2)));
+    EXPECT_TRUE(e.effacer(kPiste, 3));
+    EXPECT_EQ(f.message(), "CLR TRACK\nAGAIN: UNDO");
+    EXPECT_FLOAT_EQ(f.param(ParamIds::pageParamId(3, 1, 2)), f.param(ParamIds::pageParamId(0, 1, 2)))
+        << "the clear keeps the pasted sound";
     EXPECT_TRUE(e.effacer(kPiste, 3));
     EXPECT_EQ(f.message(), "UNDO TRACK");
     EXPECT_FLOAT_EQ(f.param(ParamIds::pageParamId(3, 1, 2)), avant) << "the paste undone";

@@ -83,10 +83,35 @@ TEST(ScreenPages, StatusLinePrecedenceAndLength)
     Scene s;
     s.build();
     EXPECT_TRUE(s.says("MIDI CH 1"));
-    s.modes.message = "A MESSAGE LONGER THAN ELEVEN";
-    s.modes.messageTicks = 10;
+    // A message too long for the line takes the machine's line too, broken between words.
+    struct Case
+    {
+        const char *message, *premiere, *seconde;
+    } cases[] = {
+        {"MACHINE FM-SWEEP", "MACHINE", "FM-SWEEP"},
+        {"PASTE TRACK ?", "PASTE TRACK", "?"},
+        {"CLR PAGE\nAGAIN: UNDO", "CLR PAGE", "AGAIN: UNDO"},
+        {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJK", "LMNOP"},
+        {"A MESSAGE LONGER THAN ELEVEN", "A MESSAGE", "LONGER THAN"},
+    };
+    for (const auto& c : cases)
+    {
+        s.modes.message = c.message;
+        s.modes.messageTicks = 10;
+        s.build();
+        const auto t = s.texts();
+        const int i = t.indexOf(c.premiere);
+        ASSERT_GE(i, 0) << c.message << ": " << t.joinIntoString("|");
+        ASSERT_LT(i + 1, t.size());
+        EXPECT_EQ(t[i + 1], c.seconde) << c.message;
+        EXPECT_FALSE(t.joinIntoString("|").contains(juce::CharPointer_UTF8("\xe2\x80\xba")))
+            << "no machine line under it";
+    }
+    s.modes.message = "TRK 2 MUTE";
     s.build();
-    EXPECT_TRUE(s.says("A MESSAGE L")) << "cut at 11 characters";
+    EXPECT_TRUE(s.says("TRK 2 MUTE"));
+    EXPECT_TRUE(s.texts().joinIntoString("|").contains(juce::CharPointer_UTF8("\xe2\x80\xba")))
+        << "a short one leaves the machine's line";
     s.modes.messageTicks = 0;
     s.rig.processor->getKit().soloMask = 0b101;
     s.build();

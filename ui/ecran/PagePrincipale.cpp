@@ -228,9 +228,12 @@ void pagePrincipale(Ecran& e, const Contexte& c)
     tempo(e, c.p.tempoAffiche());
     transport(e, c.p.getSequencer().running.load());
     blocMotif(e, c);
+    // A status too long for its line takes the machine's line below it while it shows.
     const auto statut = texteStatut(c);
-    e.texte(2, 48, statut.texte.substring(0, 11), statut.pale ? kPale : kPlein);
-    ligneMachine(e, c);
+    const auto lignes = lignesStatut(statut.texte, 11);
+    for (int i = 0; i < lignes.size(); ++i)
+        e.texte(2, 48 + 8 * i, lignes[i], statut.pale ? kPale : kPlein);
+    if (lignes.size() < 2) ligneMachine(e, c);
     const auto levId = ParamIds::lev(c.track);
     auto* lev = c.p.parameters().getParameter(levId);
     const float raw = lev != nullptr ? lev->convertFrom0to1(lev->getValue()) : 0.0f;

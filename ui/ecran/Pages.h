@@ -36,6 +36,8 @@ struct Statut
     bool pale = false;
 };
 Statut texteStatut(const Contexte& c);
+// The status text on at most two lines of `largeur` characters.
+juce::StringArray lignesStatut(const juce::String& texte, int largeur);
 
 void pagePrincipale(lcd::Ecran& e, const Contexte& c);
 void pageChanson(lcd::Ecran& e, const Contexte& c);

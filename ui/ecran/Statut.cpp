@@ -57,6 +57,24 @@ juce::String statutPas(const Contexte& c)
 }
 } // namespace
 
+juce::StringArray lignesStatut(const juce::String& texte, int largeur)
+{
+    // A line break in the text, else the last blank that lets the first line fit; a word too long
+    // for the line is cut.
+    auto premiere = texte.upToFirstOccurrenceOf("\n", false, false);
+    auto reste = texte.fromFirstOccurrenceOf("\n", false, false);
+    if (premiere.length() > largeur)
+    {
+        const int blanc = premiere.substring(0, largeur + 1).lastIndexOfChar(' ');
+        const int coupe = blanc > 0 ? blanc : largeur;
+        reste = (premiere.substring(coupe).trimStart() + " " + reste).trim();
+        premiere = premiere.substring(0, coupe);
+    }
+    juce::StringArray lignes{premiere.trimEnd()};
+    if (reste.isNotEmpty()) lignes.add(reste.substring(0, largeur));
+    return lignes;
+}
+
 Statut texteStatut(const Contexte& c)
 {
     auto& p = c.p;

@@ -67,6 +67,7 @@ void PlaqueEditor::gardeAnnulation(int portee, int cible)
     a.portee = portee;
     a.cible = cible;
     a.utilisee = false;
+    a.effacement = false;
     a.avant = std::make_unique<seq::Pattern>(
         proc.motifStocke(portee == kMotif ? cible : proc.vue.currentPattern.load()));
     a.piste = portee == kPiste ? cible : piste();
@@ -162,14 +163,22 @@ bool PlaqueEditor::effacer(int portee, int cible)
 {
     if (portee < kNote || portee > kMotif || cible < 0 || cible >= kLimites[portee]) return false;
     auto& a = pressePapiers.annulation;
-    if (!a.utilisee && a.portee == portee && a.cible == cible)
+    const bool memeCible = !a.utilisee && a.portee == portee && a.cible == cible;
+    if (memeCible && a.effacement)
     {
         remetAnnulation();
         flashMessage("UNDO " + nomPortee(portee));
         return true;
     }
-    gardeAnnulation(portee, cible);
-    a.collage = false;
+    // Right after a paste there, the clear still clears; the copy from before the paste stays, so
+    // a second clear brings back what the target held before both.
+    const bool apresCollage = memeCible && a.collage;
+    if (!apresCollage)
+    {
+        gardeAnnulation(portee, cible);
+        a.collage = false;
+    }
+    a.effacement = true;
     const int t = portee == kPiste ? cible : piste();
     if (portee == kMotif)
     {
@@ -195,7 +204,11 @@ bool PlaqueEditor::effacer(int portee, int cible)
                     steps.fill(seq::Step{});
                 return true;
             });
-    flashMessage(portee == kNote ? juce::String("CLEAR NOTE LK") : "CLEAR " + nomPortee(portee));
+    if (apresCollage)
+        flashMessage("CLR " + (portee == kNote ? juce::String("NOTE LK") : nomPortee(portee)) +
+                     "\nAGAIN: UNDO");
+    else
+        flashMessage(portee == kNote ? juce::String("CLEAR NOTE LK") : "CLEAR " + nomPortee(portee));
     return true;
 }
 

@@ -35,6 +35,7 @@ struct PressePapiers
     {
         int portee = -1, cible = -1, piste = 0;
         bool utilisee = true, collage = false;
+        bool effacement = false; // the copy was kept by a clear: the next clear there undoes it
         std::unique_ptr<seq::Pattern> avant;
         std::array<float, kNumCells> cellules{};
         int machine = 0;
