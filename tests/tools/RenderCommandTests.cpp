@@ -1,4 +1,5 @@
 #include "ProcessorRig.h"
+#include "../ui/FaceTest.h"
 
 #include "engine/Banques.h"
 #include "engine/MachineRegistry.h"
@@ -495,6 +496,24 @@ TEST(RenderCommand, ClippingIsReportedAndFloatFilesKeepThePeaks)
     EXPECT_GT(peak, 1.0f) << "the float file keeps what the 24-bit one clips";
 }
 
+namespace
+{
+// The share of dark cells in the picture's LCD, drawn at the opening size in the dark theme.
+double fractionEncreEcran(const juce::Image& image)
+{
+    if (!image.isValid()) return 0.0;
+    test::Face f; // at the opening size, as the snapshot draws by default
+    const auto* ecran = ui::plaque::trouveControle("display");
+    const auto a = f.editor.toWindow({(float)ecran->x, (float)ecran->y});
+    const auto b = f.editor.toWindow({(float)(ecran->x + ecran->w), (float)(ecran->y + ecran->h)});
+    int sombres = 0, toutes = 0;
+    for (int y = (int)a.y + 2; y < (int)b.y - 2; ++y)
+        for (int x = (int)a.x + 2; x < (int)b.x - 2; ++x, ++toutes)
+            sombres += image.getPixelAt(x, y).getPerceivedBrightness() < 0.3f ? 1 : 0;
+    return toutes > 0 ? (double)sombres / toutes : 0.0;
+}
+} // namespace
+
 // A document naming a bank of the user sample folder plays it; a bank that is not there is
 // reported, and the track plays ROM.
 TEST(RenderCommand, ReadsTheUserBanksADocumentNames)
@@ -528,8 +547,29 @@ TEST(RenderCommand, ReadsTheUserBanksADocumentNames)
                            d.file("state.xml").getFullPathName(), "--out",
                            d.file("hit.wav").getFullPathName(), "--tail", "0.3"},
                           out, err);
+    // The sample page draws the user's bank and its sound (a full-height square wave), not a
+    // missing bank; track 2's bank is missing.
+    const auto encre = [&](int piste)
+    {
+        std::ostringstream o, e;
+        const auto png = d.file("sample.png");
+        const juce::String fichier = "state" + juce::String(piste) + ".xml";
+        d.file(fichier.toRawUTF8())
+            .replaceWithText("<ULVEX><PARAM id=\"t" + juce::String(piste) + "_machine\" value=\"" +
+                             juce::String(MachineRegistry::indexOfId("dp_bbox")) +
+                             "\"/><BANQUES t1=\"MyKit\" t2=\"Gone\"/></ULVEX>");
+        EXPECT_EQ(cli::runSnapshot({"--out", png.getFullPathName(), "--page", "sample", "--state",
+                                    d.file(fichier.toRawUTF8()).getFullPathName()},
+                                   o, e),
+                  0)
+            << e.str();
+        return fractionEncreEcran(juce::ImageFileFormat::loadFrom(png));
+    };
+    const double utilisateur = encre(1), manquante = encre(2);
     setenv("HOME", oldHome.toRawUTF8(), 1);
     dp::banquesUtilisateur(true); // forget the fixture folder
+    EXPECT_GT(utilisateur, manquante + 0.2)
+        << "the user's bank drawn: " << utilisateur << " against " << manquante;
     ASSERT_EQ(rc, 0) << err;
     EXPECT_NE(err.find("track 2 names the bank 'Gone'"), std::string::npos) << err;
     EXPECT_EQ(err.find("track 1"), std::string::npos) << err;

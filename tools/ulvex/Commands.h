@@ -34,6 +34,8 @@ juce::StringArray separeOptions(const juce::StringArray& args);
 // A processor for a command: it reads no banks, shortcuts or last preset from disk and runs no
 // service timer. (The pattern bank makes it too large for the stack.)
 std::unique_ptr<UlvexAudioProcessor> processeurHorsLigne();
+// Reads the user sample banks when the document the processor holds names one of them.
+void litBanquesNommees(UlvexAudioProcessor& processor);
 
 // Loads the built-in demonstration into pattern A1 and the six tracks' sounds.
 void chargeDemo(UlvexAudioProcessor& processor);

@@ -498,16 +498,7 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
         if (stemsFolder.cree) retiensAEffacer(o.stems, true);
     }
     if (state != nullptr) processor.applyStateXml(*state, true);
-    // The user sample folder, as it is now, when the document names one of its banks.
-    bool banqueUtilisateur = false;
-    for (int t = 0; t < kNumTracks; ++t)
-        banqueUtilisateur = banqueUtilisateur || processor.requestedBankName(t) != "ROM";
-    if (banqueUtilisateur)
-    {
-        UlvexAudioProcessor::lireBanquesDuDisque = true;
-        processor.relisBanques();
-        UlvexAudioProcessor::lireBanquesDuDisque = false;
-    }
+    litBanquesNommees(processor);
     for (int t = 0; t < kNumTracks; ++t)
         if (processor.banqueManquante(t))
             err << "ulvex render: warning: track " << t + 1 << " names the bank '"

@@ -83,6 +83,7 @@ void ouvrePage(const juce::String& page, ui::plaque::PlaqueEditor& editor, Ulvex
 int runSnapshot(const juce::StringArray& args, std::ostream& out, std::ostream& err)
 {
     juce::File state, target;
+    bool preset = false;
     juce::String theme = "dark", page = "main";
     int width = ui::plaque::PlaqueEditor::kOpenW;
     for (int i = 0; i < args.size(); ++i)
@@ -99,6 +100,7 @@ int runSnapshot(const juce::StringArray& args, std::ostream& out, std::ostream& 
         else if (a == "--preset")
         {
             state = DossierPresets(DossierPresets::parDefaut()).fichierDe(value);
+            preset = true;
             if (state == juce::File() || !state.existsAsFile())
                 return fail(err, "no preset named '" + value + "' (see ulvex presets list)");
         }
@@ -135,7 +137,12 @@ int runSnapshot(const juce::StringArray& args, std::ostream& out, std::ostream& 
         if (xml == nullptr) return fail(err, error);
     }
     auto processor = processeurHorsLigne();
-    if (xml != nullptr) processor->applyStateXml(*xml, true);
+    // A preset is loaded as the faceplate loads one, so the bar names it.
+    if (preset)
+        processor->loadPresetFile(state, true);
+    else if (xml != nullptr)
+        processor->applyStateXml(*xml, true);
+    litBanquesNommees(*processor); // drawn as the document plays
     processor->prepareToPlay(48000.0, 512);
     processor->serviceMachineChanges();
 
