@@ -60,7 +60,38 @@ void editorTypicalFrame(benchmark::State& state)
     }
     state.counters["dirty_pixels"] = benchmark::Counter((double)pixels, benchmark::Counter::kAvgIterations);
 }
+
+// A window resized by the user: every new size draws the panel again at that size.
+void editorResizedFrame(benchmark::State& state)
+{
+    EditorRig rig;
+    int frame = 0;
+    for (auto _ : state)
+    {
+        const int w = 1412 + (frame++ % 2 == 0 ? 8 : -8);
+        rig.editor->setSize(w, w * 738 / 1412);
+        rig.image = juce::Image(juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true);
+        rig.paint(rig.editor->getLocalBounds());
+    }
+}
+
+// A new editor's first frame: what opening the window costs.
+void editorOpens(benchmark::State& state)
+{
+    auto processor = std::make_unique<UlvexAudioProcessor>();
+    processor->setAutoService(false);
+    processor->prepareToPlay(48000.0, 512);
+    for (auto _ : state)
+    {
+        ui::plaque::PlaqueEditor editor(*processor);
+        juce::Image image(juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+        juce::Graphics g(image);
+        editor.paintEntireComponent(g, false);
+    }
+}
 } // namespace
 
+BENCHMARK(editorResizedFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(editorOpens)->Unit(benchmark::kMillisecond);
 BENCHMARK(editorFullFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(editorTypicalFrame)->Unit(benchmark::kMillisecond);

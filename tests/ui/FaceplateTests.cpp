@@ -1,6 +1,6 @@
 #include "ProcessorRig.h"
 
-#include "PanelData.h"
+#include "ui/plaque/Panneau.h"
 #include "processor/parametres/ParamLayout.h"
 #include "ui/plaque/Marques.h"
 #include "ui/plaque/PlaqueEditor.h"
@@ -218,10 +218,9 @@ TEST(Faceplate, ThemeChangeRepaintsAllAndRebuildsTheBackgroundOnce)
 
 TEST(Faceplate, ControlsSitWhereThePictureDrewThem)
 {
-    // The generator drew every control at its table rectangle (x2): keys lighter than the plate
+    // The panel draws every control at its table rectangle (x2): keys lighter than the plate
     // around them, LED sockets darker, the screen near black.
-    const auto picture =
-        juce::ImageFileFormat::loadFrom(ressources::panelNeufNoirPng, ressources::panelNeufNoirPngSize);
+    const auto picture = ui::plaque::imagePanneau(true, 2.0f);
     ASSERT_EQ(picture.getWidth(), 3404);
     ASSERT_EQ(picture.getHeight(), 1674);
     for (const auto& c : kControlsNeuf)
@@ -266,10 +265,7 @@ TEST(Faceplate, StepMarksKeepClearOfTheNumberAndReadInBothThemes)
     s.cond = 2; // "1:2"
     for (const bool dark : {true, false})
     {
-        const auto picture = dark ? juce::ImageFileFormat::loadFrom(ressources::panelNeufNoirPng,
-                                                                    ressources::panelNeufNoirPngSize)
-                                  : juce::ImageFileFormat::loadFrom(ressources::panelNeufGrisPng,
-                                                                    ressources::panelNeufGrisPngSize);
+        const auto picture = ui::plaque::imagePanneau(dark, 2.0f);
         const auto* key = trouveControle("step12");
         const juce::Rectangle<int> area(2 * key->x, 2 * key->y, 2 * key->w, 2 * key->h);
         auto bare = picture.getClippedImage(area).createCopy();
@@ -324,4 +320,81 @@ TEST(Faceplate, TopBarScalesAndLeavesTheKeyboardAlone)
     all->mouseDown(e);
     all->mouseUp(e.withNewPosition(juce::Point<float>(5.0f, 5.0f)));
     EXPECT_EQ(all->getState(), juce::Button::buttonNormal);
+}
+
+namespace
+{
+// How tall the lettering inside `area` (window pixels) stands, in pixels: the rows (or, for text
+// that reads bottom to top, the columns) holding a pixel at least half-way from the ground to the
+// strongest ink there. The ground is the area's top-left pixel.
+int hauteurLettres(const juce::Image& shot, juce::Rectangle<int> area, bool tournee)
+{
+    area = area.getIntersection(shot.getBounds());
+    const float fond = shot.getPixelAt(area.getX(), area.getY()).getPerceivedBrightness();
+    float plus = 0.0f;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            plus = std::max(plus, std::abs(shot.getPixelAt(x, y).getPerceivedBrightness() - fond));
+    int premier = -1, dernier = -1;
+    const int n = tournee ? area.getWidth() : area.getHeight();
+    for (int i = 0; i < n; ++i)
+    {
+        bool encre = false;
+        const int m = tournee ? area.getHeight() : area.getWidth();
+        for (int j = 0; j < m && !encre; ++j)
+        {
+            const int x = area.getX() + (tournee ? i : j), y = area.getY() + (tournee ? j : i);
+            encre = std::abs(shot.getPixelAt(x, y).getPerceivedBrightness() - fond) >= 0.5f * plus;
+        }
+        if (!encre) continue;
+        if (premier < 0) premier = i;
+        dernier = i;
+    }
+    return premier < 0 ? 0 : dernier - premier + 1;
+}
+} // namespace
+
+// At the opening size, in both themes, the capitals of every kind of legend stand at least 7 px:
+// the mute keys, MUTE MODE, SAMPLE, the page keys, the knob letters, a key's legend and the tagline.
+TEST(Faceplate, EveryLegendReadsAtTheOpeningSize)
+{
+    for (const bool dark : {true, false})
+    {
+        test::Rig rig;
+        PlaqueEditor editor(*rig.processor);
+        editor.setDark(dark);
+        editor.tick();
+        const auto shot = editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f);
+        auto fenetre = [&](juce::Rectangle<float> panneau)
+        {
+            const auto a = editor.toWindow(panneau.getTopLeft()),
+                       b = editor.toWindow(panneau.getBottomRight());
+            return juce::Rectangle<float>(a, b).getSmallestIntegerContainer();
+        };
+        struct Cas
+        {
+            juce::String quoi;
+            juce::Rectangle<float> ou; // panel units
+            bool tournee;
+        };
+        std::vector<Cas> cas;
+        for (const auto& c : kControlsNeuf)
+        {
+            const auto r = juce::Rectangle<float>((float)c.x, (float)c.y, (float)c.w, (float)c.h);
+            if (c.kind == kFlatKey) // printed on the key, the narrow mute keys bottom to top
+                cas.push_back({c.name, r.reduced(3.0f), c.w < c.h});
+            else if (c.kind == kKnob && juce::String(c.label).length() == 1)
+                cas.push_back(
+                    {c.name, {r.getX(), r.getBottom() + 6.0f, r.getWidth(), kHauteurLegende + 2.0f}, false});
+        }
+        const auto* arp = trouveControle("arp"); // a key's legend, above it
+        cas.push_back(
+            {"arp",
+             {(float)arp->x, (float)arp->y - kHauteurLegende - 4.0f, (float)arp->w, kHauteurLegende + 2.0f},
+             false});
+        cas.push_back({"tagline", {222.0f, 79.0f, 300.0f, kHauteurLegende + 2.0f}, false});
+        for (const auto& c : cas)
+            EXPECT_GE(hauteurLettres(shot, fenetre(c.ou), c.tournee), 7)
+                << c.quoi << (dark ? " (dark)" : " (light)");
+    }
 }

@@ -3,7 +3,7 @@
 #include "pelmar/autonome/HoteStandalone.h"
 
 #include "Marques.h"
-#include "PanelData.h"
+#include "Panneau.h"
 
 #include "processor/InterfacePlaque.h"
 #include "ui/look/LookReglages.h"
@@ -18,10 +18,6 @@ PlaqueEditor::PlaqueEditor(InterfacePlaque& p) : juce::AudioProcessorEditor(p.pr
     copie = std::make_unique<seq::Pattern>();
     current = std::make_unique<EtatVivant>();
     previous = std::make_unique<EtatVivant>();
-    panelDark =
-        juce::ImageFileFormat::loadFrom(ressources::panelNeufNoirPng, ressources::panelNeufNoirPngSize);
-    panelGrey =
-        juce::ImageFileFormat::loadFrom(ressources::panelNeufGrisPng, ressources::panelNeufGrisPngSize);
     reglages = lcd::Reglages::depuisEnvironnement();
     p.vue.facadeCreee = true;
     for (int t = 0; t < kNumTracks; ++t)
@@ -226,10 +222,10 @@ void PlaqueEditor::construitFond(float physical)
     const int h = std::max(1, (int)std::lround(std::round((float)kPanelH * scale) * physical));
     background = juce::Image(juce::Image::RGB, w, h, false);
     juce::Graphics g(background);
-    g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
-    g.drawImage(dark ? panelDark : panelGrey, juce::Rectangle<float>(0.0f, 0.0f, (float)w, (float)h));
+    // Drawn at the size it is shown, so its legends stay sharp at the smallest window.
     const float k = (float)w / (float)kPanelW;
-    g.addTransform(juce::AffineTransform::scale(k));
+    g.addTransform(juce::AffineTransform::scale(k, (float)h / (float)kPanelH));
+    dessinePanneau(g, dark);
     g.setColour(dark ? juce::Colour(238, 210, 140) : juce::Colour(206, 48, 38));
     const float thick = std::max(1.0f, 2.0f * scale) / k * physical;
     for (int group = 0; group < 4; ++group)

@@ -301,7 +301,7 @@ private:
     int barH = 44;
     float barScale = 1.0f;
 
-    juce::Image panelDark, panelGrey, background;
+    juce::Image background;
     float backgroundPhysical = 0.0f;
     int backgroundBuilds = 0;
     lcd::Reglages reglages;

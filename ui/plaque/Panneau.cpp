@@ -1,50 +1,54 @@
-// Draws the two front-panel pictures (dark and grey) from the control table, at two pixels per
-// panel unit, and writes them as PNG files plus a C++ source that embeds them.
+// The printed front panel: drawn from the control table, in panel units.
+
+#include "Panneau.h"
 
 #include "BinaryData.h"
-#include "ui/plaque/Controles.h"
+#include "Controles.h"
 
-#include <juce_graphics/juce_graphics.h>
-
-#include <cstdio>
 #include <cstring>
 
-using namespace ulvex::ui::plaque;
+namespace ulvex::ui::plaque
+{
 
 namespace
 {
 struct Theme
 {
-    const char* file;
-    const char* symbol;
     juce::Colour plateTop, plateBottom, well, wellEdge, ink, caption, accent, keyTop, keyBottom, keyText,
         flatKey, knobBody, knobTop, ledSocket;
 };
 
-const Theme kDark{
-    "panel_neuf_noir.png",    "panelNeufNoirPng",       juce::Colour(0xFF2B2D31), juce::Colour(0xFF1E1F22),
-    juce::Colour(0xFF18191B), juce::Colour(0xFF3A3C41), juce::Colour(0xFFD9D6CE), juce::Colour(0xFFEED28C),
-    juce::Colour(0xFFE0402F), juce::Colour(0xFF46484D), juce::Colour(0xFF2F3034), juce::Colour(0xFFE6E3DC),
-    juce::Colour(0xFF37393E), juce::Colour(0xFF1B1C1E), juce::Colour(0xFF8E9197), juce::Colour(0xFF0D0D0E)};
-const Theme kGrey{
-    "panel_neuf_gris.png",    "panelNeufGrisPng",       juce::Colour(0xFFC9CAC6), juce::Colour(0xFFB4B5B1),
-    juce::Colour(0xFFA9AAA6), juce::Colour(0xFF8F908C), juce::Colour(0xFF26282A), juce::Colour(0xFFCE3026),
-    juce::Colour(0xFFCE3026), juce::Colour(0xFFECECE8), juce::Colour(0xFFD3D4D0), juce::Colour(0xFF26282A),
-    juce::Colour(0xFFDCDDD9), juce::Colour(0xFF2C2E31), juce::Colour(0xFFB9BCC0), juce::Colour(0xFF55575A)};
-
-// The lettering's typeface, held by main so that it (and its glyph cache) goes before the
-// framework's leak check at exit.
-juce::Typeface::Ptr face;
+const Theme kDark{juce::Colour(0xFF2B2D31), juce::Colour(0xFF1E1F22), juce::Colour(0xFF18191B),
+                  juce::Colour(0xFF3A3C41), juce::Colour(0xFFD9D6CE), juce::Colour(0xFFEED28C),
+                  juce::Colour(0xFFE0402F), juce::Colour(0xFF46484D), juce::Colour(0xFF2F3034),
+                  juce::Colour(0xFFE6E3DC), juce::Colour(0xFF37393E), juce::Colour(0xFF1B1C1E),
+                  juce::Colour(0xFF8E9197), juce::Colour(0xFF0D0D0E)};
+const Theme kGrey{juce::Colour(0xFFC9CAC6), juce::Colour(0xFFB4B5B1), juce::Colour(0xFFA9AAA6),
+                  juce::Colour(0xFF8F908C), juce::Colour(0xFF26282A), juce::Colour(0xFFCE3026),
+                  juce::Colour(0xFFCE3026), juce::Colour(0xFFECECE8), juce::Colour(0xFFD3D4D0),
+                  juce::Colour(0xFF26282A), juce::Colour(0xFFDCDDD9), juce::Colour(0xFF2C2E31),
+                  juce::Colour(0xFFB9BCC0), juce::Colour(0xFF55575A)};
 
 juce::Font lettering(float height)
 {
-    if (face == nullptr)
-        face = juce::Typeface::createSystemTypefaceFor(BinaryData::jetbrainsmono700_ttf,
-                                                       BinaryData::jetbrainsmono700_ttfSize);
+    static juce::Typeface::Ptr face = juce::Typeface::createSystemTypefaceFor(
+        BinaryData::jetbrainsmono700_ttf, BinaryData::jetbrainsmono700_ttfSize);
     juce::Font f(face);
     f.setHeight(height);
     f.setExtraKerningFactor(0.06f);
     return f;
+}
+
+// A legend at the legends' height, narrowed (not shrunk) when it is wider than its place.
+void legende(juce::Graphics& g, const juce::String& text, juce::Rectangle<float> r,
+             juce::Justification j = juce::Justification::centred, float height = kHauteurLegende)
+{
+    auto font = lettering(height);
+    const float naturelle = font.getStringWidthFloat(text);
+    if (naturelle > r.getWidth() && naturelle > 0.0f)
+        font.setHorizontalScale(std::max(0.6f, r.getWidth() / naturelle));
+    g.setFont(font);
+    g.drawText(text, r, j, false);
 }
 
 juce::Rectangle<float> rectOf(const Control& c)
@@ -53,21 +57,48 @@ juce::Rectangle<float> rectOf(const Control& c)
 }
 
 // A recessed area that groups a section, with its caption cut into the top edge.
-void section(juce::Graphics& g, const Theme& t, juce::Rectangle<float> r, const juce::String& caption)
+// A recessed area that groups a section, with its caption cut into the top edge: at the left,
+// or at the right where a key's legend stands under the left end.
+struct Section
+{
+    juce::Rectangle<float> r;
+    const char* caption;
+    bool droite;
+};
+
+const Section kSections[] = {
+    {{14.0f, 160.0f, 100.0f, 260.0f}, "TEMPO", false},
+    {{196.0f, 124.0f, 482.0f, 254.0f}, "", false},
+    {{790.0f, 66.0f, 490.0f, 346.0f}, "PARAMETERS", false},
+    {{1282.0f, 56.0f, 180.0f, 364.0f}, "EDIT", false},
+    {{1470.0f, 56.0f, 222.0f, 468.0f}, "TRACKS", false},
+    {{14.0f, 484.0f, 794.0f, 156.0f}, "PERFORM", true},
+    {{820.0f, 484.0f, 400.0f, 156.0f}, "NAVIGATE", true},
+    {{1232.0f, 484.0f, 230.0f, 156.0f}, "MODE", true},
+    {{1476.0f, 536.0f, 216.0f, 130.0f}, "TRIGGER", false},
+    {{14.0f, 668.0f, 1678.0f, 158.0f}, "STEP SEQUENCER", false},
+};
+
+juce::Rectangle<float> boiteTitre(const Section& s)
+{
+    if (*s.caption == 0) return {};
+    const float w = lettering(kHauteurLegende).getStringWidthFloat(s.caption) + 16.0f;
+    const float x = s.droite ? s.r.getRight() - 18.0f - w : s.r.getX() + 18.0f;
+    return {x, s.r.getY() - 10.0f, w, 20.0f};
+}
+
+void section(juce::Graphics& g, const Theme& t, const Section& s)
 {
     g.setColour(t.well.withAlpha(0.55f));
-    g.fillRoundedRectangle(r, 10.0f);
+    g.fillRoundedRectangle(s.r, 10.0f);
     g.setColour(t.wellEdge);
-    g.drawRoundedRectangle(r, 10.0f, 1.2f);
-    if (caption.isEmpty()) return;
-    const auto font = lettering(11.0f);
-    const float w = font.getStringWidthFloat(caption) + 16.0f;
-    const juce::Rectangle<float> box(r.getX() + 18.0f, r.getY() - 7.0f, w, 14.0f);
-    g.setColour(t.plateTop.interpolatedWith(t.plateBottom, (r.getY() - 0.0f) / (float)kPanelH));
+    g.drawRoundedRectangle(s.r, 10.0f, 1.2f);
+    const auto box = boiteTitre(s);
+    if (box.isEmpty()) return;
+    g.setColour(t.plateTop.interpolatedWith(t.plateBottom, s.r.getY() / (float)kPanelH));
     g.fillRect(box);
     g.setColour(t.caption);
-    g.setFont(font);
-    g.drawText(caption, box, juce::Justification::centred, false);
+    legende(g, s.caption, box);
 }
 
 void knob(juce::Graphics& g, const Theme& t, const Control& c)
@@ -109,14 +140,10 @@ void knob(juce::Graphics& g, const Theme& t, const Control& c)
                    k % 5 == 0 ? 1.4f : 0.9f);
     }
     g.setColour(t.ink);
-    g.setFont(lettering(11.0f));
-    g.drawText(c.label,
-               juce::Rectangle<float>(r.getX() - 30.0f, r.getBottom() + 8.0f, r.getWidth() + 60.0f, 14.0f),
-               juce::Justification::centred, false);
+    legende(g, c.label,
+            juce::Rectangle<float>(r.getX() - 30.0f, r.getBottom() + 7.0f, r.getWidth() + 60.0f,
+                                   kHauteurLegende));
 }
-
-// Key legends: tall enough to read at the opening size (about 8 px of capital at 0.83).
-constexpr float kLegendeH = 13.5f;
 
 // The transport keys are REC, PLAY and STOP; with FUNCTION they copy, clear and paste.
 const char* principaleLegende(const char* name)
@@ -149,31 +176,29 @@ void key(juce::Graphics& g, const Theme& t, const Control& c)
     const bool step = std::strncmp(c.name, "step", 4) == 0;
     if (step)
     {
-        g.setFont(lettering(15.0f));
-        g.drawText(c.label, r.reduced(8.0f, 6.0f), juce::Justification::bottomLeft, false);
+        legende(g, c.label, r.reduced(8.0f, 6.0f), juce::Justification::bottomLeft);
         return;
     }
-    // the legend is printed on the plate above the key, or below it where another control sits above
-    juce::Rectangle<float> legend(r.getX() - 20.0f, r.getY() - kLegendeH - 3.0f, r.getWidth() + 40.0f,
-                                  kLegendeH);
-    // The four random keys share one caption above them, drawn by the program (RANDOMIZE / CLEAR).
-    const bool random = std::strncmp(c.name, "rnd", 3) == 0;
+    // The legend is printed on the plate above the key, or below it where another control or a
+    // section's caption sits above. The four random keys share one caption above them, drawn by the
+    // program (RANDOMIZE / CLEAR).
+    juce::Rectangle<float> legend(r.getX() - 20.0f, r.getY() - kHauteurLegende - 3.0f, r.getWidth() + 40.0f,
+                                  kHauteurLegende);
+    bool dessous = std::strncmp(c.name, "rnd", 3) == 0;
     for (const auto& other : kControlsNeuf)
-        if (random || (&other != &c && rectOf(other).intersects(legend.reduced(20.0f, 0.0f))))
-            legend.setY(r.getBottom() + 4.0f);
+        dessous = dessous || (&other != &c && rectOf(other).intersects(legend.reduced(20.0f, 0.0f)));
+    for (const auto& s : kSections)
+        dessous = dessous || boiteTitre(s).intersects(legend.reduced(20.0f, 2.0f));
+    if (dessous) legend.setY(r.getBottom() + 4.0f);
     g.setColour(t.ink);
-    g.setFont(lettering(kLegendeH));
     const auto* second = secondeLegende(c.name);
-    g.drawText(second != nullptr ? juce::String(principaleLegende(c.name)) : juce::String(c.label), legend,
-               juce::Justification::centred, false);
+    legende(g, second != nullptr ? juce::String(principaleLegende(c.name)) : juce::String(c.label), legend);
     if (second == nullptr) return;
     // What the key does with FUNCTION, printed under it in the accent colour.
     g.setColour(t.accent);
-    g.setFont(lettering(kLegendeH - 2.0f));
-    g.drawText(
-        second,
-        juce::Rectangle<float>(r.getX() - 20.0f, r.getBottom() + 4.0f, r.getWidth() + 40.0f, kLegendeH),
-        juce::Justification::centred, false);
+    legende(g, second,
+            juce::Rectangle<float>(r.getX() - 20.0f, r.getBottom() + 4.0f, r.getWidth() + 40.0f,
+                                   kHauteurLegende));
 }
 
 void flatKey(juce::Graphics& g, const Theme& t, const Control& c)
@@ -190,14 +215,12 @@ void flatKey(juce::Graphics& g, const Theme& t, const Control& c)
         juce::Graphics::ScopedSaveState s(g);
         g.addTransform(juce::AffineTransform::rotation(-juce::MathConstants<float>::halfPi, r.getCentreX(),
                                                        r.getCentreY()));
-        g.setFont(lettering(9.0f));
-        g.drawText(c.label, juce::Rectangle<float>(r.getHeight(), r.getWidth()).withCentre(r.getCentre()),
-                   juce::Justification::centred, false);
+        legende(g, c.label,
+                juce::Rectangle<float>(r.getHeight() - 2.0f, r.getWidth()).withCentre(r.getCentre()));
         return;
     }
-    g.setFont(lettering(c.h < 20 ? 9.0f : 11.0f));
-    g.drawText(c.label, r.reduced(c.h < 20 ? 2.0f : 30.0f, 0.0f),
-               c.h < 20 ? juce::Justification::centred : juce::Justification::centredLeft, false);
+    legende(g, c.label, r.reduced(c.h < 20 ? 2.0f : 30.0f, 0.0f),
+            c.h < 20 ? juce::Justification::centred : juce::Justification::centredLeft);
 }
 
 void ledSocket(juce::Graphics& g, const Theme& t, const Control& c)
@@ -223,18 +246,14 @@ void screenBezel(juce::Graphics& g, const Theme& t, const Control& c)
 }
 
 void caption(juce::Graphics& g, const Theme& t, const juce::String& text, float x, float y, float w,
-             juce::Justification j = juce::Justification::centredLeft, float size = 11.0f)
+             juce::Justification j = juce::Justification::centredLeft)
 {
     g.setColour(t.caption);
-    g.setFont(lettering(size));
-    g.drawText(text, juce::Rectangle<float>(x, y, w, size + 4.0f), j, false);
+    legende(g, text, juce::Rectangle<float>(x, y - 1.0f, w, kHauteurLegende), j);
 }
 
-juce::Image draw(const Theme& t)
+void plaque(juce::Graphics& g, const Theme& t)
 {
-    juce::Image image(juce::Image::RGB, kPanelW * 2, kPanelH * 2, true);
-    juce::Graphics g(image);
-    g.addTransform(juce::AffineTransform::scale(2.0f));
     g.setGradientFill(
         juce::ColourGradient(t.plateTop, 0.0f, 0.0f, t.plateBottom, 0.0f, (float)kPanelH, false));
     g.fillAll();
@@ -256,18 +275,13 @@ juce::Image draw(const Theme& t)
         g.setColour(juce::Colours::black.withAlpha(0.6f));
         g.drawLine(p.x - 3.0f, p.y - 3.0f, p.x + 3.0f, p.y + 3.0f, 1.2f);
     }
+}
 
-    // section wells, drawn under the controls
-    section(g, t, {14.0f, 160.0f, 100.0f, 260.0f}, "TEMPO");
-    section(g, t, {196.0f, 124.0f, 482.0f, 254.0f}, "");
-    section(g, t, {790.0f, 66.0f, 490.0f, 346.0f}, "PARAMETERS");
-    section(g, t, {1282.0f, 56.0f, 180.0f, 364.0f}, "EDIT");
-    section(g, t, {1470.0f, 56.0f, 222.0f, 468.0f}, "TRACKS");
-    section(g, t, {14.0f, 484.0f, 794.0f, 156.0f}, "PERFORM");
-    section(g, t, {820.0f, 484.0f, 400.0f, 156.0f}, "NAVIGATE");
-    section(g, t, {1232.0f, 484.0f, 230.0f, 156.0f}, "MODE");
-    section(g, t, {1476.0f, 536.0f, 216.0f, 130.0f}, "TRIGGER");
-    section(g, t, {14.0f, 668.0f, 1678.0f, 158.0f}, "STEP SEQUENCER");
+// The section wells, drawn under the controls, then the brand and model.
+void sectionsEtMarque(juce::Graphics& g, const Theme& t)
+{
+    for (const auto& section_ : kSections)
+        section(g, t, section_);
 
     // brand and model
     g.setColour(t.accent);
@@ -275,10 +289,12 @@ juce::Image draw(const Theme& t)
     g.drawText("ULVEX", juce::Rectangle<float>(220.0f, 40.0f, 300.0f, 40.0f),
                juce::Justification::centredLeft, false);
     g.setColour(t.ink.withAlpha(0.8f));
-    g.setFont(lettering(11.5f));
-    g.drawText("SIX-TRACK SYNTHESIZER GROOVEBOX", juce::Rectangle<float>(222.0f, 82.0f, 400.0f, 16.0f),
-               juce::Justification::centredLeft, false);
+    legende(g, "SIX-TRACK SYNTHESIZER GROOVEBOX",
+            juce::Rectangle<float>(222.0f, 80.0f, 400.0f, kHauteurLegende), juce::Justification::centredLeft);
+}
 
+void controles(juce::Graphics& g, const Theme& t)
+{
     for (const auto& c : kControlsNeuf)
     {
         switch (c.kind)
@@ -303,64 +319,41 @@ juce::Image draw(const Theme& t)
     // LED sockets last: some sit on the keys they belong to.
     for (const auto& c : kControlsNeuf)
         if (c.kind == kLed) ledSocket(g, t, c);
+}
 
-    // legends that belong to groups rather than to one control
+// Legends that belong to groups rather than to one control.
+void legendesDeGroupes(juce::Graphics& g, const Theme& t)
+{
     caption(g, t, "PATTERN", 1367.0f, 506.0f, 80.0f);
     caption(g, t, "SONG", 1367.0f, 533.0f, 80.0f);
     caption(g, t, "A-D", 489.0f, 506.0f, 60.0f);
     caption(g, t, "E-H", 489.0f, 533.0f, 60.0f);
     caption(g, t, "REC", 584.0f, 544.0f, 60.0f);
     caption(g, t, "AMP", 1520.0f, 555.0f, 50.0f);
-    caption(g, t, "FILTER", 1520.0f, 583.0f, 50.0f, juce::Justification::centredLeft, 9.5f);
+    caption(g, t, "FILTER", 1520.0f, 583.0f, 50.0f);
     caption(g, t, "LFO", 1520.0f, 610.0f, 50.0f);
-    caption(g, t, "PAGE", 1560.0f, 690.0f, 104.0f, juce::Justification::centred, 9.5f);
+    caption(g, t, "PAGE", 1560.0f, 690.0f, 104.0f, juce::Justification::centred);
+}
+
+} // namespace
+
+void dessinePanneau(juce::Graphics& g, bool sombre)
+{
+    const auto& t = sombre ? kDark : kGrey;
+    plaque(g, t);
+    sectionsEtMarque(g, t);
+    controles(g, t);
+    legendesDeGroupes(g, t);
+}
+
+juce::Image imagePanneau(bool sombre, float pixelsParUnite)
+{
+    juce::Image image(juce::Image::RGB, std::max(1, (int)std::lround(kPanelW * pixelsParUnite)),
+                      std::max(1, (int)std::lround(kPanelH * pixelsParUnite)), true);
+    juce::Graphics g(image);
+    g.addTransform(juce::AffineTransform::scale(pixelsParUnite));
+    dessinePanneau(g, sombre);
     return image;
 }
 
-bool writeSource(const juce::File& cpp, const std::vector<std::pair<const Theme*, juce::MemoryBlock>>& pngs)
-{
-    juce::String out;
-    out << "// Written by tools/panelgen during the build: the front-panel pictures as PNG bytes.\n"
-           "#include \"PanelData.h\"\n\nnamespace ulvex::ressources\n{\n";
-    for (const auto& [theme, data] : pngs)
-    {
-        out << "const unsigned char " << theme->symbol << "[] = {";
-        const auto* bytes = static_cast<const unsigned char*>(data.getData());
-        juce::MemoryOutputStream text;
-        for (size_t i = 0; i < data.getSize(); ++i)
-        {
-            if (i % 24 == 0) text << "\n";
-            text << (int)bytes[i] << ",";
-        }
-        out << text.toString() << "};\n";
-        out << "const size_t " << theme->symbol << "Size = " << (juce::int64)data.getSize() << ";\n";
-    }
-    out << "} // namespace ulvex::ressources\n";
-    return cpp.replaceWithText(out);
-}
-} // namespace
-
-int main(int argc, char** argv)
-{
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: ulvex_panelgen OUTPUT_DIR\n");
-        return 2;
-    }
-    juce::ScopedJuceInitialiser_GUI init;
-    const juce::File dir(juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]));
-    dir.createDirectory();
-    std::vector<std::pair<const Theme*, juce::MemoryBlock>> pngs;
-    for (const Theme* t : {&kDark, &kGrey})
-    {
-        const auto image = draw(*t);
-        juce::MemoryOutputStream png;
-        juce::PNGImageFormat format;
-        if (!format.writeImageToStream(image, png)) return 1;
-        pngs.emplace_back(t, png.getMemoryBlock());
-        if (!dir.getChildFile(t->file).replaceWithData(png.getData(), png.getDataSize())) return 1;
-    }
-    const bool written = writeSource(dir.getChildFile("PanelData.cpp"), pngs);
-    face = nullptr;
-    return written ? 0 : 1;
-}
+} // namespace ulvex::ui::plaque
