@@ -187,6 +187,17 @@ void StandaloneFilterWindow::installerCrochets()
     };
 }
 
+void StandaloneFilterWindow::resized()
+{
+    DocumentWindow::resized();
+    // A window manager, a tiling layout or a tool may set any size: the window goes back within the
+    // sizes the faceplate is drawn for.
+    if (pluginHolder == nullptr) return; // still being built
+    auto dedans = getBounds();
+    contraintes.checkBounds(dedans, dedans, {}, false, false, true, true);
+    if (dedans != getBounds()) setBounds(dedans);
+}
+
 void StandaloneFilterWindow::metContenu()
 {
     auto* processor = getAudioProcessor();

@@ -38,6 +38,7 @@ public:
     void handleMenuResult(int id);
     void resetToDefaultState();
     void closeButtonPressed() override;
+    void resized() override;
 
     juce::StandalonePluginHolder* getPluginHolder() { return pluginHolder.get(); }
     juce::AudioProcessor* getAudioProcessor() const { return pluginHolder->processor.get(); }

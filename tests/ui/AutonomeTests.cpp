@@ -352,3 +352,21 @@ TEST(Autonome, ResetAsksFirstWhenEditsAreUnsaved)
         << "discarded: reset";
     ui::questionPerte() = ancienne;
 }
+
+// Whatever size a window manager or a tool sets, the window goes back within the sizes the
+// faceplate is drawn for.
+TEST(Autonome, TheWindowKeepsTheFaceplatesSizeLimits)
+{
+    FenetreDeTest f;
+    using ui::plaque::PlaqueEditor;
+    for (auto [w, h] : {std::pair{600, 300}, std::pair{1915, 1000}, std::pair{1000, 300}})
+    {
+        f.fenetre.setSize(w, h);
+        const auto interieur =
+            f.fenetre.getContentComponentBorder().subtractedFrom(f.fenetre.getLocalBounds());
+        EXPECT_GE(interieur.getWidth(), PlaqueEditor::kMinW) << w << "x" << h;
+        EXPECT_LE(interieur.getWidth(), PlaqueEditor::kMaxW) << w << "x" << h;
+        EXPECT_GE(interieur.getHeight(), PlaqueEditor::kMinH) << w << "x" << h;
+        EXPECT_LE(interieur.getHeight(), PlaqueEditor::kMaxH) << w << "x" << h;
+    }
+}

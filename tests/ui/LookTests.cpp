@@ -1,6 +1,7 @@
 #include "ProcessorRig.h"
 
 #include "ui/look/LigneMenuEtoile.h"
+#include "ui/look/LookOption.h"
 #include "ui/look/LookReglages.h"
 #include "ui/look/LookUlvex.h"
 #include "ui/look/Palette.h"
@@ -244,5 +245,44 @@ TEST(Look, ThePresetLabelShowsTheStarAndOneLine)
         EXPECT_EQ(accent > 20, favori) << "the star is drawn when, and only when, the preset is a favourite";
         ASSERT_GE(premiere, 0) << "the name is drawn";
         EXPECT_LE(derniere - premiere, 14) << "one line of text, not two";
+    }
+}
+
+// The theme button's text scales with the bar and always fits its button: at the opening size,
+// at the smallest and at the largest window.
+TEST(Look, TheThemeButtonsTextScalesAndFits)
+{
+    LookOption look(juce::Colours::white);
+    struct Case
+    {
+        int w, h;
+        const char* texte;
+    } cases[] = {{68, 34, "LIGHT"}, {41, 21, "LIGHT"}, {82, 41, "DARK"}};
+    int hauteurOuverture = 0;
+    for (const auto& c : cases)
+    {
+        juce::TextButton b(c.texte);
+        b.setBounds(0, 0, c.w, c.h);
+        auto im = image(c.w, c.h, juce::Colours::black);
+        {
+            juce::Graphics g(im);
+            look.drawButtonText(g, b, false, false);
+        }
+        int x0 = c.w, x1 = -1, y0 = c.h, y1 = -1;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                if (im.getPixelAt(x, y).getBrightness() > 0.5f)
+                {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        ASSERT_GE(x1, 0) << c.w;
+        EXPECT_GE(x0, 2) << c.w << ": the text stays inside";
+        EXPECT_LE(x1, c.w - 3) << c.w << ": the text stays inside";
+        const int hauteur = y1 - y0 + 1;
+        if (c.h == 34)
+            hauteurOuverture = hauteur;
+        else
+            EXPECT_NEAR(hauteur, hauteurOuverture * c.h / 34.0, 1.5) << c.w << ": scaled with the button";
     }
 }

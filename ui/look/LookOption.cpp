@@ -27,7 +27,12 @@ void LookOption::drawButtonBackground(juce::Graphics& g, juce::Button& b, const 
 
 void LookOption::drawButtonText(juce::Graphics& g, juce::TextButton& b, bool highlighted, bool)
 {
-    g.setFont(juce::Font(11.5f, juce::Font::bold));
+    // 11.5 at the opening size's 34-high button, scaled with the bar; narrowed when the text would
+    // not fit, so it is never cut.
+    juce::Font font((float)b.getHeight() * (11.5f / 34.0f), juce::Font::bold);
+    const float largeur = font.getStringWidthFloat(b.getButtonText()), place = (float)b.getWidth() - 8.0f;
+    if (largeur > place && largeur > 0.0f) font.setHorizontalScale(std::max(0.5f, place / largeur));
+    g.setFont(font);
     g.setColour(highlighted ? juce::Colours::white.withAlpha(0.92f) : couleur);
     g.drawText(b.getButtonText(), b.getLocalBounds(), juce::Justification::centred, false);
 }
