@@ -332,8 +332,7 @@ void ProjetUlvex::peintProjet(juce::Graphics& g)
     texte(g, "3  SAVE", c3.withHeight(30), p.texte, 14.0f);
     texte(g, "NAME", c3.withY(c3.getY() + 30).withHeight(22), p.pale, 12.0f);
     texte(g, courant.isNotEmpty() ? "FILE  " + courant + ".xml" : juce::String("NEW -- SAVE AS"),
-          {c3.getX(), bouton("rename")->getY(), c3.getWidth(), 30}, p.pale, 11.0f, false,
-          juce::Justification::centredRight);
+          c3.withY(c3.getY() + 30).withHeight(22), p.pale, 11.0f, false, juce::Justification::centredRight);
     texte(g, "SAVE WRITES THE WHOLE STATE: kit, 128 patterns, song",
           {c3.getX(), bouton("rename")->getBottom() + 4, c3.getWidth(), 18}, p.pale, 11.0f, false);
     texte(g, "PATCHES  (" + juce::String(patchs.lignes().size()) + ")",
