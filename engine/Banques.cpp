@@ -1,5 +1,7 @@
 #include "Banques.h"
 
+#include "pelmar/fichiers/LectureSure.h"
+
 #include "BinaryData.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -127,6 +129,7 @@ juce::String commonPrefix(const juce::StringArray& names)
 constexpr double kLongest = 30.0; // seconds kept of any file
 constexpr double kLowestRate = 1000.0, kHighestRate = 768000.0;
 constexpr int kMostChannels = 32;
+constexpr size_t kOctetsMax = 256 * 1024 * 1024; // a sample file read whole; only 30 s of it is kept
 
 // A file's sound mixed to mono, at most 30 s of it. The header is believed only as far as the
 // file's size bears it out: a file declaring more frames, channels or a stranger rate than it can
@@ -190,9 +193,14 @@ std::vector<BanquePtr> chargeBanques(const juce::File& folder)
                                                      : dir.getFileName() + " " + juce::String(b + 1);
             for (int i = b * Banque::kMaxSounds; i < std::min(count, (b + 1) * Banque::kMaxSounds); ++i)
             {
-                std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(files[i]));
-                if (reader == nullptr) continue; // unreadable files are skipped
-                auto mono = litEnMono(*reader, files[i].getSize());
+                // Read whole from the user's folder without ever waiting on a FIFO or a device;
+                // unreadable files are skipped.
+                juce::MemoryBlock octets;
+                if (pelmar::litFichier(files[i], kOctetsMax, octets) != pelmar::Lecture::faite) continue;
+                std::unique_ptr<juce::AudioFormatReader> reader(
+                    formats.createReaderFor(std::make_unique<juce::MemoryInputStream>(octets, false)));
+                if (reader == nullptr) continue;
+                auto mono = litEnMono(*reader, (juce::int64)octets.getSize());
                 if (!mono) continue;
                 const int length = (int)mono->size() - 1;
                 SonBanque sound;

@@ -1,4 +1,5 @@
 #include "ContenuUsine.h"
+#include "pelmar/fichiers/LectureSure.h"
 
 #include "pelmar/fichiers/DestinationSure.h"
 #include "pelmar/fichiers/EcritureSure.h"
@@ -31,7 +32,7 @@ struct Installation
     {
         presets.createDirectory();
         if (fichierJournal().existsAsFile())
-            journal = juce::StringArray::fromLines(fichierJournal().loadFileAsString());
+            journal = juce::StringArray::fromLines(litTexte(fichierJournal(), 1024 * 1024));
         journal.removeEmptyStrings();
     }
     juce::File fichierJournal() const { return presets.getChildFile(".presets-usine"); }

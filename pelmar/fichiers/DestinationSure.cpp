@@ -37,8 +37,10 @@ juce::String cheminReel(const juce::File& f)
 juce::File destinationDans(const juce::File& racine, const juce::String& relatif)
 {
     if (racine == juce::File()) return {};
+    // A few folders at most: samples sit in a bank's folder, perhaps one level below.
+    constexpr int kPartiesMax = 8;
     const auto parts = juce::StringArray::fromTokens(relatif, "/", "");
-    if (parts.isEmpty()) return {};
+    if (parts.isEmpty() || parts.size() > kPartiesMax) return {};
     auto chemin = racine;
     for (int i = 0; i < parts.size(); ++i)
     {

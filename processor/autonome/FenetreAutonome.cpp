@@ -1,4 +1,5 @@
 #include "FenetreAutonome.h"
+#include "pelmar/fichiers/LectureSure.h"
 
 #include "pelmar/autonome/HoteStandalone.h"
 #include "processor/autonome/ChoixSortie.h"
@@ -336,8 +337,7 @@ void StandaloneFilterWindow::chargeEtat()
             // A state file is a few megabytes at most; anything else is not one.
             constexpr juce::int64 kPlusGrand = 64 * 1024 * 1024;
             juce::MemoryBlock data;
-            const bool lu = pelmar::fichierOrdinaire(fichier) && fichier.getSize() <= kPlusGrand &&
-                            fichier.loadFileAsData(data);
+            const bool lu = pelmar::litFichier(fichier, kPlusGrand, data) == pelmar::Lecture::faite;
             if (lu && moi->getAudioProcessor() != nullptr)
                 moi->getAudioProcessor()->setStateInformation(data.getData(), (int)data.getSize());
             else

@@ -1,22 +1,51 @@
 #include "LectureXml.h"
 
-#include "pelmar/fichiers/FichierOrdinaire.h"
+#include "pelmar/fichiers/LectureSure.h"
 
 #include <algorithm>
 #include <cctype>
 #include <limits>
 #include <string_view>
+#include <unordered_set>
 
 namespace ulvex
 {
 
 namespace
 {
-// Whether no element of an XML text lies deeper than `limite`: a linear pass over the bytes
-// (comments, CDATA, declarations and quoted attribute values skipped), so a document nested
-// beyond anything the format has never reaches the framework's recursive parser.
-bool profondeurAuPlus(const char* text, size_t size, int limite)
+// The attribute names of one opening tag (from after its name to its end) go into `noms`; false
+// once there are more than `limite` distinct ones. The framework keeps every attribute name it
+// ever meets in a global pool that grows slower with each new one: a document of ours uses a few
+// dozen names, a hostile one millions.
+bool nomsAttributs(std::string_view tag, std::unordered_set<std::string_view>& noms, size_t limite)
 {
+    size_t i = 0;
+    while (i < tag.size())
+    {
+        while (i < tag.size() && (std::isspace((unsigned char)tag[i]) != 0 || tag[i] == '/'))
+            ++i;
+        const size_t debut = i;
+        while (i < tag.size() && tag[i] != '=' && std::isspace((unsigned char)tag[i]) == 0)
+            ++i;
+        if (i > debut) noms.insert(tag.substr(debut, i - debut));
+        if (noms.size() > limite) return false;
+        while (i < tag.size() && tag[i] != '"' && tag[i] != '\'')
+            ++i;
+        if (i >= tag.size()) break;
+        const auto fin = tag.find(tag[i], i + 1);
+        i = fin == std::string_view::npos ? tag.size() : fin + 1;
+    }
+    return true;
+}
+
+// Whether no element of an XML text lies deeper than `limite` and it uses few enough distinct
+// attribute names: a linear pass over the bytes (comments, CDATA and quoted attribute values
+// skipped), so a document nested beyond anything the format has never reaches the framework's
+// recursive parser. A DOCTYPE (or any other declaration) is refused: no document of ours has one,
+// and the parser skips it by balancing brackets, which would hide closing tags from this count.
+bool structureSaine(const char* text, size_t size, int limite, size_t nomsMax)
+{
+    std::unordered_set<std::string_view> noms;
     auto commence = [&](size_t i, const char* s)
     {
         const size_t n = std::strlen(s);
@@ -41,7 +70,9 @@ bool profondeurAuPlus(const char* text, size_t size, int limite)
             i = cherche(i + 4, "-->");
         else if (commence(i, "<![CDATA["))
             i = cherche(i + 9, "]]>");
-        else if (commence(i, "<?") || commence(i, "<!"))
+        else if (commence(i, "<!"))
+            return false;
+        else if (commence(i, "<?"))
             i = cherche(i + 2, ">");
         else if (commence(i, "</"))
         {
@@ -67,6 +98,9 @@ bool profondeurAuPlus(const char* text, size_t size, int limite)
             }
             if (j >= size || text[j - 1] != '/')
                 if (++profondeur > limite) return false;
+            const std::string_view tag(text + i + 1, std::min(j, size) - i - 1);
+            const auto finNom = std::min(tag.size(), tag.find_first_of(" \t\r\n/"));
+            if (!nomsAttributs(tag.substr(finNom), noms, nomsMax)) return false;
             i = j + 1;
         }
     }
@@ -130,9 +164,11 @@ std::unique_ptr<juce::XmlElement> xmlDepuisTexte(const void* data, size_t size)
     if (size == 0 || !juce::CharPointer_UTF8::isValidString(text, (int)size) || !texteSain({text, size}))
         return nullptr;
     // The deepest document the program writes has five levels; the framework's parser recurses
-    // once per level and would run out of stack on a hostile one.
+    // once per level and would run out of stack on a hostile one. Our documents use under a
+    // hundred attribute names; unknown ones are ignored, so a few hundred leave room to grow.
     constexpr int kProfondeurMax = 32;
-    if (!profondeurAuPlus(text, size, kProfondeurMax)) return nullptr;
+    constexpr size_t kNomsMax = 512;
+    if (!structureSaine(text, size, kProfondeurMax, kNomsMax)) return nullptr;
     return juce::XmlDocument::parse(juce::String::fromUTF8(text, (int)size));
 }
 
@@ -148,11 +184,9 @@ std::unique_ptr<juce::XmlElement> xmlDepuisBinaire(const void* data, int size)
 
 std::unique_ptr<juce::XmlElement> lisXml(const juce::File& file)
 {
-    constexpr juce::int64 kLargest = 4 * 1024 * 1024;
-    if (!pelmar::fichierOrdinaire(file)) return nullptr;
-    juce::FileInputStream in(file);
+    constexpr size_t kLargest = 4 * 1024 * 1024;
     juce::MemoryBlock data;
-    if (!in.openedOk() || in.readIntoMemoryBlock(data, kLargest + 1) > (size_t)kLargest) return nullptr;
+    if (pelmar::litFichier(file, kLargest, data) != pelmar::Lecture::faite) return nullptr;
     return xmlDepuisTexte(data.getData(), data.getSize());
 }
 

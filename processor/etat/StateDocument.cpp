@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "pelmar/fichiers/LectureSure.h"
 
 #include "engine/MachineRegistry.h"
 #include "pelmar/fichiers/FichierOrdinaire.h"
@@ -311,23 +312,20 @@ namespace ulvex
 std::unique_ptr<juce::XmlElement> lisDocumentEtat(const juce::File& file, juce::String& error)
 {
     constexpr juce::int64 kLargest = 64 * 1024 * 1024; // far beyond any real state; refuses runaway files
-    if (!file.existsAsFile() || !pelmar::fichierOrdinaire(file))
-    {
-        error = "cannot read " + file.getFullPathName() + (file.exists() ? ": not a regular file" : "");
-        return nullptr;
-    }
     // Never more than the guard, even from a file that grows while it is read.
     juce::MemoryBlock data;
-    juce::FileInputStream in(file);
-    if (!in.openedOk())
+    switch (pelmar::litFichier(file, (size_t)kLargest, data))
     {
-        error = "cannot read " + file.getFullPathName();
+    case pelmar::Lecture::faite:
+        break;
+    case pelmar::Lecture::pasOrdinaire:
+        error = "cannot read " + file.getFullPathName() + ": not a regular file";
         return nullptr;
-    }
-    in.readIntoMemoryBlock(data, kLargest + 1);
-    if ((juce::int64)data.getSize() > kLargest)
-    {
+    case pelmar::Lecture::tropGrande:
         error = file.getFileName() + " is too large to be a state document";
+        return nullptr;
+    default:
+        error = "cannot read " + file.getFullPathName();
         return nullptr;
     }
     // A bare document, or a host's state block.

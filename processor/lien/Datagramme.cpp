@@ -1,4 +1,5 @@
 #include "Datagramme.h"
+#include "pelmar/fichiers/LectureSure.h"
 
 #include <cmath>
 
@@ -121,9 +122,11 @@ std::optional<Message> lisDatagramme(const void* data, size_t taille, uint64_t s
 
 int lisFichierPort(const juce::File& fichier)
 {
-    if (fichier.isSymbolicLink() || !fichier.existsAsFile() || fichier.getSize() > 16) return 0;
+    // Someone else's file in the shared folder could be a FIFO, a device or a link: only a small
+    // regular file of our own kind is read, without ever waiting on it.
+    if (fichier.isSymbolicLink()) return 0;
     juce::MemoryBlock bloc;
-    if (!fichier.loadFileAsData(bloc) || bloc.getSize() > 16) return 0;
+    if (pelmar::litFichier(fichier, 16, bloc) != pelmar::Lecture::faite) return 0;
     auto texte = bloc.toString();
     if (texte.endsWith("\r\n"))
         texte = texte.dropLastCharacters(2);

@@ -1,4 +1,5 @@
 #include "DossierPresets.h"
+#include "pelmar/fichiers/LectureSure.h"
 
 #include "pelmar/fichiers/EcritureSure.h"
 #include "processor/etat/LectureXml.h"
@@ -56,11 +57,12 @@ juce::File DossierPresets::nomHorodate(const juce::File& folder, const juce::Str
 
 void DossierPresets::garde(const juce::File& target)
 {
+    constexpr size_t kTailleMaxPreset = 64 * 1024 * 1024; // as a state document's bound
     const auto versions = dossier.getChildFile(".versions");
     if (!versions.createDirectory()) return; // no backup, the save still goes ahead
     const auto stem = target.getFileNameWithoutExtension();
     juce::MemoryBlock old;
-    if (target.loadFileAsData(old))
+    if (pelmar::litFichier(target, kTailleMaxPreset, old) == pelmar::Lecture::faite)
         pelmar::ecritFichier(nomHorodate(versions, stem), old.getData(), old.getSize());
     auto backups = versions.findChildFiles(juce::File::findFiles, false, stem + " - *.xml");
     if (backups.size() <= kVersionsGardees) return;
@@ -186,7 +188,7 @@ void DossierPresets::retiensDernier(const juce::String& name)
 
 juce::String DossierPresets::dernier() const
 {
-    return dossier.getChildFile(".dernier").loadFileAsString().trim();
+    return pelmar::litTexte(dossier.getChildFile(".dernier"), 4096).trim();
 }
 
 } // namespace ulvex

@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "processor/etat/LectureXml.h"
 #include "processor/presets/UsineEmbarquee.h"
 
 namespace ulvex
@@ -25,7 +26,13 @@ void UlvexAudioProcessor::installeUsineUneFois()
 
 pelmar::ResultatImport UlvexAudioProcessor::importePresets(const juce::File& source)
 {
-    const auto result = pelmar::importerPresets(source, presetsDirectory(), dp::dossierSamples());
+    // Only presets that read as documents come in: a pack cannot plant a file every reader refuses.
+    const auto lisible = [](const void* data, size_t size)
+    {
+        const auto xml = xmlDepuisTexte(data, size);
+        return xml != nullptr && xml->hasTagName("ULVEX");
+    };
+    const auto result = pelmar::importerPresets(source, presetsDirectory(), dp::dossierSamples(), lisible);
     if (result.samplesCopies > 0 && lireBanquesDuDisque) relisBanques();
     return result;
 }

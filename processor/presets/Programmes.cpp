@@ -16,7 +16,8 @@ const juce::String UlvexAudioProcessor::getProgramName(int index)
     if (index == 0) return "Init";
     const auto& usine = presetsUsineEmbarques();
     if (index < 0 || index > (int)usine.size()) return {};
-    return juce::File::createFileWithoutCheckingPath(usine[(size_t)index - 1].nom).getFileNameWithoutExtension();
+    return juce::File::createFileWithoutCheckingPath(usine[(size_t)index - 1].nom)
+        .getFileNameWithoutExtension();
 }
 
 void UlvexAudioProcessor::setCurrentProgram(int index)

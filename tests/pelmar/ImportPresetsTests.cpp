@@ -213,3 +213,43 @@ TEST(PresetImport, TheProcessorRescansItsBanksAfterNewSamples)
     }
     ulvex::UlvexAudioProcessor::lireBanquesDuDisque = lire;
 }
+
+// A pack's presets come in only when they read; an upper-case extension is listed like any other;
+// a folder chain deeper than a bank's is skipped; what was stored is named.
+TEST(PresetImport, OnlyReadablePresetsComeInUnderTheNamesTheListShows)
+{
+    Dossiers d;
+    juce::String profond;
+    for (int i = 0; i < 40; ++i)
+        profond << "d" << i << "/";
+    const auto pack = d.pack("p.zip", zip({{"Pack/Good.xml", "<ULVEX/>"},
+                                           {"Pack/DUP.XML", "<ULVEX/>"},
+                                           {"Pack/Doc.xml", "<!DOCTYPE U><ULVEX/>"},
+                                           {"Pack/Bare.xml", "not xml"},
+                                           {"Samples/" + profond + "k.wav", "RIFF"}}));
+    const auto lisible = [](const void* data, size_t size)
+    { return juce::String::fromUTF8((const char*)data, (int)size).startsWith("<ULVEX"); };
+    const auto r = pelmar::importerPresets(pack, d.presets, d.samples, lisible);
+    EXPECT_TRUE(r.erreur.isEmpty()) << r.erreur;
+    EXPECT_EQ(r.presets, juce::StringArray({"Good", "DUP"}));
+    EXPECT_EQ(r.illisibles, juce::StringArray({"Doc.xml", "Bare.xml"}));
+    EXPECT_EQ(d.fichiers(), juce::StringArray({"Presets/DUP.xml", "Presets/Good.xml"}));
+    EXPECT_EQ(r.ignores, 1) << "the deep sample";
+}
+
+// Entries that together inflate beyond the pack's bound stop the import, and what it had written
+// goes again: the disk is not filled, and no half of a pack stays.
+TEST(PresetImport, APackInflatingBeyondItsBoundLeavesNothing)
+{
+    Dossiers d;
+    const auto zeros = juce::String::repeatedString("0", 30 * 1024 * 1024);
+    const auto pack = d.pack("bomb.zip", zip({{"Pack/Good.xml", "<ULVEX/>"},
+                                              {"Samples/Big/a.wav", zeros},
+                                              {"Samples/Big/b.wav", zeros},
+                                              {"Samples/Big/c.wav", zeros}}));
+    ASSERT_LT(pack.getSize(), 1024 * 1024);
+    const auto r = d.importe(pack);
+    EXPECT_TRUE(r.erreur.startsWith("the pack inflates beyond")) << r.erreur;
+    EXPECT_EQ(r.presetsCopies + r.samplesCopies, 0);
+    EXPECT_TRUE(d.fichiers().isEmpty()) << d.fichiers().joinIntoString(", ");
+}

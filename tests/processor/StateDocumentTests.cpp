@@ -360,6 +360,12 @@ TEST(StateDocument, ADeeplyNestedDocumentIsRefused)
     EXPECT_NE(xmlDepuisTexte(nested(20).toRawUTF8(), nested(20).getNumBytesAsUTF8()), nullptr);
     const auto deep = nested(30000);
     EXPECT_EQ(xmlDepuisTexte(deep.toRawUTF8(), deep.getNumBytesAsUTF8()), nullptr);
+    // Closing tags hidden in a DOCTYPE, which the parser skips, do not cancel the real nesting.
+    juce::String cache = "<!DOCTYPE U [";
+    for (int i = 0; i < 30000; ++i)
+        cache << "</z>";
+    cache << "]>" << deep;
+    EXPECT_EQ(xmlDepuisTexte(cache.toRawUTF8(), cache.getNumBytesAsUTF8()), nullptr);
 
     test::Rig rig;
     const auto before = rig.processor->buildStateXml()->toString();
@@ -441,6 +447,8 @@ TEST(StateDocument, TextsTheParserCannotBeTrustedWithAreRefused)
         "<A>fish & chips</A>",
         "<A>\xff\xfe</A>",
         "",
+        "<!DOCTYPE ULVEX><ULVEX/>",
+        "<!DOCTYPE ULVEX [<!ENTITY a \"b\">]><ULVEX>&a;</ULVEX>",
     };
     for (const auto& text : refused)
         EXPECT_EQ(xmlDepuisTexte(text.data(), text.size()), nullptr) << text;
@@ -448,6 +456,17 @@ TEST(StateDocument, TextsTheParserCannotBeTrustedWithAreRefused)
     const auto avantNul = xmlDepuisTexte(nul.data(), nul.size());
     ASSERT_NE(avantNul, nullptr) << "the text ends at its NUL";
     EXPECT_EQ(avantNul->getNumChildElements(), 0);
+    // Distinct attribute names, which the framework pools for the whole run: as many as a document
+    // of ours could hold read, a crowd is refused.
+    auto noms = [](int n)
+    {
+        std::string t = "<ULVEX>";
+        for (int i = 0; i < n; ++i)
+            t += "<X n" + std::to_string(i) + "='1' id=\"a\"/>";
+        return t + "</ULVEX>";
+    };
+    EXPECT_NE(xmlDepuisTexte(noms(200).data(), noms(200).size()), nullptr);
+    EXPECT_EQ(xmlDepuisTexte(noms(100000).data(), noms(100000).size()), nullptr);
     const std::string accepted = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                  "<!-- a note --><ULVEX name=\"R&amp;B &#233; &#xE9;\"><X/></ULVEX>";
     const auto xml = xmlDepuisTexte(accepted.data(), accepted.size());

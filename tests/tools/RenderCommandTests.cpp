@@ -900,7 +900,7 @@ TEST(CommandLine, PresetsAndSoundsAreKeptFromTheCommandLine)
         {{"presets", "save", "Slow", "--state", d.file("slow.xml").getFullPathName()}, 0, "saved Slow\n", ""},
         {{"presets", "import", d.file("pack.zip").getFullPathName()},
          0,
-         "presets copied: 1\nsamples copied: 0\nskipped: 0\n",
+         "presets copied: 1\nsamples copied: 0\nskipped: 0\n  imported: Extra\n",
          ""},
         {{"presets", "import", d.file("pack.zip").getFullPathName()},
          0,

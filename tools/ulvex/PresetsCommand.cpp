@@ -49,6 +49,11 @@ int importe(const juce::String& path, std::ostream& out, std::ostream& err)
     const auto r = processor->importePresets(source);
     out << "presets copied: " << r.presetsCopies << "\nsamples copied: " << r.samplesCopies
         << "\nskipped: " << r.ignores << "\n";
+    for (const auto& nom : r.presets)
+        out << "  imported: " << nom.toStdString() << "\n";
+    for (const auto& nom : r.illisibles)
+        err << "ulvex presets import: warning: " << nom.toStdString()
+            << " is not a readable preset; skipped\n";
     return r.erreur.isEmpty() ? 0 : fail(err, r.erreur);
 }
 

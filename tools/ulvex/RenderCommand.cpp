@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "pelmar/fichiers/LectureSure.h"
 
 #include "Fichiers.h"
 #include "processor/presets/DossierPresets.h"
@@ -343,23 +344,22 @@ bool readMidi(juce::InputStream& in, const juce::String& nom, std::vector<TimedM
 
 bool readMidi(const juce::File& file, std::vector<TimedMessage>& messages, juce::String& error)
 {
-    if (!file.existsAsFile() || !pelmar::fichierOrdinaire(file))
+    juce::MemoryBlock data;
+    switch (pelmar::litFichier(file, (size_t)kPlusGrandMidi, data))
     {
-        error =
-            "cannot read MIDI file " + file.getFullPathName() + (file.exists() ? ": not a regular file" : "");
+    case pelmar::Lecture::faite:
+        break;
+    case pelmar::Lecture::pasOrdinaire:
+        error = "cannot read MIDI file " + file.getFullPathName() + ": not a regular file";
         return false;
-    }
-    if (file.getSize() > kPlusGrandMidi)
-    {
+    case pelmar::Lecture::tropGrande:
         error = file.getFileName() + " is too large to be a MIDI file";
         return false;
-    }
-    juce::FileInputStream in(file);
-    if (!in.openedOk())
-    {
+    default:
         error = "cannot read MIDI file " + file.getFullPathName();
         return false;
     }
+    juce::MemoryInputStream in(data, false);
     return readMidi(in, file.getFileName(), messages, error);
 }
 
