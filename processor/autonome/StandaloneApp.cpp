@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <iostream>
 
 // The standalone application: the framework's application object around the instrument, with the
 // program's own borderless window.
@@ -50,6 +51,9 @@ public:
         std::signal(SIGTERM, surSignalDeFin);
         std::signal(SIGINT, surSignalDeFin);
         startTimer(200);
+        // Before the framework's reader sees the file: a damaged one would crash every start.
+        const auto avis = assainitReglages(proprietes.getStorageParameters().getDefaultFile());
+        if (avis.isNotEmpty()) std::cerr << "ULVEX: " << avis << "\n";
         auto* settings = proprietes.getUserSettings();
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         {

@@ -370,3 +370,48 @@ TEST(Autonome, TheWindowKeepsTheFaceplatesSizeLimits)
         EXPECT_LE(interieur.getHeight(), PlaqueEditor::kMaxH) << w << "x" << h;
     }
 }
+
+// A settings file the framework's reader would crash on (a saved state whose size prefix lies, a
+// DOCTYPE hiding deep nesting) is set aside before the start reads it; a sound one is left alone.
+TEST(Autonome, ADamagedSettingsFileNeverStopsTheStart)
+{
+    test::MaisonTemporaire maison;
+    const auto fichier = maison.home.getChildFile("ULVEX.settings");
+    const auto aCote = maison.home.getChildFile("ULVEX.settings.unreadable");
+    juce::MemoryBlock etat("ULVEX state", 11);
+    const auto bon = etat.toBase64Encoding();
+    juce::String profond = "<!DOCTYPE U [";
+    for (int i = 0; i < 30000; ++i)
+        profond << "</z>";
+    profond << "]><PROPERTIES>" << juce::String::repeatedString("<a>", 30000) << "</PROPERTIES>";
+    auto avec = [](const juce::String& val)
+    {
+        return "<PROPERTIES><VALUE name=\"filterState\" val=\"" + val +
+               "\"/><VALUE name=\"audioSetup\" val=\"kept\"/></PROPERTIES>";
+    };
+    struct Cas
+    {
+        juce::String texte;
+        bool mis, etatGarde, reglagesGardes;
+    } cas[] = {
+        {avec(bon), false, true, true},
+        {avec("-1." + bon.fromFirstOccurrenceOf(".", false, false)), true, false, true},
+        {avec("4000000000." + bon.fromFirstOccurrenceOf(".", false, false)), true, false, true},
+        {avec("11"), true, false, true},
+        {profond, true, false, false},
+    };
+    for (const auto& c : cas)
+    {
+        aCote.deleteFile();
+        fichier.replaceWithText(c.texte);
+        const auto avis = assainitReglages(fichier);
+        EXPECT_EQ(avis.isNotEmpty(), c.mis) << avis;
+        EXPECT_EQ(aCote.existsAsFile(), c.mis) << "kept aside, nothing lost";
+        juce::PropertiesFile::Options options;
+        juce::PropertiesFile relu(fichier, options);
+        EXPECT_EQ(relu.containsKey("filterState"), c.etatGarde) << avis;
+        EXPECT_EQ(relu.getValue("audioSetup") == "kept", c.reglagesGardes) << avis;
+        juce::MemoryBlock lu;
+        if (c.etatGarde) EXPECT_TRUE(lu.fromBase64Encoding(relu.getValue("filterState")) && lu == etat);
+    }
+}
