@@ -2,50 +2,118 @@
 
 #include "FichierOrdinaire.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace pelmar
 {
 
-SortieVerifiee::SortieVerifiee(const juce::File& file, std::shared_ptr<bool> e)
-    : fichier(std::make_unique<juce::FileOutputStream>(file)), echec(std::move(e))
+namespace
 {
-    if (!fichier->openedOk()) *echec = true;
+constexpr size_t kTampon = 65536;
+constexpr const char* kSuffixe = ".ulvex-tmp";
+} // namespace
+
+SortieVerifiee::SortieVerifiee(const juce::File& file, std::shared_ptr<bool> e)
+    : fd(::open(file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
+                0644)),
+      tampon(kTampon), echec(std::move(e))
+{
+    if (fd < 0) *echec = true;
 }
 
 SortieVerifiee::~SortieVerifiee()
 {
+    if (fd < 0) return;
     flush();
+    // What the system keeps in its cache can still fail to reach the disk: the sync and the close
+    // say so.
+    if (::fsync(fd) != 0) *echec = true;
+    if (::close(fd) != 0) *echec = true;
 }
 
-void SortieVerifiee::verifie()
+bool SortieVerifiee::ecritTout(const char* data, size_t bytes)
 {
-    if (fichier->getStatus().failed()) *echec = true;
+    while (bytes > 0)
+    {
+        const auto n = ::write(fd, data, bytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+        {
+            *echec = true;
+            return false;
+        }
+        data += n;
+        bytes -= (size_t)n;
+    }
+    return true;
 }
 
 void SortieVerifiee::flush()
 {
-    fichier->flush();
-    verifie();
+    if (fd < 0 || remplis == 0) return;
+    ecritTout(tampon.get(), remplis);
+    remplis = 0;
 }
 
-bool SortieVerifiee::setPosition(juce::int64 position)
+bool SortieVerifiee::setPosition(juce::int64 nouvelle)
 {
-    const bool ok = fichier->setPosition(position);
-    if (!ok) *echec = true;
-    verifie();
-    return ok;
+    flush();
+    if (fd < 0 || ::lseek(fd, (off_t)nouvelle, SEEK_SET) < 0)
+    {
+        *echec = true;
+        return false;
+    }
+    position = nouvelle;
+    return true;
 }
 
 juce::int64 SortieVerifiee::getPosition()
 {
-    return fichier->getPosition();
+    return position;
 }
 
 bool SortieVerifiee::write(const void* data, size_t bytes)
 {
-    const bool ok = fichier->write(data, bytes);
-    if (!ok) *echec = true;
-    verifie();
-    return ok;
+    if (fd < 0 || *echec) return false;
+    position += (juce::int64)bytes;
+    if (remplis + bytes > kTampon)
+    {
+        flush();
+        if (bytes >= kTampon) return ecritTout(static_cast<const char*>(data), bytes);
+    }
+    std::memcpy(tampon.get() + remplis, data, bytes);
+    remplis += bytes;
+    return true;
+}
+
+FichierTemporaire::FichierTemporaire(const juce::File& c) : cible(c)
+{
+    auto& hasard = juce::Random::getSystemRandom();
+    do
+        temporaire = cible.getSiblingFile("." + cible.getFileName() + "." +
+                                          juce::String::toHexString(hasard.nextInt64()) + kSuffixe);
+    while (temporaire.exists());
+}
+
+FichierTemporaire::~FichierTemporaire()
+{
+    if (!place) temporaire.deleteFile();
+}
+
+bool FichierTemporaire::remplaceCible()
+{
+    place = ::rename(temporaire.getFullPathName().toRawUTF8(), cible.getFullPathName().toRawUTF8()) == 0;
+    return place;
+}
+
+void balaieTemporaires(const juce::File& dossier)
+{
+    const auto avant = juce::Time::getCurrentTime() - juce::RelativeTime::minutes(10);
+    for (const auto& f : dossier.findChildFiles(juce::File::findFiles, false, juce::String("*") + kSuffixe))
+        if (f.getFileName().startsWithChar('.') && f.getLastModificationTime() < avant) f.deleteFile();
 }
 
 bool ecritFichier(const juce::File& target, const void* data, size_t bytes)
@@ -62,11 +130,11 @@ bool ecritTexte(const juce::File& target, const juce::String& text)
 
 bool ecritFlux(const juce::File& target, juce::InputStream& source, juce::int64 limit)
 {
-    juce::TemporaryFile temporary(target);
+    FichierTemporaire temporary(target);
     auto echec = std::make_shared<bool>(false);
     juce::int64 total = 0;
     {
-        SortieVerifiee out(temporary.getFile(), echec);
+        SortieVerifiee out(temporary.fichier(), echec);
         juce::HeapBlock<char> buffer(16384);
         while (out.ouvert() && !*echec)
         {
@@ -81,7 +149,7 @@ bool ecritFlux(const juce::File& target, juce::InputStream& source, juce::int64 
     }
     const auto attendu = source.getTotalLength();
     if (attendu >= 0 && total != attendu) *echec = true;
-    return !*echec && temporary.overwriteTargetFileWithTemporary();
+    return !*echec && temporary.remplaceCible();
 }
 
 bool copieFichier(const juce::File& source, const juce::File& target)

@@ -27,17 +27,38 @@ juce::File DossierPresets::parDefaut()
     return folder;
 }
 
-juce::File DossierPresets::fichierDe(const juce::String& name) const
+juce::String DossierPresets::nomStocke(const juce::String& name)
 {
+    // A control character (a line break, a terminal escape) would make one name look like two or
+    // rewrite the terminal that lists it: such a name is refused, not cleaned.
+    for (auto c : name)
+        if (c < 0x20 || c == 0x7f) return {};
     const auto legal = juce::File::createLegalFileName(name.trim());
     // One file name: no separators (the legal form has none), nothing hidden, no "." or "..".
     if (legal.isEmpty() || legal.startsWithChar('.') || legal.containsAnyOf("/\\")) return {};
+    return legal;
+}
+
+juce::String DossierPresets::nomTape(const juce::String& typed)
+{
+    juce::String propre;
+    for (auto c : typed)
+        if (c >= 0x20 && c != 0x7f) propre << c;
+    return nomStocke(propre);
+}
+
+juce::File DossierPresets::fichierDe(const juce::String& name) const
+{
+    const auto legal = nomStocke(name);
+    if (legal.isEmpty()) return {};
     const auto file = dossier.getChildFile(legal + ".xml");
     return file.getParentDirectory() == dossier ? file : juce::File();
 }
 
 juce::StringArray DossierPresets::noms() const
 {
+    // What a killed save left behind goes before anyone lists the folder.
+    pelmar::balaieTemporaires(dossier);
     juce::StringArray names;
     for (const auto& f : dossier.findChildFiles(juce::File::findFiles, false, "*.xml"))
         if (!f.getFileName().startsWithChar('.')) names.add(f.getFileNameWithoutExtension());
@@ -64,6 +85,7 @@ void DossierPresets::garde(const juce::File& target)
     juce::MemoryBlock old;
     if (pelmar::litFichier(target, kTailleMaxPreset, old) == pelmar::Lecture::faite)
         pelmar::ecritFichier(nomHorodate(versions, stem), old.getData(), old.getSize());
+    pelmar::balaieTemporaires(versions);
     auto backups = versions.findChildFiles(juce::File::findFiles, false, stem + " - *.xml");
     if (backups.size() <= kVersionsGardees) return;
     std::sort(backups.begin(), backups.end(),

@@ -20,6 +20,12 @@ public:
     static juce::File dossierApplication();
 
     const juce::File& racine() const { return dossier; }
+    // The name a file is stored under (the legal form of a typed name), or empty when the name
+    // cannot be one (control characters, nothing left, hidden).
+    static juce::String nomStocke(const juce::String& name);
+    // A name typed in a field: control characters (a pasted tab or line break) are dropped first,
+    // then as nomStocke.
+    static juce::String nomTape(const juce::String& typed);
     // The file a name is stored in, or an invalid file when the name cannot be one.
     juce::File fichierDe(const juce::String& name) const;
     juce::StringArray noms() const;

@@ -3,6 +3,8 @@
 
 #include "engine/Banques.h"
 #include "engine/MachineRegistry.h"
+#include "MaisonTemporaire.h"
+#include "processor/presets/DossierPresets.h"
 #include "processor/presets/UsineEmbarquee.h"
 #include "tools/ulvex/Commands.h"
 #include "tools/ulvex/Fichiers.h"
@@ -1099,4 +1101,67 @@ TEST(RenderCommand, WhatANewUserFirstPlaysStaysUnderFullScale)
         EXPECT_LT(crete, 1.0f) << args.joinIntoString(" ");
         EXPECT_GT(crete, 0.1f) << "and is heard: " << args.joinIntoString(" ");
     }
+}
+
+// A name is stored as one legal file name or refused: control characters are refused with one line
+// that shows them as "?", and a sound saved as "a/b" says the name it is listed under.
+TEST(CommandLine, NamesAreStoredAsTheListsShowThemOrRefused)
+{
+    test::MaisonTemporaire maison;
+    struct Cas
+    {
+        bool presets;
+        juce::StringArray args;
+        int rc;
+        const char* sortie;
+    } cas[] = {
+        {true, {"save", "Bass\n03   Fake", "--demo"}, 2, ""},
+        {true, {"save", "Esc\x1b[2J", "--demo"}, 2, ""},
+        {false, {"save", "a/b", "--track", "1", "--demo"}, 0, "saved ab (sw_saw)\n"},
+        {false, {"save", "tab\there", "--track", "1", "--demo"}, 2, ""},
+    };
+    for (const auto& c : cas)
+    {
+        std::ostringstream out, err;
+        const int rc = c.presets ? cli::runPresets(c.args, out, err) : cli::runSounds(c.args, out, err);
+        EXPECT_EQ(rc, c.rc) << c.args[1];
+        EXPECT_EQ(out.str(), c.sortie) << c.args[1];
+        const auto e = err.str();
+        if (c.rc != 0)
+        {
+            EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+            EXPECT_EQ(
+                std::count_if(e.begin(), e.end(), [](char ch) { return ch > 0 && ch < 0x20 && ch != '\n'; }),
+                0)
+                << "nothing the terminal would act on";
+        }
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::runPresets({"list"}, out, err), 0);
+    EXPECT_EQ(out.str().find("Fake"), std::string::npos) << out.str();
+}
+
+// A write whose bytes all fit in the last buffer still learns of a full disk, and the hidden
+// temporary of a killed save is swept from the presets folder once it is old, never listed.
+TEST(CommandLine, TheLastBufferAndLeftoverTemporaries)
+{
+    auto echec = std::make_shared<bool>(false);
+    {
+        cli::SortieVerifiee full(juce::File("/dev/full"), echec);
+        EXPECT_TRUE(full.write("tiny", 4));
+    }
+    EXPECT_TRUE(*echec) << "the flush at the close failed";
+
+    RenderDir d;
+    const pelmar::FichierTemporaire t(d.file("Bass.xml"));
+    EXPECT_TRUE(t.fichier().getFileName().startsWith(".Bass.xml.")) << t.fichier().getFileName();
+    EXPECT_EQ(t.fichier().getParentDirectory(), d.dir);
+    const auto vieux = d.file(".Old.xml.0123.ulvex-tmp"), recent = d.file(".New.xml.4567.ulvex-tmp");
+    vieux.replaceWithText("<ULV");
+    recent.replaceWithText("<ULV");
+    vieux.setLastModificationTime(juce::Time::getCurrentTime() - juce::RelativeTime::hours(1));
+    d.file("Good.xml").replaceWithText("<ULVEX/>");
+    EXPECT_EQ(DossierPresets(d.dir).noms(), juce::StringArray({"Good"}));
+    EXPECT_FALSE(vieux.exists()) << "swept";
+    EXPECT_TRUE(recent.exists()) << "perhaps another instance's save in progress";
 }

@@ -30,6 +30,9 @@ bool commandeConnue(const juce::String& commande);
 int lance(juce::StringArray args, std::ostream& out, std::ostream& err);
 // Options written "--option=value" as two arguments.
 juce::StringArray separeOptions(const juce::StringArray& args);
+// A one-line error of a command ("ulvex presets: ..."), exit status 2. Control characters from
+// what the user typed are shown as "?", so a name cannot break the line or drive the terminal.
+int echecCommande(std::ostream& err, const char* commande, const juce::String& message);
 
 // A processor for a command: it reads no banks, shortcuts or last preset from disk and runs no
 // service timer. (The pattern bank makes it too large for the stack.)

@@ -25,6 +25,15 @@ juce::StringArray separeOptions(const juce::StringArray& args)
     return out;
 }
 
+int echecCommande(std::ostream& err, const char* commande, const juce::String& message)
+{
+    juce::String ligne;
+    for (auto c : message)
+        ligne << (c < 0x20 || c == 0x7f ? (juce::juce_wchar)'?' : c);
+    err << "ulvex " << commande << ": " << ligne.toStdString() << "\n";
+    return 2;
+}
+
 namespace
 {
 bool demandeAide(const juce::StringArray& args)

@@ -20,8 +20,7 @@ int usage(std::ostream& err)
 
 int fail(std::ostream& err, const juce::String& message)
 {
-    err << "ulvex presets: " << message.toStdString() << "\n";
-    return 2;
+    return echecCommande(err, "presets", message);
 }
 
 juce::File depuisIci(const juce::String& path)

@@ -104,19 +104,19 @@ struct TimedMessage
 // A WAV written beside its target and moved into place only when complete.
 struct WavOut
 {
-    std::unique_ptr<juce::TemporaryFile> temp;
+    std::unique_ptr<pelmar::FichierTemporaire> temp;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     std::shared_ptr<bool> echec = std::make_shared<bool>(false);
 
     ~WavOut()
     {
-        if (temp != nullptr) oublieAEffacer(temp->getFile());
+        if (temp != nullptr) oublieAEffacer(temp->fichier());
     }
     bool open(const juce::File& target, double rate, bool asFloat)
     {
-        temp = std::make_unique<juce::TemporaryFile>(target);
-        retiensAEffacer(temp->getFile(), false);
-        auto stream = std::make_unique<SortieVerifiee>(temp->getFile(), echec);
+        temp = std::make_unique<pelmar::FichierTemporaire>(target);
+        retiensAEffacer(temp->fichier(), false);
+        auto stream = std::make_unique<SortieVerifiee>(temp->fichier(), echec);
         if (!stream->ouvert()) return false;
         juce::WavAudioFormat wav;
         writer.reset(wav.createWriterFor(stream.get(), rate, 2, asFloat ? 32 : 24, {}, 0));
@@ -131,9 +131,9 @@ struct WavOut
     // False when any byte failed to reach the disk; the temporary file then goes with this object.
     bool finish()
     {
-        writer.reset(); // writes the header, flushes and closes the stream
-        const bool ok = !*echec && temp->overwriteTargetFileWithTemporary();
-        oublieAEffacer(temp->getFile());
+        writer.reset(); // writes the header, flushes, syncs and closes the stream
+        const bool ok = !*echec && temp->remplaceCible();
+        oublieAEffacer(temp->fichier());
         return ok;
     }
 };
@@ -171,8 +171,7 @@ struct DossierCree
 
 int fail(std::ostream& err, const juce::String& message)
 {
-    err << "ulvex render: " << message << "\n";
-    return 2;
+    return echecCommande(err, "render", message);
 }
 
 bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)

@@ -20,8 +20,7 @@ namespace
 {
 int fail(std::ostream& err, const juce::String& message)
 {
-    err << "ulvex snapshot: " << message << "\n";
-    return 2;
+    return echecCommande(err, "snapshot", message);
 }
 
 const juce::StringArray kPages{"main",  "song", "song-extra", "sample", "sound",  "global", "scale",

@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "processor/presets/DossierPresets.h"
 
 #include "processor/PluginProcessor.h"
 
@@ -18,8 +19,7 @@ int usage(std::ostream& err)
 
 int fail(std::ostream& err, const juce::String& message)
 {
-    err << "ulvex sounds: " << message.toStdString() << "\n";
-    return 2;
+    return echecCommande(err, "sounds", message);
 }
 
 int liste(const juce::StringArray& args, std::ostream& out, std::ostream& err)
@@ -102,9 +102,13 @@ int sauve(const juce::StringArray& args, std::ostream& out, std::ostream& err)
     auto processor = processeurHorsLigne();
     const auto error = charge(*processor, o);
     if (error.isNotEmpty()) return fail(err, error);
-    if (!processor->saveSound(o.track, args[1])) return fail(err, "cannot save the sound '" + args[1] + "'");
-    out << "saved " << args[1].trim().toStdString() << " (" << processor->soundMachine(args[1]).toStdString()
-        << ")\n";
+    const auto nom = DossierPresets::nomStocke(args[1]);
+    if (nom.isEmpty())
+        return fail(err, "'" + args[1].replaceCharacters("\r\n\t", "   ") +
+                             "' cannot be a sound's name (no control characters, slashes only as a name)");
+    if (!processor->saveSound(o.track, nom)) return fail(err, "cannot save the sound '" + nom + "'");
+    // The name as stored, which the lists show: "a/b" is kept as "ab".
+    out << "saved " << nom.toStdString() << " (" << processor->soundMachine(nom).toStdString() << ")\n";
     return 0;
 }
 

@@ -15,8 +15,7 @@ namespace
 {
 int fail(std::ostream& err, const juce::String& message)
 {
-    err << "ulvex state: " << message << "\n";
-    return 2;
+    return echecCommande(err, "state", message);
 }
 
 juce::File depuisIci(const juce::String& path)

@@ -1,4 +1,5 @@
 #include "PlaqueEditor.h"
+#include "processor/presets/DossierPresets.h"
 
 #include "processor/InterfacePlaque.h"
 #include "ui/look/LookReglages.h"
@@ -54,7 +55,7 @@ void PlaqueEditor::avantDePerdre(std::function<void(PlaqueEditor&)> action)
 
 juce::String PlaqueEditor::sauveSous(const juce::String& typed)
 {
-    const auto name = juce::File::createLegalFileName(typed.trim());
+    const auto name = DossierPresets::nomTape(typed);
     if (name.isEmpty()) return "TYPE A NAME FIRST";
     if (name != proc.presetCourant() && proc.listPresetNamesFavouritesFirst().contains(name))
         return "NAME TAKEN";

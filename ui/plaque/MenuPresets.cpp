@@ -1,4 +1,5 @@
 #include "PlaqueEditor.h"
+#include "processor/presets/DossierPresets.h"
 
 #include "engine/MachineRegistry.h"
 #include "processor/InterfacePlaque.h"
@@ -147,7 +148,7 @@ void PlaqueEditor::demandeRenommage()
 
 juce::String PlaqueEditor::renomme(const juce::String& ancien, const juce::String& tape)
 {
-    const auto nom = juce::File::createLegalFileName(tape.trim());
+    const auto nom = DossierPresets::nomTape(tape);
     if (nom.isEmpty()) return "RENAME ?";
     if (nom != ancien && proc.listPresetNamesFavouritesFirst().contains(nom)) return "NAME TAKEN";
     return proc.renamePreset(ancien, nom) ? "RENAMED" : "RENAME ?";
@@ -181,7 +182,7 @@ void PlaqueEditor::demandeNomSon(int track)
                  "Sound name (track " + juce::String(track + 1) + ", " + machine + "):", "name", {}, "Save",
                  [track](PlaqueEditor& e, const juce::String& tape)
                  {
-                     const auto nom = juce::File::createLegalFileName(tape.trim());
+                     const auto nom = DossierPresets::nomTape(tape);
                      e.flashMessage(nom.isNotEmpty() && e.proc.saveSound(track, nom)
                                         ? "SAVED " + nom
                                         : juce::String("SAVE FAILED"));

@@ -1,4 +1,5 @@
 #include "ProjetUlvex.h"
+#include "processor/presets/DossierPresets.h"
 
 #include "GrilleChanson.h"
 
@@ -13,7 +14,7 @@ namespace
 {
 juce::String nomLegal(const juce::String& typed)
 {
-    return juce::File::createLegalFileName(typed.trim());
+    return DossierPresets::nomTape(typed);
 }
 
 void deplace(ListeTextes& liste, int delta)
@@ -87,7 +88,9 @@ void ProjetUlvex::commandeProjet(const juce::String& id)
         dire(proc.savePreset(courant) ? "SAVED: " + courant : juce::String("SAVE FAILED"));
     else if (id == "save" || id == "saveAs")
     {
-        if (tape.isEmpty()) return dire("TYPE A NAME FIRST");
+        if (tape.isEmpty())
+            return dire(nom.getText().trim().isEmpty() ? juce::String("TYPE A NAME FIRST")
+                                                       : "SAVE FAILED: NOT A FILE NAME -- TYPE ANOTHER NAME");
         if (tape != courant && proc.listPresetNamesFavouritesFirst().contains(tape))
             return dire("NAME TAKEN: " + tape + " -- TYPE ANOTHER NAME");
         if (!proc.savePreset(tape)) return dire("SAVE FAILED");
