@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace ulvex
 {
@@ -38,74 +39,91 @@ bool nomsAttributs(std::string_view tag, std::unordered_set<std::string_view>& n
     return true;
 }
 
-// Whether no element of an XML text lies deeper than `limite` and it uses few enough distinct
-// attribute names: a linear pass over the bytes (comments, CDATA and quoted attribute values
-// skipped), so a document nested beyond anything the format has never reaches the framework's
-// recursive parser. A DOCTYPE (or any other declaration) is refused: no document of ours has one,
-// and the parser skips it by balancing brackets, which would hide closing tags from this count.
-bool structureSaine(const char* text, size_t size, int limite, size_t nomsMax)
+// A linear pass over an XML text that accepts only what is whole and bounded: one root element,
+// every tag terminated and closed by its own name, nothing but blanks and comments outside the
+// root, no element deeper than `limite`, at most `nomsMax` distinct attribute names. The
+// framework's parser recurses once per level and quietly accepts a text cut short (a sound file
+// truncated by a crash would load half its values); a DOCTYPE, which no document of ours has and
+// which that parser skips by balancing brackets, is refused.
+struct Balayage
 {
+    std::string_view t;
+    int limite;
+    size_t nomsMax;
     std::unordered_set<std::string_view> noms;
-    auto commence = [&](size_t i, const char* s)
+    std::vector<std::string_view> pile;
+    int racines = 0;
+
+    bool commence(size_t i, std::string_view s) const { return t.compare(i, s.size(), s) == 0; }
+    // Past the end of `s` from i, or npos when the text ends first.
+    size_t apres(size_t i, std::string_view s) const
     {
-        const size_t n = std::strlen(s);
-        return i + n <= size && std::memcmp(text + i, s, n) == 0;
-    };
-    auto cherche = [&](size_t i, const char* s)
-    {
-        const size_t n = std::strlen(s);
-        for (; i + n <= size; ++i)
-            if (std::memcmp(text + i, s, n) == 0) return i + n;
-        return size;
-    };
-    int profondeur = 0;
-    for (size_t i = 0; i < size;)
-    {
-        if (text[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-        if (commence(i, "<!--"))
-            i = cherche(i + 4, "-->");
-        else if (commence(i, "<![CDATA["))
-            i = cherche(i + 9, "]]>");
-        else if (commence(i, "<!"))
-            return false;
-        else if (commence(i, "<?"))
-            i = cherche(i + 2, ">");
-        else if (commence(i, "</"))
-        {
-            --profondeur;
-            i = cherche(i + 2, ">");
-        }
-        else
-        {
-            // An opening tag: to its '>', past quoted values; "/>" closes it at once.
-            char quote = 0;
-            size_t j = i + 1;
-            for (; j < size; ++j)
-            {
-                const char c = text[j];
-                if (quote != 0)
-                {
-                    if (c == quote) quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-            }
-            if (j >= size || text[j - 1] != '/')
-                if (++profondeur > limite) return false;
-            const std::string_view tag(text + i + 1, std::min(j, size) - i - 1);
-            const auto finNom = std::min(tag.size(), tag.find_first_of(" \t\r\n/"));
-            if (!nomsAttributs(tag.substr(finNom), noms, nomsMax)) return false;
-            i = j + 1;
-        }
+        const auto at = t.find(s, i);
+        return at == std::string_view::npos ? at : at + s.size();
     }
-    return true;
-}
+    // A closing tag from i: it must close the innermost open element.
+    size_t fermante(size_t i)
+    {
+        const auto fin = t.find('>', i);
+        if (fin == std::string_view::npos || pile.empty()) return std::string_view::npos;
+        auto nom = t.substr(i + 2, fin - i - 2);
+        nom = nom.substr(0, std::min(nom.size(), nom.find_first_of(" \t\r\n")));
+        if (nom != pile.back()) return std::string_view::npos;
+        pile.pop_back();
+        return fin + 1;
+    }
+    // An opening tag from i, to its '>' past quoted values; "/>" closes it at once.
+    size_t ouvrante(size_t i)
+    {
+        char quote = 0;
+        size_t j = i + 1;
+        for (; j < t.size(); ++j)
+        {
+            const char c = t[j];
+            if (quote != 0)
+                quote = c == quote ? 0 : quote;
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+                break;
+        }
+        if (j >= t.size()) return std::string_view::npos;
+        const bool vide = t[j - 1] == '/';
+        const auto tag = t.substr(i + 1, j - i - 1 - (vide ? 1 : 0));
+        const auto finNom = std::min(tag.size(), tag.find_first_of(" \t\r\n"));
+        if (finNom == 0 || !nomsAttributs(tag.substr(finNom), noms, nomsMax)) return std::string_view::npos;
+        if (pile.empty()) ++racines;
+        if (!vide) pile.push_back(tag.substr(0, finNom));
+        return (int)pile.size() > limite ? std::string_view::npos : j + 1;
+    }
+    size_t balise(size_t i)
+    {
+        if (commence(i, "<!--")) return apres(i + 4, "-->");
+        if (commence(i, "<![CDATA[")) return pile.empty() ? std::string_view::npos : apres(i + 9, "]]>");
+        if (commence(i, "<!")) return std::string_view::npos;
+        if (commence(i, "<?")) return apres(i + 2, "?>");
+        if (commence(i, "</")) return fermante(i);
+        return racines > 0 && pile.empty() ? std::string_view::npos : ouvrante(i);
+    }
+    bool sain()
+    {
+        for (size_t i = 0; i < t.size();)
+        {
+            if (t[i] != '<')
+            {
+                // Outside the root only blanks (and the byte order mark at the very start).
+                if (pile.empty() && std::isspace((unsigned char)t[i]) == 0 &&
+                    !(i == 0 && commence(0, "\xEF\xBB\xBF")))
+                    return false;
+                i += i == 0 && commence(0, "\xEF\xBB\xBF") ? 3 : 1;
+                continue;
+            }
+            i = balise(i);
+            if (i == std::string_view::npos) return false;
+        }
+        return racines == 1 && pile.empty();
+    }
+};
 } // namespace
 
 namespace
@@ -168,7 +186,7 @@ std::unique_ptr<juce::XmlElement> xmlDepuisTexte(const void* data, size_t size)
     // hundred attribute names; unknown ones are ignored, so a few hundred leave room to grow.
     constexpr int kProfondeurMax = 32;
     constexpr size_t kNomsMax = 512;
-    if (!structureSaine(text, size, kProfondeurMax, kNomsMax)) return nullptr;
+    if (!Balayage{{text, size}, kProfondeurMax, kNomsMax, {}, {}}.sain()) return nullptr;
     return juce::XmlDocument::parse(juce::String::fromUTF8(text, (int)size));
 }
 

@@ -169,30 +169,29 @@ bool DossierPresets::estFavori(const juce::String& name) const
     return name.isNotEmpty() && favoris().contains(name);
 }
 
-void DossierPresets::ecritFavoris(juce::StringArray names)
+bool DossierPresets::ecritFavoris(juce::StringArray names)
 {
     retireLesDisparus(names);
     trieNaturel(names);
     if (names.isEmpty())
     {
-        fichierFavoris().deleteFile();
-        return;
+        return fichierFavoris().deleteFile();
     }
     juce::XmlElement root("FAVORIS");
     for (const auto& n : names)
         root.createNewChildElement("PRESET")->setAttribute("nom", n);
-    pelmar::ecritTexte(fichierFavoris(), root.toString());
+    return pelmar::ecritTexte(fichierFavoris(), root.toString());
 }
 
-void DossierPresets::poseFavori(const juce::String& name, bool favourite)
+bool DossierPresets::poseFavori(const juce::String& name, bool favourite)
 {
-    if (name.isEmpty()) return;
+    if (name.isEmpty()) return false;
     auto names = favorisBruts();
     if (favourite)
         names.addIfNotAlreadyThere(name);
     else
         names.removeString(name);
-    ecritFavoris(names);
+    return ecritFavoris(names);
 }
 
 juce::StringArray DossierPresets::nomsFavorisDabord() const

@@ -39,7 +39,8 @@ public:
     juce::File fichierFavoris() const { return dossier.getChildFile(".favoris"); }
     juce::StringArray favoris() const;
     bool estFavori(const juce::String& name) const;
-    void poseFavori(const juce::String& name, bool favourite);
+    // False when the favourites could not be written (a full disk).
+    bool poseFavori(const juce::String& name, bool favourite);
     juce::StringArray nomsFavorisDabord() const;
 
     void retiensDernier(const juce::String& name);
@@ -48,7 +49,7 @@ public:
 private:
     juce::StringArray favorisBruts() const;
     void retireLesDisparus(juce::StringArray& names) const;
-    void ecritFavoris(juce::StringArray names);
+    bool ecritFavoris(juce::StringArray names);
     void garde(const juce::File& target);
     // A name for a copy in a side folder, "<stem> - <time>.xml", with a counter when taken.
     static juce::File nomHorodate(const juce::File& folder, const juce::String& stem);

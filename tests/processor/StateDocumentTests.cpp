@@ -467,6 +467,18 @@ TEST(StateDocument, TextsTheParserCannotBeTrustedWithAreRefused)
     };
     EXPECT_NE(xmlDepuisTexte(noms(200).data(), noms(200).size()), nullptr);
     EXPECT_EQ(xmlDepuisTexte(noms(100000).data(), noms(100000).size()), nullptr);
+    // A document cut short (a crash during a copy, a truncated download) is refused at every
+    // length, where the framework's parser took about two in five of them.
+    test::Rig rig;
+    const auto son = rig.processor->soundXml(0)->toString().toStdString();
+    const auto fin = son.rfind('>');
+    int acceptes = 0;
+    for (size_t n = 1; n <= fin; ++n)
+        acceptes += xmlDepuisTexte(son.data(), n) != nullptr ? 1 : 0;
+    EXPECT_EQ(acceptes, 0);
+    EXPECT_NE(xmlDepuisTexte(son.data(), son.size()), nullptr);
+    for (const std::string texte : {"<A/><B/>", "text<A/>", "<A/>text", "<A><B></A></B>", "<A>", "<A b='1'"})
+        EXPECT_EQ(xmlDepuisTexte(texte.data(), texte.size()), nullptr) << texte;
     const std::string accepted = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                  "<!-- a note --><ULVEX name=\"R&amp;B &#233; &#xE9;\"><X/></ULVEX>";
     const auto xml = xmlDepuisTexte(accepted.data(), accepted.size());

@@ -1165,3 +1165,15 @@ TEST(CommandLine, TheLastBufferAndLeftoverTemporaries)
     EXPECT_FALSE(vieux.exists()) << "swept";
     EXPECT_TRUE(recent.exists()) << "perhaps another instance's save in progress";
 }
+
+// Starring a preset whose favourites cannot be written (here a folder stands where the file goes,
+// as a full disk would refuse it) is an error, not a silent success.
+TEST(CommandLine, AFavouriteThatCannotBeWrittenIsAnError)
+{
+    test::MaisonTemporaire maison;
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::runPresets({"save", "Bass", "--demo"}, out, err), 0) << err.str();
+    DossierPresets(DossierPresets::parDefaut()).racine().getChildFile(".favoris").createDirectory();
+    EXPECT_EQ(cli::runPresets({"favourite", "Bass", "on"}, out, err), 2);
+    EXPECT_NE(err.str().find("cannot write the favourites"), std::string::npos) << err.str();
+}

@@ -142,7 +142,8 @@ int runPresets(const juce::StringArray& args, std::ostream& out, std::ostream& e
     if (verb == "favourite" && args.size() == 3 && (args[2] == "on" || args[2] == "off"))
     {
         if (!existe(dossier, args[1])) return fail(err, "no preset named '" + args[1] + "'");
-        dossier.poseFavori(dossier.fichierDe(args[1]).getFileNameWithoutExtension(), args[2] == "on");
+        if (!dossier.poseFavori(dossier.fichierDe(args[1]).getFileNameWithoutExtension(), args[2] == "on"))
+            return fail(err, "cannot write the favourites in " + dossier.racine().getFullPathName());
         return liste(out);
     }
     return usage(err);
