@@ -1,4 +1,5 @@
 #include "PatternLink.h"
+#include "Pairs.h"
 
 #include "pelmar/fichiers/EcritureSure.h"
 #include "sequencer/Sequencer.h"
@@ -128,6 +129,7 @@ int PatternLink::portDe(const juce::File& fichier)
         fichier.deleteFile(); // stale: its process is gone, or it never named one
         return 0;
     }
+    if (!processusDeLUtilisateur(pid)) return 0; // a process of someone else's
     const int p = lisFichierPort(fichier);
     return p != port.load() ? p : 0;
 }
@@ -138,10 +140,16 @@ int PatternLink::envoyerLigne(Genre genre, double valeur)
     const auto texte = composeDatagramme(genre, valeur, identite.load());
     const auto utf8 = texte.toRawUTF8();
     const int taille = (int)texte.getNumBytesAsUTF8();
-    int envoyes = 0;
+    // Only ports our own user's sockets hold, and a bounded number of them.
+    const auto nos = portsUdpDeLUtilisateur();
+    int envoyes = 0, pairs = 0;
     for (const auto& f : dossier.findChildFiles(juce::File::findFiles, false, "*.port"))
-        if (const int p = portDe(f); p > 0)
-            if (socket->write("127.0.0.1", p, utf8, taille) == taille) ++envoyes;
+    {
+        const int p = portDe(f);
+        if (p <= 0 || (nos.has_value() && nos->count(p) == 0)) continue;
+        if (++pairs > kPairsMax) break;
+        if (socket->write("127.0.0.1", p, utf8, taille) == taille) ++envoyes;
+    }
     return envoyes;
 }
 

@@ -1,4 +1,5 @@
 #include "MaisonTemporaire.h"
+#include "processor/lien/Pairs.h"
 #include "ProcessorRig.h"
 #include "processor/lien/PatternLink.h"
 #include "processor/parametres/ParamLayout.h"
@@ -40,6 +41,32 @@ float valeur(UlvexAudioProcessor& p, const char* id)
     return p.parameters().getRawParameterValue(id)->load();
 }
 } // namespace
+
+// A port file is heard only when a socket of this user holds its port: one naming a live process
+// and some other local service's port is passed over, and a crowd of real ones is bounded.
+TEST(LienLocal, PortFilesReachOnlyOurOwnSocketsAndABoundedNumberOfThem)
+{
+    Dossier d;
+    PatternLink lien;
+    lien.dossier = d.f;
+    ASSERT_TRUE(lien.demarrer());
+    juce::DatagramSocket service(false); // a local service that is not an instance
+    ASSERT_TRUE(service.bindToPort(0, "127.0.0.1"));
+    const int libre = service.getBoundPort();
+    service.shutdown();
+    d.f.getChildFile(juce::String(getpid()) + "-a.port").replaceWithText(juce::String(libre) + "\r\n");
+    EXPECT_EQ(lien.envoyer(5), 0) << "nobody of ours holds that port";
+
+    std::vector<std::unique_ptr<juce::DatagramSocket>> foule;
+    for (int i = 0; i < kPairsMax + 20; ++i)
+    {
+        foule.push_back(std::make_unique<juce::DatagramSocket>(false));
+        ASSERT_TRUE(foule.back()->bindToPort(0, "127.0.0.1"));
+        d.f.getChildFile(juce::String(getpid()) + "-f" + juce::String(i) + ".port")
+            .replaceWithText(juce::String(foule.back()->getBoundPort()) + "\r\n");
+    }
+    EXPECT_EQ(lien.envoyer(5), kPairsMax);
+}
 
 TEST(LienLocal, APatternReachesEveryOtherInstanceOnceAndNeverItsSender)
 {
