@@ -287,6 +287,8 @@ public:
     bool saveSound(int track, const juce::String& name) override;
     bool loadSound(int track, const juce::String& name);
     std::vector<SoundEntry> soundEntries(int source) override;
+    // The presets the last listing of their sounds could not read.
+    const juce::StringArray& presetsIllisibles() const { return cacheSons.illisibles; }
     bool loadSoundEntry(int track, const SoundEntry& entry) override;
     // Audition: an entry heard on a track, the sound it had kept aside until the audition is kept
     // or ended. Loading a state drops it (the state brings its own sound); saving one ends it first,

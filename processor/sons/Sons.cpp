@@ -212,6 +212,7 @@ std::vector<SoundEntry> UlvexAudioProcessor::soundEntries(int source)
 std::vector<SoundEntry> UlvexAudioProcessor::sonsDesPresets()
 {
     std::vector<SoundEntry> out;
+    cacheSons.illisibles.clear();
     const auto& reference = sonsDeReference();
     DossierPresets dossier(presetsDirectory());
     for (const auto& name : dossier.nomsFavorisDabord())
@@ -231,7 +232,7 @@ std::vector<SoundEntry> UlvexAudioProcessor::sonsDesPresets()
         const auto document = lisDocumentEtat(file, error);
         if (document == nullptr || !document->hasTagName("ULVEX"))
         {
-            juce::Logger::writeToLog("Sounds: preset illisible, saute : " + name);
+            cacheSons.illisibles.add(name);
             continue;
         }
         std::array<bool, kNumTracks> used{};

@@ -42,6 +42,7 @@ struct CacheSonsPresets
         std::vector<SoundEntry> entrees;
     };
     std::map<juce::String, Fiche> fiches;
+    juce::StringArray illisibles; // the presets the last reading passed over
 };
 
 } // namespace ulvex

@@ -1177,3 +1177,20 @@ TEST(CommandLine, AFavouriteThatCannotBeWrittenIsAnError)
     EXPECT_EQ(cli::runPresets({"favourite", "Bass", "on"}, out, err), 2);
     EXPECT_NE(err.str().find("cannot write the favourites"), std::string::npos) << err.str();
 }
+
+// A preset that does not read is named in one English warning line; the others' sounds are listed.
+TEST(CommandLine, AnUnreadablePresetIsNamedWhenSoundsAreListed)
+{
+    test::MaisonTemporaire maison;
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::runPresets({"save", "Good", "--demo"}, out, err), 0) << err.str();
+    DossierPresets(DossierPresets::parDefaut())
+        .racine()
+        .getChildFile("Bad.xml")
+        .replaceWithText("<ULVEX><A>");
+    std::ostringstream liste, avis;
+    EXPECT_EQ(cli::runSounds({"list", "--source", "presets"}, liste, avis), 0);
+    EXPECT_NE(liste.str().find("Good T1"), std::string::npos) << liste.str();
+    EXPECT_EQ(avis.str(),
+              "ulvex sounds: warning: the preset 'Bad' cannot be read; its sounds are not listed\n");
+}

@@ -41,6 +41,9 @@ int liste(const juce::StringArray& args, std::ostream& out, std::ostream& err)
     const auto entries = processor->soundEntries(source);
     for (const auto& e : entries)
         out << e.label.toStdString() << "\t" << e.machine.toStdString() << "\n";
+    for (const auto& nom : processor->presetsIllisibles())
+        echecCommande(err, "sounds",
+                      "warning: the preset '" + nom + "' cannot be read; its sounds are not listed");
     if (entries.empty()) out << "no sounds in " << soundSourceName(source).toStdString() << "\n";
     return 0;
 }
