@@ -28,6 +28,8 @@
 #include "processor/profils/ProfilsMidi.h"
 #include "processor/raccourcis/TableRaccourcis.h"
 #include "processor/historique/Historique.h"
+
+#include <bitset>
 #include "processor/lien/PatternLink.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -485,7 +487,7 @@ private:
     // its id); reports what it leaves out.
     bool verifieParametre(const juce::XmlElement& p, std::set<juce::String>& vus,
                           const StateReport& report) const;
-    void completeParametres(juce::XmlElement& params) const;
+    void completeParametres(std::vector<std::unique_ptr<juce::XmlElement>>& params) const;
     void lisMotifs(const juce::XmlElement& xml, const StateReport& report);
     void installeMotifCourant(bool clearHolds);
     void lisChanson(const juce::XmlElement& xml, const StateReport& report);
@@ -583,6 +585,10 @@ private:
     // The default state's six sounds, from a private processor kept for the process.
     const std::array<std::unique_ptr<juce::XmlElement>, kNumTracks>& sonsDeReference();
     std::unique_ptr<UlvexAudioProcessor> referenceDefaut;
+    // Set on a processor that only reads documents (nobody edits it), with the patterns its last
+    // document filled: the next read empties only those.
+    bool lecteurPrive = false;
+    std::bitset<seq::kNumPatterns> motifsRemplis = std::bitset<seq::kNumPatterns>().set();
     std::array<std::unique_ptr<juce::XmlElement>, kNumTracks> sonsReference;
     std::vector<SoundEntry> sonsUsine; // built once
     CacheSonsPresets cacheSons;

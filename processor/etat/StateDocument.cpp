@@ -109,11 +109,16 @@ void UlvexAudioProcessor::lisParametres(const juce::XmlElement& xml, const State
 {
     // The parameter tree gets one PARAM per known parameter and nothing else: it looks each of
     // its parameters up among the children, so a document's bulk must not reach it.
-    juce::XmlElement params(xml.getTagName());
+    std::vector<std::unique_ptr<juce::XmlElement>> enfants;
     std::set<juce::String> vus;
     for (const auto* child : xml.getChildWithTagNameIterator("PARAM"))
-        if (verifieParametre(*child, vus, report)) params.addChildElement(new juce::XmlElement(*child));
-    completeParametres(params);
+        if (verifieParametre(*child, vus, report))
+            enfants.push_back(std::make_unique<juce::XmlElement>(*child));
+    completeParametres(enfants);
+    // Appending walks the list of children each time; prepending from the end keeps the order.
+    juce::XmlElement params(xml.getTagName());
+    for (auto it = enfants.rbegin(); it != enfants.rend(); ++it)
+        params.prependChildElement(it->release());
     tree->replaceState(juce::ValueTree::fromXml(params));
 
     for (int t = 0; t < kNumTracks; ++t)
@@ -131,8 +136,10 @@ void UlvexAudioProcessor::lisMotifs(const juce::XmlElement& xml, const StateRepo
         a.valeurs = shared.valeurs;
         a.machines = shared.machines;
     }
-    for (auto& p : banqueMotifs.motifs)
-        p = seq::Pattern{};
+    // A private reader's patterns change only by reading (the upgrades leave an empty pattern
+    // empty), so only those its last document filled need emptying: 14 MB less to write per read.
+    for (int i = 0; i < seq::kNumPatterns; ++i)
+        if (!lecteurPrive || motifsRemplis.test((size_t)i)) banqueMotifs.motifs[(size_t)i] = seq::Pattern{};
     std::bitset<seq::kNumPatterns> lus;
     for (const auto* motif : xml.getChildWithTagNameIterator("MOTIF"))
     {
@@ -146,6 +153,7 @@ void UlvexAudioProcessor::lisMotifs(const juce::XmlElement& xml, const StateRepo
         readMotif(*motif, banqueMotifs.motifs[(size_t)index], (*anciens)[(size_t)index], report);
     }
 
+    motifsRemplis = lus;
     vue.currentPattern.store(
         juce::jlimit(0, seq::kNumPatterns - 1, juce::roundToInt(patternSelectRaw->load())));
 
@@ -388,12 +396,12 @@ bool UlvexAudioProcessor::verifieParametre(const juce::XmlElement& p, std::set<j
     return true;
 }
 
-void UlvexAudioProcessor::completeParametres(juce::XmlElement& params) const
+void UlvexAudioProcessor::completeParametres(std::vector<std::unique_ptr<juce::XmlElement>>& params) const
 {
     // The tree would reset what a document leaves out: every parameter keeps its value, except
     // the knobs of a machine the document names, which take that machine's own defaults.
     std::map<juce::String, double> donnes, defautsMachine;
-    for (const auto* p : params.getChildWithTagNameIterator("PARAM"))
+    for (const auto& p : params)
         donnes[p->getStringAttribute("id")] = p->getDoubleAttribute("value");
     for (int t = 0; t < kNumTracks; ++t)
     {
@@ -410,7 +418,7 @@ void UlvexAudioProcessor::completeParametres(juce::XmlElement& params) const
         const auto defaut = defautsMachine.find(param->getParameterID());
         const double valeur =
             defaut != defautsMachine.end() ? defaut->second : param->convertFrom0to1(param->getValue());
-        auto* e = params.createNewChildElement("PARAM");
+        auto& e = params.emplace_back(std::make_unique<juce::XmlElement>("PARAM"));
         e->setAttribute("id", param->getParameterID());
         e->setAttribute("value", valeur);
     }

@@ -103,6 +103,25 @@ TEST(Sounds, FactoryAndPresetSources)
     ASSERT_TRUE(h.p.loadSoundEntry(0, entries[0]));
 }
 
+// The presets are read one after another into one private processor: what a preset's patterns
+// held must not show in the sounds of the next one.
+TEST(Sounds, APresetsSoundsDoNotDependOnThePresetListedBefore)
+{
+    SoundHome h;
+    const auto cell = ParamIds::pageParamId(0, 1, 4);
+    h.set(cell, 0.93f);
+    h.p.poseVerrouMotif(h.p.slotDeParam(cell), true); // held by the pattern, not the shared sound
+    ASSERT_TRUE(h.p.savePreset("A locked"));
+    test::Rig autre;
+    autre.processor->parameters().getParameter(ParamIds::pageParamId(1, 2, 0))->setValueNotifyingHost(0.7f);
+    ASSERT_TRUE(autre.processor->savePreset("B plain"));
+
+    std::vector<juce::String> keys;
+    for (const auto& e : h.p.soundEntries(kSonsDePresets))
+        keys.push_back(e.key);
+    EXPECT_EQ(keys, (std::vector<juce::String>{"A locked|T1", "B plain|T2"}));
+}
+
 // Sound and favourites files are read like any outside file: malformed text, runaway nesting or a
 // file that is no file never reach the XML parser, and change nothing.
 TEST(Sounds, FilesThatAreNotSoundsChangeNothing)
