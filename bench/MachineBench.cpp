@@ -1,3 +1,4 @@
+#include "engine/FmMachines.h"
 #include "engine/MachineRegistry.h"
 #include "tests/commun/TrackRig.h"
 
@@ -48,7 +49,41 @@ void trackWith(benchmark::State& state, const char* machineId, int modeSlot = -1
     state.counters["ns_per_sample"] = benchmark::Counter(
         (double)state.iterations() * 512.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+// The 4x decimation of the FM machines alone: the framework's oversampler against ours, on the
+// same noise, in one run. Reports ns per output sample.
+void decimation(benchmark::State& state)
+{
+    constexpr int kBlock = 512;
+    std::vector<float> out(kBlock);
+    juce::Random random(3);
+    const bool framework = state.range(0) == 0;
+    juce::dsp::Oversampling<float> theirs(1, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
+                                          false);
+    theirs.initProcessing(kBlock);
+    fm::Oversampler ours;
+    ours.prepare(kBlock);
+    const float* silence[] = {out.data()};
+    float* input = framework ? theirs.processSamplesUp({silence, 1, (size_t)kBlock}).getChannelPointer(0)
+                             : ours.upsampled();
+    for (int i = 0; i < 4 * kBlock; ++i)
+        input[i] = random.nextFloat() - 0.5f;
+    float* channels[] = {out.data()};
+    juce::dsp::AudioBlock<float> block(channels, 1, (size_t)kBlock);
+    for (auto _ : state)
+    {
+        if (framework)
+            theirs.processSamplesDown(block);
+        else
+            ours.decimate(out.data(), kBlock);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetLabel(framework ? "framework" : "ours");
+    state.counters["ns_per_sample"] = benchmark::Counter(
+        (double)state.iterations() * kBlock, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 } // namespace
+
+BENCHMARK(decimation)->Arg(0)->Arg(1);
 
 BENCHMARK_CAPTURE(trackWith, SW_RAMP, "sw_saw");
 BENCHMARK_CAPTURE(trackWith, SW_PWM, "sw_pulse");

@@ -9,36 +9,41 @@ namespace ulvex
 namespace fm
 {
 
-Oversampler::Oversampler()
-    : oversampling(1, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, false)
+namespace
 {
+std::vector<float> demiBande(float transition, float attenuationDb)
+{
+    const auto design =
+        juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod(transition, attenuationDb);
+    const auto* taps = design->getRawCoefficients();
+    return std::vector<float>(taps, taps + design->getFilterOrder() + 1);
 }
+} // namespace
 
 void Oversampler::prepare(int maxBlock)
 {
     maxBlock = std::max(1, maxBlock);
-    oversampling.initProcessing((size_t)maxBlock);
-    oversampling.reset();
-    // Running the up-sampler once on silence hands us its buffer, which the machine then fills itself.
-    std::vector<float> silence((size_t)maxBlock, 0.0f);
-    const float* in[] = {silence.data()};
-    auto up = oversampling.processSamplesUp(juce::dsp::AudioBlock<const float>(in, 1, (size_t)maxBlock));
-    buffer = up.getChannelPointer(0);
-    maxSamples = (int)up.getNumSamples();
+    buffer.assign((size_t)(4 * maxBlock), 0.0f);
+    twice.assign((size_t)(2 * maxBlock), 0.0f);
     down.assign((size_t)maxBlock, 0.0f);
-    oversampling.reset();
+    // The stages of a 4x equiripple decimation: the wider transition where the rate is higher.
+    static const auto quatreADeux = demiBande(0.15f, -52.0f);
+    static const auto deuxAUn = demiBande(0.075f, -60.0f);
+    versDeux.prepare(quatreADeux, 2 * maxBlock);
+    versUn.prepare(deuxAUn, maxBlock);
 }
 
 void Oversampler::reset()
 {
-    oversampling.reset();
+    versDeux.reset();
+    versUn.reset();
 }
 
 void Oversampler::decimate(float* out, int n)
 {
-    float* channels[] = {down.data()};
-    juce::dsp::AudioBlock<float> block(channels, 1, (size_t)n);
-    oversampling.processSamplesDown(block);
+    n = std::clamp(n, 0, (int)down.size());
+    versDeux.decimate(buffer.data(), twice.data(), 2 * n);
+    versUn.decimate(twice.data(), down.data(), n);
     for (int i = 0; i < n; ++i)
         out[i] += down[(size_t)i];
 }

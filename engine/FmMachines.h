@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DemiBande.h"
 #include "DspCommon.h"
 #include "KnobMachine.h"
 #include "Reprise.h"
@@ -14,23 +15,20 @@ namespace ulvex
 
 namespace fm
 {
-// Four times the track rate through two 2x half-band equiripple stages. The machine renders
-// straight into the up-sampled buffer, then decimates.
+// Four times the track rate. The machine renders straight into the up-sampled buffer, then two
+// 2x half-band equiripple stages bring it down.
 class Oversampler
 {
 public:
-    Oversampler();
     void prepare(int maxBlock);
     void reset();
-    float* upsampled() { return buffer; }
-    int capacity() const { return maxSamples; }
+    float* upsampled() { return buffer.data(); }
+    int capacity() const { return (int)buffer.size(); }
     void decimate(float* out, int n); // adds n samples into out
 
 private:
-    juce::dsp::Oversampling<float> oversampling;
-    float* buffer = nullptr;
-    int maxSamples = 0;
-    std::vector<float> down;
+    std::vector<float> buffer, twice, down;
+    DemiBande versDeux, versUn;
 };
 
 // Operator level law: static up to 64, then a decay from full level with T = 4.095 / (v - 64) s.

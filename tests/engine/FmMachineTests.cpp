@@ -180,3 +180,34 @@ TEST(FmMachines, CarriersInTuneAcrossTheKeyboard)
                     << patch.name << " note " << note << " at " << rate;
             }
 }
+
+// Our decimator replaces the framework's 4x equiripple one: the same coefficients summed in the
+// same order give the same samples, whatever blocks the input comes in.
+TEST(FmMaths, DecimationMatchesTheFrameworksBitForBit)
+{
+    constexpr int kMax = 512;
+    juce::dsp::Oversampling<float> reference(
+        1, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, false);
+    reference.initProcessing(kMax);
+    fm::Oversampler ours;
+    ours.prepare(kMax);
+    juce::Random random(7);
+    std::vector<float> theirs(kMax), mine(kMax);
+    for (int n : {512, 1, 7, 64, 333, 2, 512, 31})
+    {
+        // The framework's down path reads its own buffer: fill it through the up path, then lay
+        // the same 4x signal into both.
+        std::vector<float> silence((size_t)n, 0.0f);
+        const float* in[] = {silence.data()};
+        auto up = reference.processSamplesUp(juce::dsp::AudioBlock<const float>(in, 1, (size_t)n));
+        for (int i = 0; i < 4 * n; ++i)
+            up.getChannelPointer(0)[i] = ours.upsampled()[i] = random.nextFloat() * 2.0f - 1.0f;
+        float* out[] = {theirs.data()};
+        juce::dsp::AudioBlock<float> block(out, 1, (size_t)n);
+        reference.processSamplesDown(block);
+        std::fill(mine.begin(), mine.end(), 0.0f);
+        ours.decimate(mine.data(), n);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(mine[(size_t)i], theirs[(size_t)i]) << "block of " << n << ", sample " << i;
+    }
+}
