@@ -22,9 +22,9 @@ struct KitTrack
     float modeValue = 0.0f;
 };
 
-// Six machines with the whole chain working, sixteenth notes on every track at 120 BPM.
-// Reports how many times faster than real time the kit renders.
-void renderKit(benchmark::State& state, const std::array<KitTrack, kNumTracks>& kit)
+// Six machines with the whole chain working, sixteenth notes on every track at 120 BPM (none when
+// notes is false). Reports how many times faster than real time the kit renders.
+void renderKit(benchmark::State& state, const std::array<KitTrack, kNumTracks>& kit, bool notes = true)
 {
     const int block = (int)state.range(0);
     const double rate = 48000.0;
@@ -68,7 +68,7 @@ void renderKit(benchmark::State& state, const std::array<KitTrack, kNumTracks>& 
     for (auto _ : state)
     {
         midi.clear();
-        for (long s = (pos / sixteenth) * sixteenth; s < pos + block; s += sixteenth)
+        for (long s = (pos / sixteenth) * sixteenth; notes && s < pos + block; s += sixteenth)
             if (s >= pos)
             {
                 const int note = 48 + (int)((s / sixteenth) % 12);
@@ -99,7 +99,13 @@ void worstKit(benchmark::State& state)
 {
     renderKit(state, {{{"fm_par"}, {"fm_stat"}, {"fm_dyn"}, {"vo_rom", 1, 116.0f}, {"vo_robo"}, {"fx_rev"}}});
 }
+// The same six machines set up, nothing played: what an instance costs while it waits.
+void idleKit(benchmark::State& state)
+{
+    renderKit(state, {{{"sw_saw"}, {"sw_pulse"}, {"sw_ens"}, {"dp_wave"}, {"dp_ddrw"}, {"dp_dens"}}}, false);
+}
 } // namespace
 
-BENCHMARK(fullKit)->Arg(512)->Arg(64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(fullKit)->Arg(512)->Arg(64)->Arg(32)->Arg(16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(idleKit)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(worstKit)->Arg(512)->Arg(64)->Unit(benchmark::kMicrosecond);

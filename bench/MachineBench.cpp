@@ -43,7 +43,9 @@ void trackWith(benchmark::State& state, const char* machineId, int modeSlot = -1
     juce::ScopedNoDenormals noDenormals; // as in the audio callback
     for (auto _ : state)
     {
-        rig.track.render(l.data(), r.data(), 512);
+        // As the kit calls it: one control point every kBlocControle samples.
+        for (int i = 0; i < 512; i += kBlocControle)
+            rig.track.render(l.data() + i, r.data() + i, kBlocControle, kBlocControle, true);
         benchmark::DoNotOptimize(l.data());
     }
     state.counters["ns_per_sample"] = benchmark::Counter(
