@@ -44,6 +44,7 @@ void trackWith(benchmark::State& state, const char* machineId, int modeSlot = -1
     for (auto _ : state)
     {
         // As the kit calls it: one control point every kBlocControle samples.
+        rig.track.nouveauBloc();
         for (int i = 0; i < 512; i += kBlocControle)
             rig.track.render(l.data() + i, r.data() + i, kBlocControle, kBlocControle, true);
         benchmark::DoNotOptimize(l.data());

@@ -98,6 +98,8 @@ void Kit::rendUne(int t, int source, int n, int jusquALaGrille, bool grille)
 void Kit::render(float* outL, float* outR, int n, float* const* sepL, float* const* sepR, int offset)
 {
     if (n < 1 || n > maxBlock) return;
+    for (auto& track : tracks)
+        track.nouveauBloc();
     for (int fait = 0; fait < n;)
     {
         const bool grille = phaseGrille == 0;

@@ -62,7 +62,14 @@ public:
     // starts on one; a call never crosses a control point.
     void render(float* outL, float* outR, int n, int jusquALaGrille, bool grille);
     // A call that is a control block of its own (tests and benchmarks driving a lone track).
-    void render(float* outL, float* outR, int n) { render(outL, outR, n, n, true); }
+    void render(float* outL, float* outR, int n)
+    {
+        nouveauBloc();
+        render(outL, outR, n, n, true);
+    }
+    // Knobs change between the audio thread's calls, never within one: they are read at the first
+    // control point after this, not at every one.
+    void nouveauBloc() { knobsAJour = false; }
     // Nothing of the voice, its insert or its echoes can be heard until the next note.
     bool silencieuse() const { return sortie == Sortie::rien; }
 
@@ -186,6 +193,7 @@ private:
 
     int ecoule = 0;          // samples rendered since the last control point
     bool aRecalculer = true; // an event arrived: the next call starts a control point
+    bool knobsAJour = false;
     Sortie sortie = Sortie::rien;
 
     std::vector<float> bufL, bufR, fxL, fxR;

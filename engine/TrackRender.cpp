@@ -138,7 +138,8 @@ void Track::avanceLeTemps()
 void Track::derive()
 {
     Machine& m = *machine();
-    readParams();
+    if (!knobsAJour) readParams();
+    knobsAJour = true;
     cells = knobs;
     applyLocks();
     pitchOffset = 0.0f;
