@@ -96,6 +96,7 @@ void VoRobo::resetState()
     combIndex = 0;
     ringRe = 1.0f;
     ringIm = 0.0f;
+    ringPas = 0;
     holdPhase = 0.0;
     held = 0.0f;
 }
@@ -158,6 +159,15 @@ void VoRobo::process(float* out, int n)
                     const float re = ringRe * ringRotRe - ringIm * ringRotIm;
                     ringIm = ringRe * ringRotIm + ringIm * ringRotRe;
                     ringRe = re;
+                    // Brought back to the unit circle on its own count of turns, never where a
+                    // host's block happens to end.
+                    if (++ringPas == kRingPasNormalise)
+                    {
+                        const float mag = std::sqrt(ringRe * ringRe + ringIm * ringIm);
+                        ringRe /= mag;
+                        ringIm /= mag;
+                        ringPas = 0;
+                    }
                 }
                 else if (type == 1)
                 {
@@ -178,9 +188,6 @@ void VoRobo::process(float* out, int n)
                 }
                 o[i] += x[i] * (1.0f - a) + h * a;
             }
-            const float mag = std::sqrt(ringRe * ringRe + ringIm * ringIm);
-            ringRe /= mag;
-            ringIm /= mag;
         }
         done += m;
     }

@@ -52,6 +52,8 @@ private:
     std::vector<float> buffer, comb;
     int combIndex = 0;
     float ringRe = 1.0f, ringIm = 0.0f, ringRotRe = 1.0f, ringRotIm = 0.0f;
+    static constexpr int kRingPasNormalise = 32;
+    int ringPas = 0;
     double holdPhase = 0.0;
     float held = 0.0f;
 };

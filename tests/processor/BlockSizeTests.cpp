@@ -76,12 +76,13 @@ TEST(BlockSize, EveryMachineSoundsTheSameWhateverTheHostBlock)
         {
             const auto other = render(machine, block);
             ASSERT_EQ(other.size(), reference.size());
-            size_t worst = 0;
-            for (size_t i = 0; i < other.size(); ++i)
-                if (std::abs(other[i] - reference[i]) > std::abs(other[worst] - reference[worst])) worst = i;
-            EXPECT_LE(std::abs(other[worst] - reference[worst]), 1e-4f)
-                << MachineRegistry::get(machine).name << " at block " << block << ", sample " << worst / 2
-                << " (peak " << loudest << ")";
+            // The same samples, to the bit: every state moves on its own count of samples.
+            size_t first = 0;
+            while (first < other.size() && other[first] == reference[first])
+                ++first;
+            EXPECT_EQ(first, other.size())
+                << MachineRegistry::get(machine).name << " at block " << block << " differs from sample "
+                << first / 2 << " (peak " << loudest << ")";
         }
     }
 }
