@@ -140,7 +140,8 @@ public:
     virtual int dernierIndexRestaure() const = 0;
 
     // Presets.
-    virtual bool savePreset(const juce::String& name) = 0;
+    // `raison`, when given, says why a save was refused (a document too large to be read back).
+    virtual bool savePreset(const juce::String& name, juce::String* raison = nullptr) = 0;
     virtual bool loadPreset(const juce::String& name, bool clearHolds) = 0;
     virtual bool reloadCurrentPreset() = 0;
     virtual bool isFavouritePreset(const juce::String& name) const = 0;

@@ -182,7 +182,7 @@ public:
     // Presets: the whole state as a file in the user's presets folder (message thread).
     juce::File presetsDirectory() const;
     juce::StringArray listPresetNames() const;
-    bool savePreset(const juce::String& name) override;
+    bool savePreset(const juce::String& name, juce::String* raison = nullptr) override;
     bool loadPresetFile(const juce::File& file, bool clearHolds);
     bool loadPreset(const juce::String& name, bool clearHolds) override;
     void retiensDernierPreset(const juce::File& file);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pelmar/fichiers/LectureSure.h"
+
 #include <juce_core/juce_core.h>
 
 namespace pelmar
@@ -22,7 +24,7 @@ constexpr juce::int64 kTailleMaxEntree = 512LL * 1024 * 1024;
 // entries inflates once per entry.
 constexpr juce::int64 kTailleMaxPack = 2LL * 1024 * 1024 * 1024;
 // A preset is a state document: never more than this.
-constexpr juce::int64 kTailleMaxPreset = 64LL * 1024 * 1024;
+constexpr juce::int64 kTailleMaxPreset = (juce::int64)kTailleMaxDocument;
 
 // Whether bytes read as a preset of ours.
 using PresetLisible = std::function<bool(const void* data, size_t size)>;

@@ -14,6 +14,10 @@ enum class Lecture
     echec
 };
 
+// A state document or a preset is never more than this, read or written: what could be written
+// but not read back would be work stored and lost at once.
+constexpr size_t kTailleMaxDocument = 64 * 1024 * 1024;
+
 // Reads a whole file of at most `limite` bytes from a folder the user controls. It is opened
 // without blocking (a FIFO never waits for a writer) and its kind is checked on the open
 // descriptor (a link to a device is refused, whatever was checked before), then read to at most

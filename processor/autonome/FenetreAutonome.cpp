@@ -1,5 +1,6 @@
 #include "FenetreAutonome.h"
 #include "pelmar/fichiers/LectureSure.h"
+#include "processor/etat/LectureXml.h"
 
 #include "pelmar/autonome/HoteStandalone.h"
 #include "processor/autonome/ChoixSortie.h"
@@ -313,8 +314,14 @@ void StandaloneFilterWindow::sauveEtat()
                                props->setValue("lastStateFile", fichier.getFullPathName());
                            juce::MemoryBlock data;
                            if (auto* p = moi->getAudioProcessor()) p->getStateInformation(data);
+                           // Loading reads no more than a document may hold: what it would refuse
+                           // is not written.
+                           if (const auto trop = documentTropGrand(data.getSize()); trop.isNotEmpty())
+                               juce::AlertWindow::showMessageBoxAsync(
+                                   juce::MessageBoxIconType::WarningIcon, TRANS("Error whilst saving"),
+                                   "The state was not saved: " + trop + ".");
                            // Written beside and moved into place: a failed write keeps the old file.
-                           if (!pelmar::ecritFichier(fichier, data.getData(), data.getSize()))
+                           else if (!pelmar::ecritFichier(fichier, data.getData(), data.getSize()))
                                juce::AlertWindow::showMessageBoxAsync(
                                    juce::MessageBoxIconType::WarningIcon, TRANS("Error whilst saving"),
                                    TRANS("Couldn't write to the specified file!"));
@@ -334,10 +341,9 @@ void StandaloneFilterWindow::chargeEtat()
             if (moi == nullptr || fichier == juce::File()) return;
             if (auto* props = moi->pluginHolder->settings.get())
                 props->setValue("lastStateFile", fichier.getFullPathName());
-            // A state file is a few megabytes at most; anything else is not one.
-            constexpr juce::int64 kPlusGrand = 64 * 1024 * 1024;
             juce::MemoryBlock data;
-            const bool lu = pelmar::litFichier(fichier, kPlusGrand, data) == pelmar::Lecture::faite;
+            const bool lu =
+                pelmar::litFichier(fichier, pelmar::kTailleMaxDocument, data) == pelmar::Lecture::faite;
             if (lu && moi->getAudioProcessor() != nullptr)
                 moi->getAudioProcessor()->setStateInformation(data.getData(), (int)data.getSize());
             else

@@ -200,6 +200,15 @@ std::unique_ptr<juce::XmlElement> xmlDepuisBinaire(const void* data, int size)
     return xmlDepuisTexte(juce::addBytesToPointer(data, 8), (size_t)std::min(size - 8, length));
 }
 
+juce::String documentTropGrand(size_t octets)
+{
+    if (octets <= pelmar::kTailleMaxDocument) return {};
+    constexpr double kMo = 1024.0 * 1024.0;
+    return "it would be " + juce::String((double)octets / kMo, 1) + " MB, more than the " +
+           juce::String((int)(pelmar::kTailleMaxDocument / (1024 * 1024))) +
+           " MB a document may hold to be read back";
+}
+
 std::unique_ptr<juce::XmlElement> lisXml(const juce::File& file)
 {
     constexpr size_t kLargest = 4 * 1024 * 1024;

@@ -15,4 +15,8 @@ std::unique_ptr<juce::XmlElement> xmlDepuisBinaire(const void* data, int size);
 // 4 MB read whole, then as xmlDepuisTexte; null for anything else.
 std::unique_ptr<juce::XmlElement> lisXml(const juce::File& file);
 
+// Why a state document of this many bytes must not be written (every reader would refuse it),
+// or empty when it may.
+juce::String documentTropGrand(size_t octets);
+
 } // namespace ulvex

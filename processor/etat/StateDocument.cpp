@@ -319,10 +319,9 @@ namespace ulvex
 
 std::unique_ptr<juce::XmlElement> lisDocumentEtat(const juce::File& file, juce::String& error)
 {
-    constexpr juce::int64 kLargest = 64 * 1024 * 1024; // far beyond any real state; refuses runaway files
     // Never more than the guard, even from a file that grows while it is read.
     juce::MemoryBlock data;
-    switch (pelmar::litFichier(file, (size_t)kLargest, data))
+    switch (pelmar::litFichier(file, pelmar::kTailleMaxDocument, data))
     {
     case pelmar::Lecture::faite:
         break;

@@ -78,12 +78,11 @@ juce::File DossierPresets::nomHorodate(const juce::File& folder, const juce::Str
 
 void DossierPresets::garde(const juce::File& target)
 {
-    constexpr size_t kTailleMaxPreset = 64 * 1024 * 1024; // as a state document's bound
     const auto versions = dossier.getChildFile(".versions");
     if (!versions.createDirectory()) return; // no backup, the save still goes ahead
     const auto stem = target.getFileNameWithoutExtension();
     juce::MemoryBlock old;
-    if (pelmar::litFichier(target, kTailleMaxPreset, old) == pelmar::Lecture::faite)
+    if (pelmar::litFichier(target, pelmar::kTailleMaxDocument, old) == pelmar::Lecture::faite)
         pelmar::ecritFichier(nomHorodate(versions, stem), old.getData(), old.getSize());
     pelmar::balaieTemporaires(versions);
     auto backups = versions.findChildFiles(juce::File::findFiles, false, stem + " - *.xml");
@@ -98,12 +97,18 @@ void DossierPresets::garde(const juce::File& target)
         backups.getReference(i).deleteFile();
 }
 
-bool DossierPresets::ecrit(const juce::String& name, const juce::XmlElement& document)
+bool DossierPresets::ecrit(const juce::String& name, const juce::XmlElement& document, juce::String* raison)
 {
     const auto target = fichierDe(name);
     if (target == juce::File() || !dossier.createDirectory()) return false;
+    const auto texte = document.toString();
+    if (const auto trop = documentTropGrand(texte.getNumBytesAsUTF8()); trop.isNotEmpty())
+    {
+        if (raison != nullptr) *raison = trop;
+        return false;
+    }
     if (target.existsAsFile()) garde(target);
-    return pelmar::ecritTexte(target, document.toString());
+    return pelmar::ecritTexte(target, texte);
 }
 
 bool DossierPresets::jette(const juce::String& name)

@@ -31,7 +31,8 @@ public:
     juce::StringArray noms() const;
 
     // Writes a preset, keeping a backup of the file it replaces; false when nothing was written.
-    bool ecrit(const juce::String& name, const juce::XmlElement& document);
+    // False when it cannot be written, or could not be read back (then `raison` says why).
+    bool ecrit(const juce::String& name, const juce::XmlElement& document, juce::String* raison = nullptr);
     // Moves a preset to ".corbeille"; renames one onto a name that is free.
     bool jette(const juce::String& name);
     bool renomme(const juce::String& from, const juce::String& to);

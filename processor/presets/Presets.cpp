@@ -25,7 +25,7 @@ juce::StringArray UlvexAudioProcessor::listPresetNames() const
     return DossierPresets(presetsDirectory()).noms();
 }
 
-bool UlvexAudioProcessor::savePreset(const juce::String& name)
+bool UlvexAudioProcessor::savePreset(const juce::String& name, juce::String* raison)
 {
     DossierPresets dossier(presetsDirectory());
     const auto target = dossier.fichierDe(name);
@@ -34,7 +34,8 @@ bool UlvexAudioProcessor::savePreset(const juce::String& name)
         const juce::ScopedLock etat(verrouEtat);
         document = buildStateXml();
     }
-    if (document == nullptr || target == juce::File() || !dossier.ecrit(name, *document)) return false;
+    if (document == nullptr || target == juce::File() || !dossier.ecrit(name, *document, raison))
+        return false;
     nomPreset = target.getFileNameWithoutExtension();
     cheminPreset = target.getFullPathName();
     retiensDernierPreset(target);

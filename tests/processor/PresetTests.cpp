@@ -156,3 +156,22 @@ TEST(Presets, TheTopBarStepsSavesAndNamesThem)
     editor.presetPas(1);
     EXPECT_EQ(editor.textePreset(), "02  BASS");
 }
+
+// Whatever is written as a preset can be read back: a document beyond the readers' bound is
+// refused with its reason, and the preset stored under that name stays as it was.
+TEST(Presets, ADocumentTooLargeToBeReadBackIsNotStored)
+{
+    PresetHome h;
+    DossierPresets dossier(h.dossier());
+    ASSERT_TRUE(h.p.savePreset("Big"));
+    const auto fichier = dossier.fichierDe("Big");
+    const auto avant = fichier.loadFileAsString();
+
+    juce::XmlElement gros("ULVEX");
+    gros.setAttribute("x", juce::String::repeatedString("a", (int)pelmar::kTailleMaxDocument));
+    juce::String raison;
+    EXPECT_FALSE(dossier.ecrit("Big", gros, &raison));
+    EXPECT_TRUE(raison.contains("64 MB")) << raison;
+    EXPECT_EQ(fichier.loadFileAsString(), avant);
+    EXPECT_EQ(h.files(".versions"), 0) << "nothing saved, nothing backed up";
+}

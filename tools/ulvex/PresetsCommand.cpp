@@ -72,7 +72,10 @@ int sauve(const juce::StringArray& args, std::ostream& out, std::ostream& err)
         return usage(err);
     if (DossierPresets(processor->presetsDirectory()).fichierDe(args[1]) == juce::File())
         return fail(err, "'" + args[1] + "' cannot be a preset name");
-    if (!processor->savePreset(args[1])) return fail(err, "cannot write the preset '" + args[1] + "'");
+    juce::String raison;
+    if (!processor->savePreset(args[1], &raison))
+        return fail(err,
+                    "cannot write the preset '" + args[1] + "'" + (raison.isNotEmpty() ? ": " + raison : ""));
     out << "saved " << processor->presetCourant().toStdString() << "\n";
     return 0;
 }

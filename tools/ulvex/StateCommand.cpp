@@ -111,7 +111,11 @@ int sauve(const juce::StringArray& args, std::ostream& out, std::ostream& err)
     if (const auto why = appliqueMachinesEtValeurs(*processor, s.machines, s.valeurs); why.isNotEmpty())
         return fail(err, why);
     const auto document = processor->buildStateXml();
-    if (document == nullptr || !pelmar::ecritTexte(s.cible, document->toString()))
+    const auto texte = document != nullptr ? document->toString() : juce::String();
+    if (const auto trop = documentTropGrand(texte.getNumBytesAsUTF8()); trop.isNotEmpty())
+        return fail(err,
+                    "cannot write " + s.cible.getFullPathName() + ": " + trop + "; nothing was replaced");
+    if (document == nullptr || !pelmar::ecritTexte(s.cible, texte))
         return fail(err, "cannot write " + s.cible.getFullPathName() + "; nothing was replaced");
     out << "saved " << s.cible.getFullPathName() << "\n";
     return 0;
