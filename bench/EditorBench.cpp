@@ -19,7 +19,7 @@ struct EditorRig
         image = juce::Image(juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
         paint(editor->getLocalBounds()); // the first frame builds the background cache
     }
-    void paint(juce::Rectangle<int> area)
+    void paint(const juce::RectangleList<int>& area)
     {
         juce::Graphics g(image);
         g.reduceClipRegion(area);
@@ -54,8 +54,9 @@ void editorTypicalFrame(benchmark::State& state)
         rig.editor->modes.heldStep = frame % 16;
         ++frame;
         rig.editor->tick();
-        const auto dirty = rig.editor->derniereZone();
-        pixels += (long)dirty.getWidth() * dirty.getHeight();
+        const auto& dirty = rig.editor->derniereZone();
+        for (const auto& r : dirty)
+            pixels += (long)r.getWidth() * r.getHeight();
         rig.paint(dirty);
     }
     state.counters["dirty_pixels"] = benchmark::Counter((double)pixels, benchmark::Counter::kAvgIterations);

@@ -199,7 +199,7 @@ TEST(Faceplate, ThemeChangeRepaintsAllAndRebuildsTheBackgroundOnce)
     EXPECT_EQ(editor.fondsConstruits(), 1);
     EtatVivant a, b;
     b.dark = false;
-    EXPECT_EQ(editor.rectDuChangement(a, b), editor.getLocalBounds());
+    EXPECT_EQ(editor.zoneDuChangement(a, b).getBounds(), editor.getLocalBounds());
     editor.setDark(false);
     for (int frame = 0; frame < 2; ++frame)
     {
@@ -207,13 +207,25 @@ TEST(Faceplate, ThemeChangeRepaintsAllAndRebuildsTheBackgroundOnce)
         editor.paintEntireComponent(g, false);
     }
     EXPECT_EQ(editor.fondsConstruits(), 2) << "one rebuild for the new picture, then the cache";
-    EXPECT_TRUE(editor.rectDuChangement(a, a).isEmpty()) << "nothing changed, nothing repainted";
+    EXPECT_TRUE(editor.zoneDuChangement(a, a).isEmpty()) << "nothing changed, nothing repainted";
     b = a;
     b.leds[(size_t)indexControle("ledRec")] = kLedRed;
-    const auto r = editor.rectDuChangement(a, b);
+    const auto r = editor.zoneDuChangement(a, b).getBounds();
     const auto* rec = trouveControle("ledRec");
     EXPECT_TRUE(r.contains(editor.toWindow(centreOf(*rec)).toInt()));
     EXPECT_LT(r.getWidth(), 40) << "only the LED, grown for its halo";
+
+    // A knob at the top and a step LED at the bottom: two small areas, not the panel between.
+    b = a;
+    b.knobs[(size_t)indexControle("data1")] = 0.3f;
+    b.leds[(size_t)indexControle("step16")] = kLedRed;
+    const auto deux = editor.zoneDuChangement(a, b);
+    EXPECT_EQ(deux.getNumRectangles(), 2);
+    long aire = 0;
+    for (const auto& z : deux)
+        aire += (long)z.getWidth() * z.getHeight();
+    const auto tout = deux.getBounds();
+    EXPECT_LT(aire * 20, (long)tout.getWidth() * tout.getHeight());
 }
 
 TEST(Faceplate, ControlsSitWhereThePictureDrewThem)
@@ -397,4 +409,36 @@ TEST(Faceplate, EveryLegendReadsAtTheOpeningSize)
             EXPECT_GE(hauteurLettres(shot, fenetre(c.ou), c.tournee), 7)
                 << c.quoi << (dark ? " (dark)" : " (light)");
     }
+}
+
+// Painting only what a tick marked leaves the same picture as painting the whole window.
+TEST(Faceplate, RepaintingTheChangedAreasDrawsWhatAFullFrameDraws)
+{
+    test::Rig rig;
+    PlaqueEditor editor(*rig.processor);
+    juce::Image partiel(juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
+    auto peins = [&](juce::Image& image, const juce::RectangleList<int>& zone)
+    {
+        juce::Graphics g(image);
+        g.reduceClipRegion(zone);
+        editor.paintEntireComponent(g, false);
+    };
+    peins(partiel, editor.getLocalBounds());
+    auto* knob = rig.processor->parameters().getParameter(ParamIds::pageParamId(0, 0, 0));
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        knob->setValueNotifyingHost(0.2f + 0.15f * (float)frame);
+        editor.modes.heldStep = frame * 5;
+        editor.tick();
+        ASSERT_FALSE(editor.derniereZone().isEmpty());
+        peins(partiel, editor.derniereZone());
+    }
+    juce::Image complet(juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
+    peins(complet, editor.getLocalBounds());
+    // The bar's buttons ask for their own repaints, which a window adds to these: the panel only.
+    int differents = 0;
+    for (int y = editor.barHeight(); y < complet.getHeight(); ++y)
+        for (int x = 0; x < complet.getWidth(); ++x)
+            differents += partiel.getPixelAt(x, y) != complet.getPixelAt(x, y);
+    EXPECT_EQ(differents, 0);
 }

@@ -440,6 +440,72 @@ juce::Typeface::Ptr typefaceEcran()
     return shared;
 }
 
+juce::Rectangle<float> zoneDesCellules(juce::Rectangle<float> display)
+{
+    return display.getWidth() >= 401.0f
+               ? display.reduced(4.0f)
+               : juce::Rectangle<float>(352.0f, 176.0f).withCentre(display.getCentre());
+}
+
+juce::Rectangle<float> zoneChangee(const Ecran& avant, const Ecran& apres, juce::Rectangle<float> display)
+{
+    int x0 = kLargeur, y0 = kHauteur, x1 = -1, y1 = -1;
+    auto inclut = [&](int ax, int ay, int bx, int by)
+    {
+        x0 = std::min(x0, ax);
+        y0 = std::min(y0, ay);
+        x1 = std::max(x1, bx);
+        y1 = std::max(y1, by);
+    };
+    for (int y = 0; y < kHauteur; ++y)
+        for (int x = 0; x < kLargeur; ++x)
+            if (avant.pixels[(size_t)(y * kLargeur + x)] != apres.pixels[(size_t)(y * kLargeur + x)])
+                inclut(x, y, x, y);
+    // What is drawn smooth reaches past its raster (type is wider than its cells) or moves where
+    // its raster stays (a needle turning by less than a cell): every trace that differs counts
+    // with its whole extent.
+    auto boite = [&](const Ecran& e, const Trace& t)
+    {
+        const int x = (int)std::floor(t.x), y = (int)std::floor(t.y);
+        switch (t.type)
+        {
+        case Trace::kAnneau:
+        case Trace::kAiguille:
+            return inclut(x - 6, y - 6, x + 6, y + 6);
+        case Trace::kTexte:
+        {
+            const int n = t.text.length();
+            const int w = std::max(e.largeurVecteur(n, t.size), Ecran::largeurRaster(n, t.size));
+            const int left = t.anchor == kGauche ? x : t.anchor == kCentre ? x - w / 2 - 1 : x - w;
+            const int h = (int)std::ceil(8.0f * (float)t.size * std::max(1.0f, e.txt));
+            return inclut(left, y - h / 2, left + w + 1, y + h);
+        }
+        default:
+            return inclut(x, y, x + (int)std::ceil(t.w), y + (int)std::ceil(t.h));
+        }
+    };
+    auto pareilles = [](const Trace& a, const Trace& b)
+    {
+        return a.type == b.type && a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.ink == b.ink &&
+               a.step == b.step && a.size == b.size && a.anchor == b.anchor && a.text == b.text;
+    };
+    const size_t communes = avant.traces.size() == apres.traces.size() ? avant.traces.size() : 0;
+    for (size_t i = 0; i < std::max(avant.traces.size(), apres.traces.size()); ++i)
+    {
+        if (i < communes && pareilles(avant.traces[i], apres.traces[i])) continue;
+        if (i < avant.traces.size()) boite(avant, avant.traces[i]);
+        if (i < apres.traces.size()) boite(apres, apres.traces[i]);
+    }
+    if (x1 < 0) return {};
+    constexpr int kMarge = 2; // cells: type and needles drawn smooth reach past their raster
+    const auto zone = zoneDesCellules(display);
+    const float cw = zone.getWidth() / (float)kLargeur, ch = zone.getHeight() / (float)kHauteur;
+    return juce::Rectangle<float>::leftTopRightBottom(
+               zone.getX() + (float)(x0 - kMarge) * cw, zone.getY() + (float)(y0 - kMarge) * ch,
+               zone.getX() + (float)(x1 + 1 + kMarge) * cw, zone.getY() + (float)(y1 + 1 + kMarge) * ch)
+        .getIntersection(display);
+}
+
 void peintEcran(juce::Graphics& g, juce::Rectangle<float> display, Ecran& e, const Couleurs& c,
                 const Reglages& r, float scale, float physicalScale)
 {
@@ -449,9 +515,7 @@ void peintEcran(juce::Graphics& g, juce::Rectangle<float> display, Ecran& e, con
                                            juce::Colours::black.withAlpha(0.1f), display.getTopLeft(), true));
     g.fillRect(display);
 
-    const auto area = display.getWidth() >= 401.0f
-                          ? display.reduced(4.0f)
-                          : juce::Rectangle<float>(352.0f, 176.0f).withCentre(display.getCentre());
+    const auto area = zoneDesCellules(display);
     e.gras = r.gras;
     e.txt = r.txt;
     const float hairline = 1.0f / std::max(0.01f, physicalScale);

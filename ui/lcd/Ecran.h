@@ -146,6 +146,12 @@ struct Reglages
 // The screen's typeface, created once from the embedded font and shared.
 juce::Typeface::Ptr typefaceEcran();
 
+// Where the 128 x 64 cells lie inside the panel's display rectangle.
+juce::Rectangle<float> zoneDesCellules(juce::Rectangle<float> display);
+// The part of the display rectangle showing the cells that differ between two frames, with a
+// margin for the smooth shapes and type drawn over them; empty when none differ.
+juce::Rectangle<float> zoneChangee(const Ecran& avant, const Ecran& apres, juce::Rectangle<float> display);
+
 // Paints the screen into the panel's display rectangle: background, vignette, raster and traces,
 // directly or through a pixelated image. `scale` is the editor's scale (for snapping cell edges),
 // `physicalScale` the display's pixels per unit.

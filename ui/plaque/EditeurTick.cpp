@@ -33,15 +33,17 @@ void PlaqueEditor::calculeVivant()
     v.dark = dark;
 }
 
-juce::Rectangle<int> PlaqueEditor::rectDuChangement(const EtatVivant& a, const EtatVivant& b) const
+juce::RectangleList<int> PlaqueEditor::zoneDuChangement(const EtatVivant& a, const EtatVivant& b) const
 {
     if (a.dark != b.dark) return getLocalBounds();
-    juce::Rectangle<int> area;
+    // A list, not one rectangle around everything: a knob at the top and the step LEDs at the
+    // bottom repaint two small areas, not the panel between them.
+    juce::RectangleList<int> area;
     auto add = [&](int index)
     {
         if (index < 0 || index >= kNumControls) return;
         const auto& c = kControlsNeuf[index];
-        area = area.getUnion(versFenetre({(float)c.x, (float)c.y, (float)c.w, (float)c.h}));
+        area.add(versFenetre({(float)c.x, (float)c.y, (float)c.w, (float)c.h}));
     };
     auto addName = [&](const juce::String& name)
     {
@@ -49,7 +51,11 @@ juce::Rectangle<int> PlaqueEditor::rectDuChangement(const EtatVivant& a, const E
     };
     for (int i = 0; i < kNumControls; ++i)
         if (a.leds[(size_t)i] != b.leds[(size_t)i] || a.knobs[(size_t)i] != b.knobs[(size_t)i]) add(i);
-    if (a.ecran.pixels != b.ecran.pixels) add(indexControle("display"));
+    const auto* d = trouveControle("display");
+    if (const auto ecran =
+            lcd::zoneChangee(a.ecran, b.ecran, {(float)d->x, (float)d->y, (float)d->w, (float)d->h});
+        !ecran.isEmpty())
+        area.add(versFenetre(ecran));
     if (a.survol != b.survol)
     {
         add(a.survol);
@@ -74,11 +80,17 @@ juce::Rectangle<int> PlaqueEditor::rectDuChangement(const EtatVivant& a, const E
         if (a.marques[(size_t)i] != b.marques[(size_t)i]) addName("step" + juce::String(i + 1));
     if (a.fonction != b.fonction) addName("function");
     if (a.fill != b.fill) addName("fill");
-    if (a.legendeClear != b.legendeClear) area = area.getUnion(versFenetre(legendeRandom()));
+    if (a.legendeClear != b.legendeClear) area.add(versFenetre(legendeRandom()));
     if (a.reloadSurvol != b.reloadSurvol || a.reloadPresse != b.reloadPresse)
-        area = area.getUnion(
-            versFenetre({(float)kReload.x, (float)kReload.y, (float)kReload.w, (float)kReload.h}));
+        area.add(versFenetre({(float)kReload.x, (float)kReload.y, (float)kReload.w, (float)kReload.h}));
     return area;
+}
+
+void PlaqueEditor::repeintChangement()
+{
+    lastDirty = zoneDuChangement(*previous, *current);
+    for (const auto& r : lastDirty)
+        repaint(r);
 }
 
 void PlaqueEditor::timerCallback()
@@ -127,8 +139,7 @@ void PlaqueEditor::timerCallback()
     rafraichirBarre();
     std::swap(previous, current);
     calculeVivant(); // sets every field of the new state
-    lastDirty = rectDuChangement(*previous, *current);
-    if (!lastDirty.isEmpty()) repaint(lastDirty);
+    repeintChangement();
 }
 
 } // namespace ulvex::ui::plaque

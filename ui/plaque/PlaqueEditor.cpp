@@ -258,15 +258,14 @@ void PlaqueEditor::drawLedAt(juce::Graphics& g, juce::Rectangle<float> rect, uin
                   0.3f * r.getWidth(), 0.26f * r.getHeight());
 }
 
-void PlaqueEditor::drawKnobs(juce::Graphics& g, juce::Rectangle<int> clip) const
+void PlaqueEditor::drawKnobs(juce::Graphics& g, const std::vector<bool>& aPeindre) const
 {
     for (int i = 0; i < kNumControls; ++i)
     {
         const auto& c = kControlsNeuf[i];
         const float v = current->knobs[(size_t)i];
-        if (c.kind != kKnob || v < 0.0f) continue;
+        if (c.kind != kKnob || v < 0.0f || !aPeindre[(size_t)i]) continue;
         const juce::Rectangle<float> r((float)c.x, (float)c.y, (float)c.w, (float)c.h);
-        if (!clip.toFloat().intersects(r.expanded(6.0f))) continue;
         const float theta = juce::degreesToRadians((std::min(v, 1.0f) - 0.5f) * 270.0f - 90.0f);
         const juce::Point<float> dir(std::cos(theta), std::sin(theta));
         const auto centre = r.getCentre();
@@ -392,31 +391,35 @@ void PlaqueEditor::paint(juce::Graphics& g)
     else
         g.drawImage(background, juce::Rectangle<float>(origin.x, origin.y, (float)pw, (float)ph));
 
-    // the bar's band and its separators
-    LookUlvex::bandeau(g, juce::Rectangle<float>(0.0f, 0.0f, (float)getWidth(), (float)barH));
-    g.setColour(juce::Colour(0xFFD8D4CB).withAlpha(0.14f));
-    for (int x : separators)
-        if (x > 0) g.fillRect((float)x, 4.0f * barScale + 5.0f, 1.0f, 36.0f * barScale - 10.0f);
+    // the bar's band and its separators (a gradient: only when the bar is being painted)
+    if (g.clipRegionIntersects({0, 0, getWidth(), barH}))
+    {
+        LookUlvex::bandeau(g, juce::Rectangle<float>(0.0f, 0.0f, (float)getWidth(), (float)barH));
+        g.setColour(juce::Colour(0xFFD8D4CB).withAlpha(0.14f));
+        for (int x : separators)
+            if (x > 0) g.fillRect((float)x, 4.0f * barScale + 5.0f, 1.0f, 36.0f * barScale - 10.0f);
+    }
 
-    const auto clip = g.getClipBounds();
+    // Which controls meet the areas being painted, asked of the clip region itself (once scaled,
+    // the context only knows the rectangle around them all).
+    std::vector<bool> aPeindre((size_t)kNumControls);
+    for (int i = 0; i < kNumControls; ++i)
+    {
+        const auto& c = kControlsNeuf[i];
+        aPeindre[(size_t)i] =
+            g.clipRegionIntersects(versFenetre({(float)c.x, (float)c.y, (float)c.w, (float)c.h}));
+    }
     juce::Graphics::ScopedSaveState save(g);
     g.addTransform(juce::AffineTransform::scale(scale).translated(origin));
-    const auto panelClip =
-        juce::Rectangle<float>::leftTopRightBottom(
-            toPanel(clip.getTopLeft().toFloat()).x, toPanel(clip.getTopLeft().toFloat()).y,
-            toPanel(clip.getBottomRight().toFloat()).x, toPanel(clip.getBottomRight().toFloat()).y)
-            .getSmallestIntegerContainer();
     drawOverlays(g);
-    const auto* d = trouveControle("display");
-    if (panelClip.intersects(juce::Rectangle<int>(d->x, d->y, d->w, d->h))) drawScreen(g);
-    drawKnobs(g, panelClip);
+    if (aPeindre[(size_t)indexControle("display")]) drawScreen(g);
+    drawKnobs(g, aPeindre);
     for (int i = 0; i < kNumControls; ++i)
     {
         const auto& c = kControlsNeuf[i];
         const uint32_t colour = current->leds[(size_t)i];
-        if (colour == 0) continue;
-        const juce::Rectangle<float> r((float)c.x, (float)c.y, (float)c.w, (float)c.h);
-        if (panelClip.toFloat().intersects(r.expanded(6.0f))) drawLedAt(g, r, colour);
+        if (colour == 0 || !aPeindre[(size_t)i]) continue;
+        drawLedAt(g, {(float)c.x, (float)c.y, (float)c.w, (float)c.h}, colour);
     }
 }
 

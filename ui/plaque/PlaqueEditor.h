@@ -194,7 +194,7 @@ public:
     bool isDark() const { return dark; }
     void rafraichirBarre();
     void calculeVivant();
-    juce::Rectangle<int> rectDuChangement(const EtatVivant& before, const EtatVivant& after) const;
+    juce::RectangleList<int> zoneDuChangement(const EtatVivant& before, const EtatVivant& after) const;
     // One tick of the 30 Hz cycle (public so that tools and tests can drive frames).
     void tick() { timerCallback(); }
 
@@ -203,8 +203,8 @@ public:
     float panelScale() const { return scale; }
     juce::Point<float> panelOrigin() const { return origin; }
     int barHeight() const { return barH; }
-    // The area the last tick asked to repaint (empty when nothing changed).
-    juce::Rectangle<int> derniereZone() const { return lastDirty; }
+    // The areas the last tick asked to repaint (empty when nothing changed).
+    const juce::RectangleList<int>& derniereZone() const { return lastDirty; }
     // How many times the background picture was scaled into the cache.
     int fondsConstruits() const { return backgroundBuilds; }
     bool clearMode = false, scopeTrack = false;
@@ -276,7 +276,7 @@ private:
     void construitBarre();
     void placeBarre();
     void construitFond(float physical);
-    void drawKnobs(juce::Graphics& g, juce::Rectangle<int> clip) const;
+    void drawKnobs(juce::Graphics& g, const std::vector<bool>& aPeindre) const;
     void drawLedAt(juce::Graphics& g, juce::Rectangle<float> r, uint32_t colour) const;
     void drawOverlays(juce::Graphics& g) const;
     void drawHeld(juce::Graphics& g, juce::Rectangle<float> r) const;
@@ -390,7 +390,8 @@ private:
     int hovered = -1;
     bool reloadSurvol = false, reloadPresse = false;
     bool firstPaint = true;
-    juce::Rectangle<int> lastDirty;
+    juce::RectangleList<int> lastDirty;
+    void repeintChangement();
 
     LookUlvex lookBarre; // outlives the buttons and menus that use it
     LookOption lookOption;

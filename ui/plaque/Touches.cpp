@@ -75,8 +75,7 @@ void PlaqueEditor::rafraichir()
     rafraichirBarre();
     std::swap(previous, current);
     calculeVivant();
-    lastDirty = rectDuChangement(*previous, *current);
-    if (!lastDirty.isEmpty()) repaint(lastDirty);
+    repeintChangement();
 }
 
 void PlaqueEditor::audition(int note)
