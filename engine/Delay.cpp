@@ -77,7 +77,7 @@ void Delay::advance(int n)
     if (lineLength <= 0) return;
     writePos = (int)((writePos + (long)n) % lineLength);
     writtenSinceSet += n;
-    time = target + (time - target) * std::pow(1.0 - smoothing, (double)n);
+    if (time != target) time = target + (time - target) * std::pow(1.0 - smoothing, (double)n);
     if (time < 1.0) time = 1.0;
 }
 

@@ -48,22 +48,29 @@ struct EqGlissant
     Valeurs now, fin, pas;
     int restant = 0;
     SvfCoeffs coeffs = svfCoeffs(0.0f, 2.0f);
+    float hzVu = -1.0f;   // the frequency cibleOctaves was worked out from
+    bool enPlace = false; // now, fin and coeffs are saute's for the present octaves and db
 
     void prepare(double rate)
     {
         sampleRate = rate;
         k = 1.0f - (float)std::exp(-16.0 / (0.003 * rate));
         compteur = 0;
+        enPlace = false;
         saute();
     }
     void cible(float hz, float gainDb)
     {
-        cibleOctaves = std::log2(std::max(hz, 1.0f));
+        if (hz != hzVu) cibleOctaves = std::log2(std::max(hz, 1.0f));
+        hzVu = hz;
         cibleDb = gainDb;
     }
-    // A voice starting from silence takes the values at once.
+    // A voice starting from silence takes the values at once (worked out again only when they
+    // moved since the last time).
     void saute()
     {
+        if (enPlace && octaves == cibleOctaves && db == cibleDb) return;
+        enPlace = true;
         octaves = cibleOctaves;
         db = cibleDb;
         now = fin = valeursPour(octaves, db);
@@ -77,6 +84,7 @@ struct EqGlissant
     void tic()
     {
         if (octaves == cibleOctaves && db == cibleDb) return;
+        enPlace = false;
         octaves += (cibleOctaves - octaves) * k;
         db += (cibleDb - db) * k;
         if (std::abs(cibleOctaves - octaves) < 1e-3f) octaves = cibleOctaves;

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -174,6 +175,10 @@ private:
     AmpEnv env;
     Filter filterL, filterR;
     EqGlissant eq;
+    // Values worked out from a knob, kept with the knob's value they were worked out for (a NaN
+    // key matches nothing: the first control point works them out).
+    float panVu = std::numeric_limits<float>::quiet_NaN(), panCos = 1.0f, panSin = 0.0f;
+    float eqfVu = std::numeric_limits<float>::quiet_NaN(), eqHz = 1000.0f;
     std::array<Reprise, 2> reprises; // the retrigger declickers of the machine's output
     EqState eqL, eqR;
     Reducer reducerL, reducerR;

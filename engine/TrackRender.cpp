@@ -83,10 +83,16 @@ void Track::setRampTargets()
     const float vol = std::clamp(cells[kCellVol], 0.0f, 127.0f) * 0.01f;
     const float level = std::clamp(lev, 0.0f, 127.0f) * 0.01f;
     const float theta = std::clamp(cells[kCellPan] + 64.0f, 0.0f, 127.0f) / 127.0f * 1.5707964f;
+    if (theta != panVu)
+    {
+        panCos = std::cos(theta);
+        panSin = std::sin(theta);
+        panVu = theta;
+    }
     volRamp.setTarget(vol * vol);
     levRamp.setTarget(level * level);
-    panLRamp.setTarget(std::cos(theta));
-    panRRamp.setTarget(std::sin(theta));
+    panLRamp.setTarget(panCos);
+    panRRamp.setTarget(panSin);
 }
 
 void Track::render(float* outL, float* outR, int n, int jusquALaGrille, bool grille)
@@ -171,7 +177,9 @@ void Track::derive()
     fs.lpKey = assigns[13] >= 0.5f ? noteHz : 261.6256f;
     filterL.set(fs);
     filterR.set(fs);
-    eq.cible(PeakingEq::frequencyFor(cells[kCellEqf], sampleRate), PeakingEq::gainDbFor(cells[kCellEqg]));
+    if (cells[kCellEqf] != eqfVu) eqHz = PeakingEq::frequencyFor(cells[kCellEqf], sampleRate);
+    eqfVu = cells[kCellEqf];
+    eq.cible(eqHz, PeakingEq::gainDbFor(cells[kCellEqg]));
     reducerInc = reducerIncrement(cells[kCellSrr], sampleRate);
     Delay::Settings ds;
     ds.dsnd = cells[kCellDsnd];

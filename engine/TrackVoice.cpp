@@ -17,6 +17,7 @@ void Track::prepare(double rate, int blockSize)
         r->length = rampLength;
     env.setSampleRate(sampleRate);
     eq.prepare(sampleRate);
+    eqfVu = std::numeric_limits<float>::quiet_NaN(); // its frequency depends on the rate
     for (auto& r : reprises)
         r.prepare(sampleRate);
     filterL.setSampleRate(sampleRate);
