@@ -188,7 +188,8 @@ void Kit::melange(float* outL, float* outR, int n, float* const* sepL, float* co
     for (int k = 0; k < kNumTracks; ++k)
     {
         separate[(size_t)k] = sepL != nullptr && sepR != nullptr && sepL[k] != nullptr && sepR[k] != nullptr;
-        if (consumed[(size_t)k] || separate[(size_t)k]) continue;
+        // A silent track left its buffer at zero: nothing to add.
+        if (consumed[(size_t)k] || separate[(size_t)k] || tracks[(size_t)k].silencieuse()) continue;
         const float* l = trackL[(size_t)k].data();
         const float* r = trackR[(size_t)k].data();
         for (int j = 0; j < n; ++j)
