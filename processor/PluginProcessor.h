@@ -28,8 +28,6 @@
 #include "processor/profils/ProfilsMidi.h"
 #include "processor/raccourcis/TableRaccourcis.h"
 #include "processor/historique/Historique.h"
-
-#include <bitset>
 #include "processor/lien/PatternLink.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -585,10 +583,6 @@ private:
     // The default state's six sounds, from a private processor kept for the process.
     const std::array<std::unique_ptr<juce::XmlElement>, kNumTracks>& sonsDeReference();
     std::unique_ptr<UlvexAudioProcessor> referenceDefaut;
-    // Set on a processor that only reads documents (nobody edits it), with the patterns its last
-    // document filled: the next read empties only those.
-    bool lecteurPrive = false;
-    std::bitset<seq::kNumPatterns> motifsRemplis = std::bitset<seq::kNumPatterns>().set();
     std::array<std::unique_ptr<juce::XmlElement>, kNumTracks> sonsReference;
     std::vector<SoundEntry> sonsUsine; // built once
     CacheSonsPresets cacheSons;

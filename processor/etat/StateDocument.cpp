@@ -136,10 +136,7 @@ void UlvexAudioProcessor::lisMotifs(const juce::XmlElement& xml, const StateRepo
         a.valeurs = shared.valeurs;
         a.machines = shared.machines;
     }
-    // A private reader's patterns change only by reading (the upgrades leave an empty pattern
-    // empty), so only those its last document filled need emptying: 14 MB less to write per read.
-    for (int i = 0; i < seq::kNumPatterns; ++i)
-        if (!lecteurPrive || motifsRemplis.test((size_t)i)) banqueMotifs.motifs[(size_t)i] = seq::Pattern{};
+    banqueMotifs.videAvantLecture();
     std::bitset<seq::kNumPatterns> lus;
     for (const auto* motif : xml.getChildWithTagNameIterator("MOTIF"))
     {
@@ -153,7 +150,7 @@ void UlvexAudioProcessor::lisMotifs(const juce::XmlElement& xml, const StateRepo
         readMotif(*motif, banqueMotifs.motifs[(size_t)index], (*anciens)[(size_t)index], report);
     }
 
-    motifsRemplis = lus;
+    banqueMotifs.remplis = lus;
     vue.currentPattern.store(
         juce::jlimit(0, seq::kNumPatterns - 1, juce::roundToInt(patternSelectRaw->load())));
 

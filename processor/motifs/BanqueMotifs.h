@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bitset>
 
 namespace ulvex
 {
@@ -34,6 +35,17 @@ struct BanqueMotifs
     int songLastSegment = 0;
     int chainPosition = 0, chainPending = -1, chainLastSegment = 0;
     bool chainAtTarget = false;
+
+    // A bank that only reads documents (a private processor nobody edits) empties, before the
+    // next read, only the patterns the last one filled (the upgrades leave an empty pattern
+    // empty): 14 MB less to write per document.
+    bool lecteurPrive = false;
+    std::bitset<seq::kNumPatterns> remplis = std::bitset<seq::kNumPatterns>().set();
+    void videAvantLecture()
+    {
+        for (int i = 0; i < seq::kNumPatterns; ++i)
+            if (!lecteurPrive || remplis.test((size_t)i)) motifs[(size_t)i] = seq::Pattern{};
+    }
 
     seq::Pattern& at(int index) { return motifs[(size_t)std::clamp(index, 0, seq::kNumPatterns - 1)]; }
     const seq::Pattern& at(int index) const

@@ -156,7 +156,7 @@ const std::array<std::unique_ptr<juce::XmlElement>, kNumTracks>& UlvexAudioProce
     if (referenceDefaut == nullptr)
     {
         referenceDefaut = processeurVierge();
-        referenceDefaut->lecteurPrive = true;
+        referenceDefaut->banqueMotifs.lecteurPrive = true;
         for (int t = 0; t < kNumTracks; ++t)
             sonsReference[(size_t)t] = referenceDefaut->soundXml(t);
     }
