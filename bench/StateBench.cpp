@@ -6,12 +6,13 @@ using namespace ulvex;
 
 namespace
 {
-// 128 patterns of six busy tracks and a 200-row song.
-std::unique_ptr<UlvexAudioProcessor> fullState(int stepsOn, int locksPerStep)
+// Patterns of six busy tracks and a 200-row song.
+std::unique_ptr<UlvexAudioProcessor> fullState(int stepsOn, int locksPerStep,
+                                               int patterns = seq::kNumPatterns)
 {
     auto p = std::make_unique<UlvexAudioProcessor>();
     p->setAutoService(false);
-    for (int i = 0; i < seq::kNumPatterns; ++i)
+    for (int i = 0; i < patterns; ++i)
     {
         seq::Pattern pat;
         pat.swing = 50 + i % 30;
@@ -25,7 +26,7 @@ std::unique_ptr<UlvexAudioProcessor> fullState(int stepsOn, int locksPerStep)
                 st.note = (uint8_t)(36 + s);
                 st.ratch = (uint8_t)(1 + s % 8);
                 for (int l = 0; l < locksPerStep; ++l)
-                    st.setLock(l * 7, (float)((s + l) % 127) / 127.0f);
+                    st.setLock((l * 5) % kNumCells, (float)((s + l) % 127) / 127.0f, (uint8_t)(s + l));
             }
         }
         for (int slot = 0; slot < 40; ++slot)
@@ -58,6 +59,26 @@ void stateApply(benchmark::State& state)
     for (auto _ : state)
         p->applyStateXml(*xml, false);
 }
+// The host's round trip: the state block saved, then given back. Arguments: patterns, steps on
+// per track, locks per step.
+void stateSave(benchmark::State& state)
+{
+    auto p = fullState((int)state.range(1), (int)state.range(2), (int)state.range(0));
+    juce::MemoryBlock block;
+    for (auto _ : state)
+        p->getStateInformation(block);
+    state.counters["kB"] = (double)block.getSize() / 1024.0;
+}
+
+void stateLoad(benchmark::State& state)
+{
+    auto p = fullState((int)state.range(1), (int)state.range(2), (int)state.range(0));
+    juce::MemoryBlock block;
+    p->getStateInformation(block);
+    for (auto _ : state)
+        p->setStateInformation(block.getData(), (int)block.getSize());
+}
+
 // A hostile document of about `megabytes` MB: PARAM elements given over and over among unknown
 // elements, parsed and applied as a host's state block is. Its time must grow linearly.
 void stateReadWide(benchmark::State& state)
@@ -82,3 +103,16 @@ void stateReadWide(benchmark::State& state)
 BENCHMARK(stateReadWide)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(stateBuild)->Args({16, 2})->Args({64, 8})->Unit(benchmark::kMillisecond);
 BENCHMARK(stateApply)->Args({16, 2})->Args({64, 8})->Unit(benchmark::kMillisecond);
+// A typical project (16 patterns), a dense bank, and the format's maximum.
+BENCHMARK(stateSave)
+    ->Args({16, 16, 2})
+    ->Args({128, 16, 2})
+    ->Args({128, 64, 8})
+    ->Args({128, 64, 32})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(stateLoad)
+    ->Args({16, 16, 2})
+    ->Args({128, 16, 2})
+    ->Args({128, 64, 8})
+    ->Args({128, 64, 32})
+    ->Unit(benchmark::kMillisecond);

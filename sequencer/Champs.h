@@ -46,14 +46,14 @@ template <typename S, typename V> void champsDuVerrou(S& l, V&& v)
 
 template <typename S, typename V> void champsDuPas(S& s, V&& v)
 {
-    v(Champ<int>{"note", 60, 0, 127}, s.note);
-    v(Champ<int>{"longueur", 1, 0, kMaxSteps}, s.longueur);
-    v(Champ<float>{"vel", 0.8f, 0.0f, 1.0f}, s.vel);
-    v(Champ<int>{"micro", 0, -23, 23}, s.micro);
-    v(Champ<bool>{"amp", true, false, true}, s.amp);
-    v(Champ<bool>{"filtre", true, false, true}, s.filtre);
-    v(Champ<bool>{"lfo", true, false, true}, s.lfo);
-    v(Champ<int>{"prob", 100, 0, 100}, s.prob);
+    v(Champ<int>{"note", 60, 0, 127, Ecriture::SiDifferent}, s.note);
+    v(Champ<int>{"longueur", 1, 0, kMaxSteps, Ecriture::SiDifferent}, s.longueur);
+    v(Champ<float>{"vel", 0.8f, 0.0f, 1.0f, Ecriture::SiDifferent}, s.vel);
+    v(Champ<int>{"micro", 0, -23, 23, Ecriture::SiDifferent}, s.micro);
+    v(Champ<bool>{"amp", true, false, true, Ecriture::SiDifferent}, s.amp);
+    v(Champ<bool>{"filtre", true, false, true, Ecriture::SiDifferent}, s.filtre);
+    v(Champ<bool>{"lfo", true, false, true, Ecriture::SiDifferent}, s.lfo);
+    v(Champ<int>{"prob", 100, 0, 100, Ecriture::SiDifferent}, s.prob);
     v(Champ<bool>{"mute", false, false, true, Ecriture::SiDifferent}, s.mute);
     v(Champ<bool>{"accent", false, false, true, Ecriture::SiDifferent}, s.accent);
     v(Champ<bool>{"slide", false, false, true, Ecriture::SiDifferent}, s.slide);
@@ -82,8 +82,8 @@ template <typename S, typename V> void champsDeLArpege(S& a, V&& v)
 
 template <typename S, typename V> void champsDeLaPiste(S& t, V&& v)
 {
-    v(Champ<int>{"longueur", 16, 1, kMaxSteps}, t.longueur);
-    v(Champ<int>{"vitesse", 2, 0, 6}, t.vitesse);
+    v(Champ<int>{"longueur", 16, 1, kMaxSteps, Ecriture::SiDifferent}, t.longueur);
+    v(Champ<int>{"vitesse", 2, 0, 6, Ecriture::SiDifferent}, t.vitesse);
     v(Champ<int>{"sens", 0, 0, 3, Ecriture::SiDifferent}, t.sens);
     v(Champ<int>{"transp", 0, -36, 36, Ecriture::SiDifferent}, t.transp);
 }
@@ -98,9 +98,9 @@ template <typename S, typename V> void champsDuMotif(S& p, V&& v)
 template <typename S, typename V> void champsDeLaLigne(S& r, V&& v)
 {
     v(Champ<int>{"motif", -2, -2, kNumPatterns - 1}, r.motif); // -2 END, -1 a jump row
-    v(Champ<int>{"tours", 1, 0, 99}, r.tours);
-    v(Champ<int>{"transp", 0, -64, 63}, r.transp);
-    v(Champ<int>{"cible", 0, 0, kSongRows - 1}, r.cible);
+    v(Champ<int>{"tours", 1, 0, 99, Ecriture::SiDifferent}, r.tours);
+    v(Champ<int>{"transp", 0, -64, 63, Ecriture::SiDifferent}, r.transp);
+    v(Champ<int>{"cible", 0, 0, kSongRows - 1, Ecriture::SiDifferent}, r.cible);
     v(Champ<int>{"depart", 0, 0, 63, Ecriture::SiDifferent}, r.depart);
     v(Champ<int>{"longueur", 0, 0, kMaxSteps, Ecriture::SiDifferent}, r.longueur);
     v(Champ<int>{"bpm", 0, 30, 300, Ecriture::SiDifferent, Borne::ZeroOuPlage}, r.bpm);

@@ -1,5 +1,6 @@
 #include "processor/etat/StateXml.h"
 
+#include "processor/etat/TexteCompact.h"
 #include "sequencer/Champs.h"
 
 #include <cmath>
@@ -68,7 +69,7 @@ auto ecrivain(juce::XmlElement& e, bool avecRythme = false)
         if constexpr (isFlag<T>)
             e.setAttribute(c.nom, valeur ? 1 : 0);
         else if constexpr (isReal<T>)
-            e.setAttribute(c.nom, (double)valeur);
+            e.setAttribute(c.nom, reelCourt(valeur));
         else
             e.setAttribute(c.nom, (int)valeur);
     };
@@ -125,7 +126,7 @@ std::unique_ptr<juce::XmlElement> writeMotif(const seq::Pattern& p, int index)
         auto* verrous = motif->createNewChildElement("VERROUS");
         juce::StringArray son, machines;
         for (int s = 0; s < kNumParamSlots; ++s)
-            if (p.lockMask.test(s)) son.add(juce::String(s) + ":" + juce::String(p.lockValues[(size_t)s], 5));
+            if (p.lockMask.test(s)) son.add(juce::String(s) + ":" + reelCourt(p.lockValues[(size_t)s]));
         for (int t = 0; t < kNumTracks; ++t)
             if ((p.machineMask >> t) & 1u)
                 machines.add(juce::String(t) + ":" + juce::String(p.machines[(size_t)t]));
@@ -136,7 +137,7 @@ std::unique_ptr<juce::XmlElement> writeMotif(const seq::Pattern& p, int index)
     for (int t = 0; t < kNumTracks; ++t)
     {
         const auto& tr = p.tracks[(size_t)t];
-        auto* piste = motif->createNewChildElement("PISTE");
+        auto piste = std::make_unique<juce::XmlElement>("PISTE");
         piste->setAttribute("i", t);
         seq::champsDeLaPiste(tr, ecrivain(*piste));
         if (tr.swingpas != seq::Track::defaultSwing())
@@ -170,9 +171,11 @@ std::unique_ptr<juce::XmlElement> writeMotif(const seq::Pattern& p, int index)
             auto* pas = piste->createNewChildElement("PAS");
             pas->setAttribute("i", i);
             seq::champsDuPas(st, ecrivain(*pas));
-            for (int l = 0; l < std::min<int>(st.lockCount, seq::kMaxLocks); ++l)
-                seq::champsDuVerrou(st.locks[(size_t)l], ecrivain(*pas->createNewChildElement("VERROU")));
+            if (st.lockCount > 0) pas->setAttribute("verrous", ecritVerrous(st));
         }
+        // A track left as it was made is not written: the reader starts from a default one.
+        if (piste->getNumAttributes() > 1 || piste->getFirstChildElement() != nullptr)
+            motif->addChildElement(piste.release());
     }
     return motif;
 }
@@ -266,6 +269,7 @@ void readStep(const juce::XmlElement& e, seq::Step& s, const StateReport& report
         if (!s.setLock(lock.cible, lock.valeur, lock.ref))
             note(report, *v, "a 33rd lock on one step is dropped");
     }
+    if (e.hasAttribute("verrous")) litVerrous(e.getStringAttribute("verrous"), s, report);
 }
 } // namespace
 

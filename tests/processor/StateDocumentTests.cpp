@@ -1,6 +1,7 @@
 #include "ProcessorRig.h"
 
 #include "engine/MachineRegistry.h"
+#include "processor/etat/TexteCompact.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST(StateDocument, FreshInstrument)
         EXPECT_EQ(xml->getChildByName(absent), nullptr) << absent;
 }
 
-TEST(StateDocument, APatternWithOnlySwingIsOneMotifWithBareTracks)
+TEST(StateDocument, APatternWithOnlySwingIsOneBareMotif)
 {
     test::Rig rig;
     seq::Pattern p;
@@ -75,12 +76,74 @@ TEST(StateDocument, APatternWithOnlySwingIsOneMotifWithBareTracks)
     ASSERT_NE(motif, nullptr);
     EXPECT_EQ(motif->getIntAttribute("banque"), 7);
     EXPECT_EQ(motif->getIntAttribute("swing"), 60);
-    EXPECT_EQ(motif->getNumChildElements(), 6);
-    for (const auto* piste : motif->getChildIterator())
+    EXPECT_EQ(motif->getNumChildElements(), 0) << "tracks as they were made are left out";
+}
+
+TEST(StateDocument, StepsAreWrittenWhereTheyDifferAndLocksAsOneList)
+{
+    test::Rig rig;
+    seq::Pattern p;
+    auto& plain = p.tracks[2].steps[3];
+    plain.on = true;
+    auto& locked = p.tracks[2].steps[5];
+    locked.on = true;
+    locked.vel = 0.1f;
+    locked.setLock(13, 0.5f);
+    locked.setLock(2, 1.0f / 127.0f, 40);
+    p.tracks[4].longueur = 32;
+    rig.processor->setPatternAt(0, p);
+    auto xml = rig.processor->buildStateXml();
+    const auto* motif = xml->getChildByName("MOTIF");
+    ASSERT_NE(motif, nullptr);
+    ASSERT_EQ(motif->getNumChildElements(), 2) << "tracks 3 and 5 only";
+    const auto* piste = motif->getChildByAttribute("i", "2");
+    ASSERT_NE(piste, nullptr);
+    EXPECT_EQ(piste->getNumAttributes(), 1);
+    EXPECT_EQ(piste->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader()),
+              R"(<PISTE i="2"><PAS i="3"/><PAS i="5" vel="0.1" verrous="13:0.5 2:0.007874016:40"/></PISTE>)");
+    EXPECT_EQ(motif->getChildByAttribute("i", "4")->getIntAttribute("longueur"), 32);
+}
+
+TEST(StateDocument, ALockListReadsWhatItCanAndReportsTheRest)
+{
+    struct Cas
     {
-        EXPECT_TRUE(piste->hasTagName("PISTE"));
-        EXPECT_EQ(piste->getNumChildElements(), 0);
-        EXPECT_EQ(piste->getNumAttributes(), 3) << "i, longueur, vitesse";
+        const char* texte;
+        int cible; // -1: no lock
+        float valeur;
+        int ref;
+        bool signale;
+    };
+    const Cas cas[] = {
+        {"13:0.5", 13, 0.5f, 255, false},
+        {"2:0.007874016:40", 2, 1.0f / 127.0f, 40, false},
+        {"1e1:0.25", -1, 0, 0, true},
+        {"x:0.5", -1, 0, 0, true},
+        {"7", -1, 0, 0, true},
+        {"7:", -1, 0, 0, true},
+        {"7:0.5:1:2", -1, 0, 0, true},
+        {"7:nan", -1, 0, 0, true},
+        {"7:0.5x", -1, 0, 0, true},
+        {"99:0.5", 55, 0.5f, 255, false},
+        {"7:3", 7, 1.0f, 255, false},
+        {"7:0.5:300", 7, 0.5f, 255, false},
+        {"7:-0.5:-3", 7, 0.0f, 0, false},
+    };
+    for (const auto& c : cas)
+    {
+        seq::Step pas;
+        bool signale = false;
+        litVerrous(juce::String("  ") + c.texte + " ", pas, [&](const juce::String&) { signale = true; });
+        EXPECT_EQ(signale, c.signale) << c.texte;
+        if (c.cible < 0)
+        {
+            EXPECT_EQ(pas.lockCount, 0) << c.texte;
+            continue;
+        }
+        ASSERT_EQ(pas.lockCount, 1) << c.texte;
+        EXPECT_EQ(pas.locks[0].cible, c.cible) << c.texte;
+        EXPECT_EQ(pas.locks[0].valeur, c.valeur) << c.texte;
+        EXPECT_EQ(pas.locks[0].ref, c.ref) << c.texte;
     }
 }
 
@@ -204,6 +267,8 @@ seq::Pattern randomPattern(std::mt19937& r)
 {
     auto u = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(r); };
     auto f = [&] { return (float)u(0, 127) / 127.0f; }; // values a knob can hold
+    // and any value a step may hold besides
+    auto g = [&] { return u(0, 3) != 0 ? f() : std::uniform_real_distribution<float>(0.0f, 1.0f)(r); };
     seq::Pattern p;
     p.swing = u(50, 80);
     p.transp = (int8_t)u(-36, 36);
@@ -242,7 +307,7 @@ seq::Pattern randomPattern(std::mt19937& r)
             st.on = true;
             st.note = (uint8_t)u(0, 127);
             st.longueur = (uint8_t)u(0, 64);
-            st.vel = f();
+            st.vel = g();
             st.micro = (int8_t)u(-23, 23);
             st.amp = u(0, 1) == 1;
             st.prob = (uint8_t)u(0, 100);
@@ -253,7 +318,7 @@ seq::Pattern randomPattern(std::mt19937& r)
             st.trnOn = u(0, 4) == 0;
             st.trn = st.trnOn ? (int8_t)u(-36, 36) : 0;
             for (int l = 0; l < u(0, 5); ++l)
-                st.setLock(u(0, 55), f(), (uint8_t)(u(0, 1) ? 255 : u(0, 127)));
+                st.setLock(u(0, 55), g(), (uint8_t)(u(0, 1) ? 255 : u(0, 127)));
         }
     }
     return p;
@@ -293,6 +358,29 @@ TEST(StateDocument, AFullRandomStateRoundTripsExactly)
     b.processor->applyStateXml(*parse(first), false);
     const auto second = b.processor->buildStateXml()->toString();
     EXPECT_EQ(first, second);
+    // A document that rounds its values reads back the same text: the values themselves must match.
+    for (int i = 0; i < seq::kNumPatterns; ++i)
+    {
+        const auto& avant = p.storedPattern(i);
+        const auto& apres = b.processor->storedPattern(i);
+        for (int s = 0; s < kNumParamSlots; ++s)
+            if (avant.lockMask.test((size_t)s))
+                ASSERT_EQ(avant.lockValues[(size_t)s], apres.lockValues[(size_t)s]) << i << " slot " << s;
+        for (int t = 0; t < kNumTracks; ++t)
+            for (int s = 0; s < seq::kMaxSteps; ++s)
+            {
+                const auto& x = avant.tracks[(size_t)t].steps[(size_t)s];
+                const auto& y = apres.tracks[(size_t)t].steps[(size_t)s];
+                ASSERT_EQ(x.vel, y.vel) << i << " " << t << " " << s;
+                ASSERT_EQ(x.lockCount, y.lockCount);
+                for (int l = 0; l < x.lockCount; ++l)
+                {
+                    ASSERT_EQ(x.locks[(size_t)l].valeur, y.locks[(size_t)l].valeur)
+                        << i << " " << t << " " << s;
+                    ASSERT_EQ(x.locks[(size_t)l].ref, y.locks[(size_t)l].ref);
+                }
+            }
+    }
     EXPECT_EQ(b.processor->vue.currentPattern.load(), 5);
     EXPECT_EQ(b.processor->requestedBankName(3), "My Kit");
 
