@@ -103,26 +103,52 @@ struct EqGlissant
             if (right != nullptr) right->reset();
             return;
         }
-        for (int i = 0; i < n; ++i)
+        int i = 0;
+        for (; i < n && restant > 0; ++i)
         {
-            if (restant > 0)
+            if (--restant == 0)
+                now = fin;
+            else
             {
-                if (--restant == 0)
-                    now = fin;
-                else
-                {
-                    now.g += pas.g;
-                    now.k += pas.k;
-                    now.m1 += pas.m1;
-                }
-                coeffs = svfCoeffs(now.g, now.k);
+                now.g += pas.g;
+                now.k += pas.k;
+                now.m1 += pas.m1;
             }
+            coeffs = svfCoeffs(now.g, now.k);
             x[i] += now.m1 * left.s.band(x[i], coeffs);
             if (right != nullptr) y[i] += now.m1 * right->s.band(y[i], coeffs);
         }
+        // At rest the coefficients hold: one loop without the ramp's tests.
+        if (right != nullptr)
+            bandeStereo(left.s, right->s, x + i, y + i, n - i);
+        else
+            bande(left.s, x + i, n - i);
     }
 
 private:
+    void bande(SvfStage& etage, float* x, int n) const
+    {
+        SvfStage s = etage;
+        const SvfCoeffs c = coeffs;
+        const float m = now.m1;
+        for (int i = 0; i < n; ++i)
+            x[i] += m * s.band(x[i], c);
+        etage = s;
+    }
+    void bandeStereo(SvfStage& gauche, SvfStage& droite, float* x, float* y, int n) const
+    {
+        SvfStage a = gauche, b = droite;
+        const SvfCoeffs c = coeffs;
+        const float m = now.m1;
+        for (int i = 0; i < n; ++i)
+        {
+            x[i] += m * a.band(x[i], c);
+            y[i] += m * b.band(y[i], c);
+        }
+        gauche = a;
+        droite = b;
+    }
+
     Valeurs valeursPour(float oct, float gainDb) const
     {
         // Below a hundredth of a decibel the band weighs nothing: the EQ switches out.

@@ -99,7 +99,15 @@ void Lfo::avance(double sampleRate, int n)
 {
     if (n <= 0) return;
     const auto& s = settings;
-    const double inc = lfoIncrement(s.spd, s.mult, s.bpm, sampleRate);
+    if (s.spd != spdVu || s.mult != multVu || s.bpm != bpmVu || sampleRate != rateVu)
+    {
+        increment = lfoIncrement(s.spd, s.mult, s.bpm, sampleRate);
+        spdVu = s.spd;
+        multVu = s.mult;
+        bpmVu = s.bpm;
+        rateVu = sampleRate;
+    }
+    const double inc = increment;
     if (running)
     {
         phase += inc * n;

@@ -42,6 +42,10 @@ private:
     void redraw() { random = rng.next(); }
 
     Settings settings;
+    // The increment for the settings it was worked out from: they rarely move between control points.
+    double increment = 0.0, rateVu = 0.0;
+    float spdVu = -1.0f, bpmVu = -1.0f;
+    int multVu = -1;
     double phase = 0.0, gatePhase = 0.0;
     bool running = true; // ONE and HALF stop at their end
     bool holding = false;

@@ -179,6 +179,8 @@ private:
     // key matches nothing: the first control point works them out).
     float panVu = std::numeric_limits<float>::quiet_NaN(), panCos = 1.0f, panSin = 0.0f;
     float eqfVu = std::numeric_limits<float>::quiet_NaN(), eqHz = 1000.0f;
+    float srrVu = std::numeric_limits<float>::quiet_NaN();
+    float pitchVu = std::numeric_limits<float>::quiet_NaN(), pitchHz = 261.6256f;
     std::array<Reprise, 2> reprises; // the retrigger declickers of the machine's output
     EqState eqL, eqR;
     Reducer reducerL, reducerR;

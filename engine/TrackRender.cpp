@@ -172,7 +172,9 @@ void Track::derive()
     fs.bofs = cells[kCellBofs];
     fs.wofs = cells[kCellWofs];
     fs.dist = cells[kCellDist];
-    const float noteHz = noteToHz(pitch);
+    if (pitch != pitchVu) pitchHz = noteToHz(pitch);
+    pitchVu = pitch;
+    const float noteHz = pitchHz;
     fs.hpKey = assigns[12] >= 0.5f ? noteHz : 261.6256f;
     fs.lpKey = assigns[13] >= 0.5f ? noteHz : 261.6256f;
     filterL.set(fs);
@@ -180,7 +182,8 @@ void Track::derive()
     if (cells[kCellEqf] != eqfVu) eqHz = PeakingEq::frequencyFor(cells[kCellEqf], sampleRate);
     eqfVu = cells[kCellEqf];
     eq.cible(eqHz, PeakingEq::gainDbFor(cells[kCellEqg]));
-    reducerInc = reducerIncrement(cells[kCellSrr], sampleRate);
+    if (cells[kCellSrr] != srrVu) reducerInc = reducerIncrement(cells[kCellSrr], sampleRate);
+    srrVu = cells[kCellSrr];
     Delay::Settings ds;
     ds.dsnd = cells[kCellDsnd];
     ds.dtim = cells[kCellDtim];

@@ -18,6 +18,7 @@ void Track::prepare(double rate, int blockSize)
     env.setSampleRate(sampleRate);
     eq.prepare(sampleRate);
     eqfVu = std::numeric_limits<float>::quiet_NaN(); // its frequency depends on the rate
+    srrVu = std::numeric_limits<float>::quiet_NaN(); // and so does the reducer's step
     for (auto& r : reprises)
         r.prepare(sampleRate);
     filterL.setSampleRate(sampleRate);
