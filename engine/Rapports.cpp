@@ -16,15 +16,6 @@ const std::array<const char*, 32> kRatioLabels = {"1/4",  "1/3", "1/2", "2/3", "
                                                   "3.14", "7/2", "4",   "9/2", "5",   "5.66", "6",    "7",
                                                   "8",    "9",   "10",  "11",  "12",  "14",   "16",   "22.6"};
 
-int choiceIndexOf(float value, int count)
-{
-    if (count <= 0) return 0;
-    // Written out so that a NaN passes through as it always has.
-    const float v = value < 0.0f ? 0.0f : (127.0f < value ? 127.0f : value);
-    const int index = (int)(v / 127.0f * (float)count);
-    return index < count - 1 ? index : count - 1;
-}
-
 int ratioIndex(float value)
 {
     if (value <= 0.0f) return 0;

@@ -159,6 +159,8 @@ private:
     std::array<float, kNumCells> cells{};
     std::array<float, kNumAssigns> assigns{};
     std::array<CellLock, kNumCells> locks{};
+    // Bit c: locks[c] is active, and active and sliding. Control points visit only these.
+    uint64_t verrousActifs = 0, verrousGlissants = 0;
     float lev = kLevFallback;
 
     Envoi* active = nullptr; // owned; audio thread only once audio runs

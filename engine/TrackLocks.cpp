@@ -5,6 +5,15 @@
 namespace ulvex
 {
 
+namespace
+{
+static_assert(kNumCells <= 64, "one bit per cell");
+constexpr uint64_t bit(int cell)
+{
+    return uint64_t{1} << cell;
+}
+} // namespace
+
 bool cellIsSelector(int cell, int machineIndex)
 {
     if (cell < 0 || cell >= kNumCells) return false;
@@ -28,6 +37,7 @@ void Track::applyStepLocks(const seq::Step* step)
     aRecalculer = true;
     for (auto& l : locks)
         if (l.slideRemaining <= 0) l.active = false;
+    verrousActifs = verrousGlissants; // a sliding lock stays until its glide ends
     if (step == nullptr) return;
     const int count = std::min<int>(step->lockCount, seq::kMaxLocks);
     const int machineNow = machineIndex();
@@ -42,6 +52,8 @@ void Track::applyStepLocks(const seq::Step* step)
         l.slideRemaining = 0;
         l.relative = lock.isRelative() && !cellIsSelector(cell, machineNow);
         l.base = l.relative ? cellFromNormalised(cell, (float)lock.ref / 127.0f) : 0.0f;
+        verrousActifs |= bit(cell);
+        verrousGlissants &= ~bit(cell);
     }
 }
 
@@ -59,25 +71,35 @@ void Track::startSlide(int cell, float normalisedTarget, int samples)
     l.slideTarget = clampCell(cell, cellFromNormalised(cell, normalisedTarget));
     l.slideIncrement = (l.slideTarget - start) / (float)samples;
     l.slideRemaining = samples;
+    verrousActifs |= bit(cell);
+    verrousGlissants |= bit(cell);
 }
 
 void Track::advanceSlides(int n)
 {
     if (n <= 0) return;
-    for (auto& l : locks)
+    for (uint64_t reste = verrousGlissants; reste != 0; reste &= reste - 1)
     {
-        if (!l.active || l.slideRemaining <= 0) continue;
+        const int c = __builtin_ctzll(reste);
+        auto& l = locks[(size_t)c];
         const int step = std::min(n, l.slideRemaining);
         l.value += (float)step * l.slideIncrement;
         l.slideRemaining -= step;
-        if (l.slideRemaining <= 0) l.value = l.slideTarget;
+        if (l.slideRemaining <= 0)
+        {
+            l.value = l.slideTarget;
+            verrousGlissants &= ~bit(c);
+        }
     }
 }
 
 void Track::applyLocks()
 {
-    for (int c = 0; c < kNumCells; ++c)
-        if (locks[(size_t)c].active) cells[(size_t)c] = lockedValue(c);
+    for (uint64_t reste = verrousActifs; reste != 0; reste &= reste - 1)
+    {
+        const int c = __builtin_ctzll(reste);
+        cells[(size_t)c] = lockedValue(c);
+    }
 }
 
 } // namespace ulvex

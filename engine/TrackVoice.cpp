@@ -55,6 +55,7 @@ void Track::remiseAZero()
     for (auto& l : lfos)
         l.reset();
     locks = {};
+    verrousActifs = verrousGlissants = 0;
     if (auto* m = machine()) m->reset();
     note = -1;
     noteHeld = false;
