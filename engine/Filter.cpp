@@ -63,11 +63,17 @@ void Filter::updateCoefficients()
 {
     const float b = std::clamp(settings.base + envLevel * settings.bofs, 0.0f, 127.0f);
     const float w = std::clamp(settings.wdth + envLevel * settings.wofs, 0.0f, 127.0f);
-    float hpHz, lpHz;
-    filterCutoffs(b, w, settings.hpKey, settings.lpKey, hpHz, lpHz);
+    const std::array<float, 4> bande{b, w, settings.hpKey, settings.lpKey};
+    if (bande != bandeVue)
+    {
+        float hpHz, lpHz;
+        filterCutoffs(b, w, settings.hpKey, settings.lpKey, hpHz, lpHz);
+        hpTarget = std::log2(std::max(hpHz, 1.0f));
+        lpTarget = std::log2(std::max(lpHz, 1.0f));
+        bandeVue = bande;
+    }
     // The cutoffs glide (in octaves, about 2 ms) so a lock, a new note's key or a knob never
     // clicks; a voice starting from rest takes them at once.
-    const float hpTarget = std::log2(std::max(hpHz, 1.0f)), lpTarget = std::log2(std::max(lpHz, 1.0f));
     if (!glideStarted)
     {
         hpOctaves = hpTarget;
@@ -79,12 +85,22 @@ void Filter::updateCoefficients()
         hpOctaves += (hpTarget - hpOctaves) * glide;
         lpOctaves += (lpTarget - lpOctaves) * glide;
     }
-    const float gh = svfGain(std::exp2(hpOctaves), sampleRate);
-    const float gl = svfGain(std::exp2(lpOctaves), sampleRate);
-    hpCoarse = svfCoeffs(gh, 2.0f);
-    hpRes = svfCoeffs(gh, resonanceK(settings.hpq));
-    lpCoarse = svfCoeffs(gl, 2.0f);
-    lpRes = svfCoeffs(gl, resonanceK(settings.lpq));
+    if (hpOctaves != octavesVues[0] || settings.hpq != octavesVues[1])
+    {
+        const float gh = svfGain(std::exp2(hpOctaves), sampleRate);
+        hpCoarse = svfCoeffs(gh, 2.0f);
+        hpRes = svfCoeffs(gh, resonanceK(settings.hpq));
+        octavesVues[0] = hpOctaves;
+        octavesVues[1] = settings.hpq;
+    }
+    if (lpOctaves != octavesVues[2] || settings.lpq != octavesVues[3])
+    {
+        const float gl = svfGain(std::exp2(lpOctaves), sampleRate);
+        lpCoarse = svfCoeffs(gl, 2.0f);
+        lpRes = svfCoeffs(gl, resonanceK(settings.lpq));
+        octavesVues[2] = lpOctaves;
+        octavesVues[3] = settings.lpq;
+    }
 }
 
 void Filter::processBlock(float* x, int n)

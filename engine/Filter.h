@@ -3,6 +3,9 @@
 #include "DspCommon.h"
 #include "Svf.h"
 
+#include <array>
+#include <limits>
+
 namespace ulvex
 {
 
@@ -33,6 +36,7 @@ public:
     {
         sampleRate = rate;
         lawsSet = false;
+        octavesVues = {kNaN, kNaN, kNaN, kNaN}; // the gains depend on the rate
         glide = 1.0f - (float)std::exp(-16.0 / (0.002 * rate));
     }
     void set(const Settings& s);
@@ -98,6 +102,12 @@ private:
     bool attacking = false;
     int counter = 0;
     float hpOctaves = 0.0f, lpOctaves = 0.0f, glide = 0.15f;
+    // What the targets and the coefficients were last worked out from: once the envelope and the
+    // glide rest, a refresh finds them unchanged and skips the logarithms and tangents.
+    static constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    std::array<float, 4> bandeVue{kNaN, kNaN, kNaN, kNaN};    // b, w, hpKey, lpKey
+    std::array<float, 4> octavesVues{kNaN, kNaN, kNaN, kNaN}; // hpOctaves, hpq, lpOctaves, lpq
+    float hpTarget = 0.0f, lpTarget = 0.0f;
     bool glideStarted = false;
     SvfCoeffs hpCoarse, hpRes, lpCoarse, lpRes;
     SvfStage s1, s2, s3, s4;
