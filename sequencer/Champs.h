@@ -2,109 +2,111 @@
 
 #include "Pattern.h"
 
+#include <cstring>
+#include <type_traits>
+
 namespace ulvex::seq
 {
 
-// The stored fields of the musical model, each listed once with its document name, default and
-// range. The clamp (Pattern.cpp), the state reader and writer (the processor's StateXml.cpp) and
-// a test of the records' defaults all walk these lists, in document order.
-
-// When the writer puts a field into the document.
-enum class Ecriture : uint8_t
-{
-    Toujours,    // always
-    SiDifferent, // only when it differs from its default
-    AvecDrapeau, // only when its presence flag is set (the reader sets the flag when present)
-    AvecRythme   // with the arpeggiator's rhythm, when that differs from the default
-};
-
-// How the clamp brings a value into range.
-enum class Borne : uint8_t
-{
-    Plage,      // min..max
-    Masque,     // the bits of max
-    ZeroOuPlage // 0 stands for "none", anything else lies in min..max
-};
-
-// One field: T is int for whole numbers (whatever the member's width), float or bool.
-template <typename T> struct Champ
-{
-    const char* nom;
-    T defaut, min, max;
-    Ecriture ecriture = Ecriture::Toujours;
-    Borne borne = Borne::Plage;
-};
+// The stored fields of each record, in document order. The clamp (Pattern.cpp), the state reader
+// and writer (the processor's StateXml.cpp), the undo comparison and a test of the records'
+// members all walk these lists.
 
 // Each lister calls v(champ, member) for every stored field of the record, and
 // v(champ, member, &flag) for a field whose presence a flag records. S may be const.
 template <typename S, typename V> void champsDuVerrou(S& l, V&& v)
 {
-    v(Champ<int>{"cible", 0, 0, kNumCells - 1}, l.cible);
-    v(Champ<float>{"valeur", 0.0f, 0.0f, 1.0f}, l.valeur);
-    v(Champ<int>{"ref", 255, 0, 255, Ecriture::SiDifferent}, l.ref);
+    v(kVerrouCible, l.cible);
+    v(kVerrouValeur, l.valeur);
+    v(kVerrouRef, l.ref);
 }
 
 template <typename S, typename V> void champsDuPas(S& s, V&& v)
 {
-    v(Champ<int>{"note", 60, 0, 127, Ecriture::SiDifferent}, s.note);
-    v(Champ<int>{"longueur", 1, 0, kMaxSteps, Ecriture::SiDifferent}, s.longueur);
-    v(Champ<float>{"vel", 0.8f, 0.0f, 1.0f, Ecriture::SiDifferent}, s.vel);
-    v(Champ<int>{"micro", 0, -23, 23, Ecriture::SiDifferent}, s.micro);
-    v(Champ<bool>{"amp", true, false, true, Ecriture::SiDifferent}, s.amp);
-    v(Champ<bool>{"filtre", true, false, true, Ecriture::SiDifferent}, s.filtre);
-    v(Champ<bool>{"lfo", true, false, true, Ecriture::SiDifferent}, s.lfo);
-    v(Champ<int>{"prob", 100, 0, 100, Ecriture::SiDifferent}, s.prob);
-    v(Champ<bool>{"mute", false, false, true, Ecriture::SiDifferent}, s.mute);
-    v(Champ<bool>{"accent", false, false, true, Ecriture::SiDifferent}, s.accent);
-    v(Champ<bool>{"slide", false, false, true, Ecriture::SiDifferent}, s.slide);
-    v(Champ<int>{"ratch", 1, 1, 8, Ecriture::SiDifferent}, s.ratch);
-    v(Champ<int>{"cond", 0, 0, 15, Ecriture::SiDifferent}, s.cond);
-    v(Champ<int>{"trn", 0, -36, 36, Ecriture::AvecDrapeau}, s.trn, &s.trnOn);
+    v(kPasNote, s.note);
+    v(kPasLongueur, s.longueur);
+    v(kPasVel, s.vel);
+    v(kPasMicro, s.micro);
+    v(kPasAmp, s.amp);
+    v(kPasFiltre, s.filtre);
+    v(kPasLfo, s.lfo);
+    v(kPasProb, s.prob);
+    v(kPasMute, s.mute);
+    v(kPasAccent, s.accent);
+    v(kPasSlide, s.slide);
+    v(kPasRatch, s.ratch);
+    v(kPasCond, s.cond);
+    v(kPasTrn, s.trn, &s.trnOn);
 }
-
-// The arpeggiator's rhythm offsets: sixteen values in one list attribute.
-constexpr Champ<int> kChampDecal{"decal", 0, -24, 24, Ecriture::AvecRythme};
 
 template <typename S, typename V> void champsDeLArpege(S& a, V&& v)
 {
-    // "arme" defaults to the mode when the document leaves it out (see the reader).
-    v(Champ<int>{"arme", 1, 1, 3, Ecriture::SiDifferent}, a.arme);
-    v(Champ<int>{"spd", 6, 1, 127}, a.spd);
-    v(Champ<int>{"mode", 0, 0, 3}, a.mode);
-    v(Champ<int>{"sens", 1, 0, 4}, a.sens);
-    v(Champ<int>{"octaves", 64, 0, 127}, a.octaves);
-    v(Champ<int>{"saut", 0, 0, 127}, a.saut);
-    v(Champ<bool>{"tamp", true, false, true}, a.tamp);
-    v(Champ<bool>{"tflt", true, false, true}, a.tflt);
-    v(Champ<bool>{"tlfo", true, false, true}, a.tlfo);
-    v(Champ<int>{"rlen", 8, 1, 16, Ecriture::AvecRythme}, a.rlen);
+    v(kArpArme, a.arme);
+    v(kArpSpd, a.spd);
+    v(kArpMode, a.mode);
+    v(kArpSens, a.sens);
+    v(kArpOctaves, a.octaves);
+    v(kArpSaut, a.saut);
+    v(kArpTamp, a.tamp);
+    v(kArpTflt, a.tflt);
+    v(kArpTlfo, a.tlfo);
+    v(kArpRlen, a.rlen);
 }
 
 template <typename S, typename V> void champsDeLaPiste(S& t, V&& v)
 {
-    v(Champ<int>{"longueur", 16, 1, kMaxSteps, Ecriture::SiDifferent}, t.longueur);
-    v(Champ<int>{"vitesse", 2, 0, 6, Ecriture::SiDifferent}, t.vitesse);
-    v(Champ<int>{"sens", 0, 0, 3, Ecriture::SiDifferent}, t.sens);
-    v(Champ<int>{"transp", 0, -36, 36, Ecriture::SiDifferent}, t.transp);
+    v(kPisteLongueur, t.longueur);
+    v(kPisteVitesse, t.vitesse);
+    v(kPisteSens, t.sens);
+    v(kPisteTransp, t.transp);
 }
 
 template <typename S, typename V> void champsDuMotif(S& p, V&& v)
 {
-    v(Champ<int>{"swing", 50, 50, 80, Ecriture::SiDifferent}, p.swing);
-    v(Champ<int>{"mutes", 0, 0, 63, Ecriture::SiDifferent, Borne::Masque}, p.mutes);
-    v(Champ<int>{"transp", 0, -36, 36, Ecriture::SiDifferent}, p.transp);
+    v(kMotifSwing, p.swing);
+    v(kMotifMutes, p.mutes);
+    v(kMotifTransp, p.transp);
 }
 
 template <typename S, typename V> void champsDeLaLigne(S& r, V&& v)
 {
-    v(Champ<int>{"motif", -2, -2, kNumPatterns - 1}, r.motif); // -2 END, -1 a jump row
-    v(Champ<int>{"tours", 1, 0, 99, Ecriture::SiDifferent}, r.tours);
-    v(Champ<int>{"transp", 0, -64, 63, Ecriture::SiDifferent}, r.transp);
-    v(Champ<int>{"cible", 0, 0, kSongRows - 1, Ecriture::SiDifferent}, r.cible);
-    v(Champ<int>{"depart", 0, 0, 63, Ecriture::SiDifferent}, r.depart);
-    v(Champ<int>{"longueur", 0, 0, kMaxSteps, Ecriture::SiDifferent}, r.longueur);
-    v(Champ<int>{"bpm", 0, 30, 300, Ecriture::SiDifferent, Borne::ZeroOuPlage}, r.bpm);
-    v(Champ<int>{"mutes", 0, 0, 63, Ecriture::SiDifferent, Borne::Masque}, r.mutes);
+    v(kLigneMotif, r.motif);
+    v(kLigneTours, r.tours);
+    v(kLigneTransp, r.transp);
+    v(kLigneCible, r.cible);
+    v(kLigneDepart, r.depart);
+    v(kLigneLongueur, r.longueur);
+    v(kLigneBpm, r.bpm);
+    v(kLigneMutes, r.mutes);
+}
+
+// True when every field the lister visits holds the same value in a and b; floats compare as
+// bits (a NaN equals itself). The lister walks a; b's member lies at the same place in b.
+template <typename S, typename Lister> bool memesChamps(const S& a, const S& b, Lister&& lister)
+{
+    static_assert(std::is_standard_layout_v<S>, "members found by their place in the record");
+    const auto* debutA = reinterpret_cast<const unsigned char*>(&a);
+    const auto* debutB = reinterpret_cast<const unsigned char*>(&b);
+    auto dansB = [&](const auto& membre) -> const auto&
+    {
+        using M = std::decay_t<decltype(membre)>;
+        return *reinterpret_cast<const M*>(debutB +
+                                           (reinterpret_cast<const unsigned char*>(&membre) - debutA));
+    };
+    auto meme = [](const auto& x, const auto& y)
+    {
+        if constexpr (std::is_same_v<std::decay_t<decltype(x)>, float>)
+            return std::memcmp(&x, &y, sizeof x) == 0;
+        else
+            return x == y;
+    };
+    bool memes = true;
+    lister(a,
+           [&](const auto&, const auto& valeur, const auto*... drapeau) {
+               memes =
+                   memes && meme(valeur, dansB(valeur)) && (true && ... && meme(*drapeau, dansB(*drapeau)));
+           });
+    return memes;
 }
 
 // Brings one field into its range.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Champ.h"
 #include "Emplacements.h"
 
 #include <array>
@@ -11,17 +12,12 @@
 namespace ulvex::seq
 {
 
-constexpr int kMaxLocks = 32;
-constexpr int kMaxSteps = 64;
-constexpr int kNumPatterns = 128;
-constexpr int kSongRows = 200;
-
 // One parameter lock of a step.
 struct Lock
 {
-    uint8_t cible = 0;   // page * 8 + cell, 0..55
-    uint8_t ref = 255;   // bit 7 set: absolute; else the knob position * 127 when recorded
-    float valeur = 0.0f; // normalised
+    uint8_t cible = kVerrouCible.defaut; // page * 8 + cell, 0..55
+    uint8_t ref = kVerrouRef.defaut;     // bit 7 set: absolute; else the knob position * 127 when recorded
+    float valeur = kVerrouValeur.defaut; // normalised
 
     bool isRelative() const { return (ref & 0x80) == 0; }
 };
@@ -30,23 +26,23 @@ struct Lock
 struct Step
 {
     bool on = false;
-    uint8_t note = 60;
-    uint8_t longueur = 1; // in steps of the track's speed; 0 holds until cut
-    float vel = 0.8f;
-    int8_t micro = 0; // 1/24 of a track step
-    bool amp = true;
-    bool filtre = true;
-    bool lfo = true;
-    uint8_t prob = 100;
+    uint8_t note = kPasNote.defaut;
+    uint8_t longueur = kPasLongueur.defaut; // in steps of the track's speed; 0 holds until cut
+    float vel = kPasVel.defaut;
+    int8_t micro = kPasMicro.defaut; // 1/24 of a track step
+    bool amp = kPasAmp.defaut;
+    bool filtre = kPasFiltre.defaut;
+    bool lfo = kPasLfo.defaut;
+    uint8_t prob = kPasProb.defaut;
     uint8_t lockCount = 0;
     std::array<Lock, kMaxLocks> locks{};
-    bool mute = false;
-    bool accent = false;
-    bool slide = false;
-    uint8_t ratch = 1;
-    uint8_t cond = 0;
+    bool mute = kPasMute.defaut;
+    bool accent = kPasAccent.defaut;
+    bool slide = kPasSlide.defaut;
+    uint8_t ratch = kPasRatch.defaut;
+    uint8_t cond = kPasCond.defaut;
     bool trnOn = false;
-    int8_t trn = 0;
+    int8_t trn = kPasTrn.defaut;
 
     // The lock on a target, or null.
     const Lock* lockFor(int target) const;
@@ -56,14 +52,14 @@ struct Step
 
 struct ArpSettings
 {
-    uint8_t spd = 6;
-    uint8_t mode = 0; // 0 off, 1 KEY, 2 SID, 3 ADD
-    uint8_t sens = 1; // 0 TRUE, 1 UP, 2 DOWN, 3 CYCL, 4 RND
-    uint8_t octaves = 64;
-    uint8_t saut = 0;
-    bool tamp = true, tflt = true, tlfo = true;
-    uint8_t arme = 1;
-    uint8_t rlen = 8;
+    uint8_t spd = kArpSpd.defaut;
+    uint8_t mode = kArpMode.defaut; // 0 off, 1 KEY, 2 SID, 3 ADD
+    uint8_t sens = kArpSens.defaut; // 0 TRUE, 1 UP, 2 DOWN, 3 CYCL, 4 RND
+    uint8_t octaves = kArpOctaves.defaut;
+    uint8_t saut = kArpSaut.defaut;
+    bool tamp = kArpTamp.defaut, tflt = kArpTflt.defaut, tlfo = kArpTlfo.defaut;
+    uint8_t arme = kArpArme.defaut;
+    uint8_t rlen = kArpRlen.defaut;
     std::array<bool, 16> coupes{true, true, true, true, true, true, true, true,
                                 true, true, true, true, true, true, true, true};
     std::array<int8_t, 16> decal{};
@@ -75,11 +71,11 @@ struct ArpSettings
 // One of the six sequencer tracks of a pattern.
 struct Track
 {
-    int32_t longueur = 16;
-    uint8_t vitesse = 2; // index into the speed table
+    int32_t longueur = kPisteLongueur.defaut;
+    uint8_t vitesse = kPisteVitesse.defaut; // index into the speed table
     ArpSettings arp;
-    int8_t transp = 0;
-    uint8_t sens = 0; // FWD, REV, PING, RND
+    int8_t transp = kPisteTransp.defaut;
+    uint8_t sens = kPisteSens.defaut; // FWD, REV, PING, RND
     std::array<bool, kMaxSteps> swingpas = defaultSwing();
     std::array<Step, kMaxSteps> steps{};
 
@@ -117,13 +113,13 @@ struct SlotSet
 struct Pattern
 {
     std::array<Track, kNumTracks> tracks{};
-    int32_t swing = 50;
-    int8_t transp = 0;
+    int32_t swing = kMotifSwing.defaut;
+    int8_t transp = kMotifTransp.defaut;
     SlotSet lockMask;
     std::array<float, kNumParamSlots> lockValues{};
     uint8_t machineMask = 0;
     std::array<uint8_t, kNumTracks> machines{};
-    uint8_t mutes = 0;
+    uint8_t mutes = kMotifMutes.defaut;
     // Runtime fields, never stored.
     bool isPatternChange = false;
     SlotSet sceneMask;
@@ -142,14 +138,14 @@ struct Pattern
 
 struct SongRow
 {
-    int16_t motif = -2; // -2 END, -1 jump row, else the pattern
-    uint8_t tours = 1;
-    int8_t transp = 0;
-    uint8_t cible = 0;
-    uint8_t depart = 0;
-    uint8_t longueur = 0;
-    int16_t bpm = 0;
-    uint8_t mutes = 0;
+    int16_t motif = kLigneMotif.defaut; // -2 END, -1 jump row, else the pattern
+    uint8_t tours = kLigneTours.defaut;
+    int8_t transp = kLigneTransp.defaut;
+    uint8_t cible = kLigneCible.defaut;
+    uint8_t depart = kLigneDepart.defaut;
+    uint8_t longueur = kLigneLongueur.defaut;
+    int16_t bpm = kLigneBpm.defaut;
+    uint8_t mutes = kLigneMutes.defaut;
 };
 
 struct Song

@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "sequencer/Champs.h"
 
 #include <cstring>
 
@@ -8,8 +9,8 @@ namespace ulvex
 namespace
 {
 // Field by field: the structures have padding, whose bytes no copy promises to carry, so comparing
-// whole structures as bytes would see changes nobody made. Floats compare as bits (a NaN equals
-// itself, as the bytes did). A field added to these structures must be added here too.
+// whole structures as bytes would see changes nobody made. The stored fields come from their lists
+// (Champs.h); the members stored another way, or not at all, are named here.
 bool memes(float a, float b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -22,16 +23,13 @@ template <size_t N> bool memes(const std::array<float, N>& a, const std::array<f
 
 bool memes(const seq::Lock& a, const seq::Lock& b)
 {
-    return a.cible == b.cible && a.ref == b.ref && memes(a.valeur, b.valeur);
+    return seq::memesChamps(a, b, [](auto& l, auto&& v) { seq::champsDuVerrou(l, v); });
 }
 
 bool memes(const seq::Step& a, const seq::Step& b)
 {
-    if (!(a.on == b.on && a.note == b.note && a.longueur == b.longueur && memes(a.vel, b.vel) &&
-          a.micro == b.micro && a.amp == b.amp && a.filtre == b.filtre && a.lfo == b.lfo &&
-          a.prob == b.prob && a.lockCount == b.lockCount && a.mute == b.mute && a.accent == b.accent &&
-          a.slide == b.slide && a.ratch == b.ratch && a.cond == b.cond && a.trnOn == b.trnOn &&
-          a.trn == b.trn))
+    if (!(a.on == b.on && a.lockCount == b.lockCount &&
+          seq::memesChamps(a, b, [](auto& s, auto&& v) { seq::champsDuPas(s, v); })))
         return false;
     for (size_t i = 0; i < a.locks.size(); ++i)
         if (!memes(a.locks[i], b.locks[i])) return false;
@@ -40,15 +38,14 @@ bool memes(const seq::Step& a, const seq::Step& b)
 
 bool memes(const seq::ArpSettings& a, const seq::ArpSettings& b)
 {
-    return a.spd == b.spd && a.mode == b.mode && a.sens == b.sens && a.octaves == b.octaves &&
-           a.saut == b.saut && a.tamp == b.tamp && a.tflt == b.tflt && a.tlfo == b.tlfo && a.arme == b.arme &&
-           a.rlen == b.rlen && a.coupes == b.coupes && a.decal == b.decal;
+    return seq::memesChamps(a, b, [](auto& r, auto&& v) { seq::champsDeLArpege(r, v); }) &&
+           a.coupes == b.coupes && a.decal == b.decal;
 }
 
 bool memes(const seq::Track& a, const seq::Track& b)
 {
-    if (!(a.longueur == b.longueur && a.vitesse == b.vitesse && memes(a.arp, b.arp) && a.transp == b.transp &&
-          a.sens == b.sens && a.swingpas == b.swingpas))
+    if (!(seq::memesChamps(a, b, [](auto& t, auto&& v) { seq::champsDeLaPiste(t, v); }) &&
+          memes(a.arp, b.arp) && a.swingpas == b.swingpas))
         return false;
     for (size_t i = 0; i < a.steps.size(); ++i)
         if (!memes(a.steps[i], b.steps[i])) return false;
@@ -59,17 +56,16 @@ bool memes(const seq::Pattern& a, const seq::Pattern& b)
 {
     for (size_t t = 0; t < a.tracks.size(); ++t)
         if (!memes(a.tracks[t], b.tracks[t])) return false;
-    return a.swing == b.swing && a.transp == b.transp && a.lockMask.bits == b.lockMask.bits &&
-           memes(a.lockValues, b.lockValues) && a.machineMask == b.machineMask && a.machines == b.machines &&
-           a.mutes == b.mutes && a.isPatternChange == b.isPatternChange &&
-           a.sceneMask.bits == b.sceneMask.bits && memes(a.sceneValues, b.sceneValues) &&
-           a.cutHolds == b.cutHolds && a.clearHolds == b.clearHolds;
+    return seq::memesChamps(a, b, [](auto& p, auto&& v) { seq::champsDuMotif(p, v); }) &&
+           a.lockMask.bits == b.lockMask.bits && memes(a.lockValues, b.lockValues) &&
+           a.machineMask == b.machineMask && a.machines == b.machines &&
+           a.isPatternChange == b.isPatternChange && a.sceneMask.bits == b.sceneMask.bits &&
+           memes(a.sceneValues, b.sceneValues) && a.cutHolds == b.cutHolds && a.clearHolds == b.clearHolds;
 }
 
 bool memes(const seq::SongRow& a, const seq::SongRow& b)
 {
-    return a.motif == b.motif && a.tours == b.tours && a.transp == b.transp && a.cible == b.cible &&
-           a.depart == b.depart && a.longueur == b.longueur && a.bpm == b.bpm && a.mutes == b.mutes;
+    return seq::memesChamps(a, b, [](auto& r, auto&& v) { seq::champsDeLaLigne(r, v); });
 }
 } // namespace
 

@@ -122,3 +122,144 @@ TEST(SongFields, RangesFollowTheRowKind)
     EXPECT_EQ(song.rows[2].motif, 17);
     EXPECT_GE(song.rows[2].tours, 1);
 }
+
+namespace
+{
+// Counts an aggregate's members: the most braces T{x, x, ...} accepts, x converting to anything.
+struct NImporteQuoi
+{
+    template <typename T> operator T() const;
+};
+
+template <typename T, typename Indices, typename = void> struct SeConstruit : std::false_type
+{
+};
+template <typename T, size_t... I>
+struct SeConstruit<T, std::index_sequence<I...>, std::void_t<decltype(T{((void)I, NImporteQuoi{})...})>>
+    : std::true_type
+{
+};
+
+template <typename T, size_t N = 0> constexpr size_t nombreDeMembres()
+{
+    if constexpr (SeConstruit<T, std::make_index_sequence<N + 1>>::value)
+        return nombreDeMembres<T, N + 1>();
+    else
+        return N;
+}
+
+// The members a lister visits, presence flags included.
+template <typename S, typename Lister> size_t nombreListes(Lister&& lister)
+{
+    S s{};
+    size_t n = 0;
+    lister(s, [&n](const auto&, const auto&, const auto*... drapeau) { n += 1 + sizeof...(drapeau); });
+    return n;
+}
+
+// Gives the k-th listed field of a record another value in range.
+template <typename S, typename Lister> bool changeLeChamp(S& s, int k, Lister&& lister)
+{
+    int i = 0;
+    bool fait = false;
+    lister(s,
+           [&](const auto& c, auto& valeur, auto*...)
+           {
+               if (i++ != k) return;
+               using T = std::decay_t<decltype(c.defaut)>;
+               using M = std::decay_t<decltype(valeur)>;
+               if constexpr (std::is_same_v<T, bool>)
+                   valeur = !valeur;
+               else if constexpr (std::is_same_v<T, float>)
+                   valeur = valeur == c.max ? c.min : c.max;
+               else
+                   valeur = (M)((int)valeur == c.max ? c.min : c.max);
+               fait = true;
+           });
+    return fait;
+}
+} // namespace
+
+// A member added to a stored record must be listed with its field, or named here with where it is
+// kept: otherwise the document and the undo comparison would silently leave it out.
+TEST(StoredFields, EveryMemberOfAStoredRecordIsListedOrNamed)
+{
+    auto verrou = [](auto& s, auto&& v) { champsDuVerrou(s, v); };
+    auto pas = [](auto& s, auto&& v) { champsDuPas(s, v); };
+    auto arpege = [](auto& s, auto&& v) { champsDeLArpege(s, v); };
+    auto piste = [](auto& s, auto&& v) { champsDeLaPiste(s, v); };
+    auto motif = [](auto& s, auto&& v) { champsDuMotif(s, v); };
+    auto ligne = [](auto& s, auto&& v) { champsDeLaLigne(s, v); };
+    struct Cas
+    {
+        const char* record;
+        size_t membres, listes;
+        std::vector<const char*> ailleurs;
+    };
+    const Cas cas[] = {
+        {"Lock", nombreDeMembres<Lock>(), nombreListes<Lock>(verrou), {}},
+        {"Step",
+         nombreDeMembres<Step>(),
+         nombreListes<Step>(pas),
+         {"on: the element", "lockCount, locks: the list"}},
+        {"ArpSettings",
+         nombreDeMembres<ArpSettings>(),
+         nombreListes<ArpSettings>(arpege),
+         {"coupes", "decal"}},
+        {"Track",
+         nombreDeMembres<Track>(),
+         nombreListes<Track>(piste),
+         {"arp: its element", "swingpas: one attribute", "steps: their elements"}},
+        {"Pattern",
+         nombreDeMembres<Pattern>(),
+         nombreListes<Pattern>(motif),
+         {"tracks", "lockMask, lockValues, machineMask, machines: VERROUS",
+          "isPatternChange, sceneMask, sceneValues, cutHolds, clearHolds: never stored"}},
+        {"SongRow", nombreDeMembres<SongRow>(), nombreListes<SongRow>(ligne), {}},
+    };
+    // How many members each named entry stands for.
+    auto compte = [](const char* nom)
+    {
+        size_t n = 1;
+        for (const char* c = nom; *c != '\0' && *c != ':'; ++c)
+            n += *c == ',';
+        return n;
+    };
+    for (const auto& c : cas)
+    {
+        size_t nommes = 0;
+        for (const char* nom : c.ailleurs)
+            nommes += compte(nom);
+        EXPECT_EQ(c.membres, c.listes + nommes) << c.record;
+    }
+}
+
+TEST(StoredFields, TheComparisonSeesEveryListedField)
+{
+    auto verifie = [](auto original, auto&& lister, const char* record)
+    {
+        EXPECT_TRUE(memesChamps(original, original, lister)) << record;
+        int champs = 0;
+        for (int k = 0;; ++k)
+        {
+            auto copie = original;
+            if (!changeLeChamp(copie, k, lister)) break;
+            ++champs;
+            EXPECT_FALSE(memesChamps(original, copie, lister)) << record << " field " << k;
+        }
+        EXPECT_GT(champs, 0) << record;
+    };
+    Step pas;
+    pas.trnOn = true; // the flag is compared too
+    verifie(
+        Lock{}, [](auto& s, auto&& v) { champsDuVerrou(s, v); }, "Lock");
+    verifie(
+        pas, [](auto& s, auto&& v) { champsDuPas(s, v); }, "Step");
+    verifie(
+        ArpSettings{}, [](auto& s, auto&& v) { champsDeLArpege(s, v); }, "ArpSettings");
+    verifie(
+        SongRow{}, [](auto& s, auto&& v) { champsDeLaLigne(s, v); }, "SongRow");
+    Step sansDrapeau, avecDrapeau;
+    avecDrapeau.trnOn = true;
+    EXPECT_FALSE(memesChamps(sansDrapeau, avecDrapeau, [](auto& s, auto&& v) { champsDuPas(s, v); }));
+}
