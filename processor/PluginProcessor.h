@@ -47,7 +47,8 @@ namespace ulvex
 class UlvexAudioProcessor : public juce::AudioProcessor,
                             public juce::Timer,
                             public juce::MidiKeyboardState::Listener,
-                            public InterfacePlaque
+                            public InterfacePlaque,
+                            private SourceHistorique
 {
 public:
     static constexpr int kNumLearnSlots = EtatPublie::kNumLearnSlots;
@@ -255,22 +256,15 @@ public:
     const TableRaccourcis& tableRaccourcis() const override { return raccourcis; }
     static juce::File fichierRaccourcis();
 
-    // Undo history (message thread): a marked gesture's changes to the pattern, the shared sound or
-    // the song become one step once quiet for 350 ms; 100 steps deep.
-    void marqueGeste(double timeMs = -1.0) override;
-    void serviceHistorique(double now);
-    void poseMarche();
-    void soldeGesteEnCours();
-    bool annuler() override;
-    bool retablir() override;
-    void oublieHistorique();
-    bool peutAnnuler() const override { return !historique.annulations.empty(); }
-    bool peutRetablir() const override { return !historique.retablissements.empty(); }
-    bool gesteEnAttente() const override { return historique.gesteEnAttente; }
-    int dernierIndexRestaure() const override { return historique.dernierRestaure; }
-    void captureEtat(Instantane& snapshot);
-    std::unique_ptr<Instantane> etatDuMotif(int index);
-    void restaure(const Instantane& snapshot);
+    // Undo history (message thread): see Historique.
+    void marqueGeste(double timeMs = -1.0) override { historique.marqueGeste(timeMs); }
+    void serviceHistorique(double now) { historique.service(now); }
+    bool annuler() override { return historique.annuler(); }
+    bool retablir() override { return historique.retablir(); }
+    bool peutAnnuler() const override { return historique.peutAnnuler(); }
+    bool peutRetablir() const override { return historique.peutRetablir(); }
+    bool gesteEnAttente() const override { return historique.gesteEnAttente(); }
+    int dernierIndexRestaure() const override { return historique.dernierRestaure(); }
 
     // Factory content copied into the user's folders once per item, and presets or packs imported.
     int installePresetsUsine(const juce::File& factory);
@@ -571,9 +565,13 @@ private:
     void knobMidi(int knob, float value);
     juce::File fichierProfil(const juce::String& name) const;
     TableRaccourcis raccourcis;
-    Historique historique;
-    bool basculeEnCours() const;
-    bool deplaceHistorique(bool versLArriere);
+    Historique historique{*this};
+    // What the history reads and restores.
+    bool basculeEnCours() const override;
+    void captureEtat(Instantane& picture, int index) override;
+    int motifCourant() const override;
+    void restaure(const Instantane& picture) override;
+    void signaleModif() override;
     // The first processor of the process installs the factory content.
     void installeUsineUneFois();
     // A second processor in the default state of every part, off the disk and without a timer.

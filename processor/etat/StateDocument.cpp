@@ -90,8 +90,8 @@ void UlvexAudioProcessor::applyStateXml(const juce::XmlElement& xml, bool clearH
         if (report) report("the root element is " + xml.getTagName() + ", not ULVEX: nothing read");
         return;
     }
-    oublieHistorique(); // a loaded state is no edit to undo
-    audition = {};      // and it brings its own sounds: nothing to give back
+    historique.oublie(); // a loaded state is no edit to undo
+    audition = {};       // and it brings its own sounds: nothing to give back
     entreeMidi.oublieDernieresNotes();
     lisParametres(xml, report);
     lisMotifs(xml, report);

@@ -1,5 +1,7 @@
-#include "processor/PluginProcessor.h"
+#include "processor/historique/Historique.h"
 #include "sequencer/Champs.h"
+
+#include <juce_core/juce_core.h>
 
 #include <cstring>
 
@@ -81,167 +83,102 @@ bool memeEtat(const Instantane& a, const Instantane& b)
     return true;
 }
 
-void UlvexAudioProcessor::marqueGeste(double time)
+void Historique::marqueGeste(double time)
 {
-    historique.tempsGeste = time >= 0.0 ? time : juce::Time::getMillisecondCounterHiRes();
+    tempsGeste = time >= 0.0 ? time : juce::Time::getMillisecondCounterHiRes();
 }
 
-bool UlvexAudioProcessor::basculeEnCours() const
+void Historique::service(double now)
 {
-    return banqueMotifs.songSwitch.pending || banqueMotifs.waitingIndex >= 0;
-}
-
-void UlvexAudioProcessor::captureEtat(Instantane& s)
-{
-    s.index = vue.currentPattern.load();
-    s.pattern = *sequencer.snapshot();
-    s.pattern.clearRuntime();
-    s.shared = shared;
-    rangeSonDans(s.pattern, s.shared);
-    s.song = banqueMotifs.song;
-}
-
-void UlvexAudioProcessor::serviceHistorique(double now)
-{
-    auto& h = historique;
-    if (basculeEnCours()) return;
+    if (source.basculeEnCours()) return;
     if (now < 0.0) now = juce::Time::getMillisecondCounterHiRes();
-    captureEtat(*h.brouillon);
-    if (!h.aReference)
+    capture(*brouillon);
+    if (!aReference)
     {
-        std::swap(h.reference, h.brouillon);
-        h.aReference = true;
+        std::swap(reference, brouillon);
+        aReference = true;
         return;
     }
-    const bool memeIndex = h.brouillon->index == h.reference->index;
-    if (memeIndex && memeEtat(*h.brouillon, *h.reference))
+    const bool memeIndex = brouillon->index == reference->index;
+    if (memeIndex && memeEtat(*brouillon, *reference))
     {
-        h.gesteEnAttente = false;
+        enAttente = false;
         return;
     }
-    if (memeIndex) suiviModifs.signale(); // an edit, by hand or not: the preset no longer holds it
-    if (memeIndex && h.tempsGeste > 0.0 && now - h.tempsGeste < Historique::kGesteRecentMs)
+    if (memeIndex) source.signaleModif(); // an edit, by hand or not: the preset no longer holds it
+    if (memeIndex && tempsGeste > 0.0 && now - tempsGeste < kGesteRecentMs)
     {
-        h.gesteEnAttente = true;
-        if (now - h.tempsGeste >= Historique::kSilenceMs) poseMarche();
+        enAttente = true;
+        if (now - tempsGeste >= kSilenceMs) poseMarche();
         return;
     }
     // Another pattern, or a change nobody made by hand (automation, a loaded state): no step.
-    std::swap(h.reference, h.brouillon);
-    h.gesteEnAttente = false;
+    std::swap(reference, brouillon);
+    enAttente = false;
 }
 
-void UlvexAudioProcessor::poseMarche()
+void Historique::poseMarche()
 {
-    auto& h = historique;
-    h.annulations.push_back(std::move(h.reference));
-    while ((int)h.annulations.size() > Historique::kEtapesMax)
-        h.annulations.pop_front();
-    h.retablissements.clear();
-    h.reference = std::move(h.brouillon);
-    h.brouillon = std::make_unique<Instantane>();
-    h.gesteEnAttente = false;
-    h.tempsGeste = 0.0;
+    annulations.push_back(std::move(reference));
+    while ((int)annulations.size() > kEtapesMax)
+        annulations.pop_front();
+    retablissements.clear();
+    reference = std::move(brouillon);
+    brouillon = std::make_unique<Instantane>();
+    enAttente = false;
+    tempsGeste = 0.0;
 }
 
-void UlvexAudioProcessor::soldeGesteEnCours()
+void Historique::soldeGesteEnCours()
 {
-    auto& h = historique;
-    if (basculeEnCours()) return;
-    captureEtat(*h.brouillon);
-    if (!h.aReference)
+    if (source.basculeEnCours()) return;
+    capture(*brouillon);
+    if (!aReference)
     {
-        std::swap(h.reference, h.brouillon);
-        h.aReference = true;
+        std::swap(reference, brouillon);
+        aReference = true;
         return;
     }
-    if (h.brouillon->index != h.reference->index)
+    if (brouillon->index != reference->index)
     {
-        std::swap(h.reference, h.brouillon);
-        h.gesteEnAttente = false;
+        std::swap(reference, brouillon);
+        enAttente = false;
         return;
     }
-    if (memeEtat(*h.brouillon, *h.reference)) return;
-    if (h.tempsGeste > 0.0)
+    if (memeEtat(*brouillon, *reference)) return;
+    if (tempsGeste > 0.0)
         poseMarche();
     else
-        std::swap(h.reference, h.brouillon);
-    h.gesteEnAttente = false;
+        std::swap(reference, brouillon);
+    enAttente = false;
 }
 
-std::unique_ptr<Instantane> UlvexAudioProcessor::etatDuMotif(int index)
+bool Historique::deplace(bool versLArriere)
 {
-    auto s = std::make_unique<Instantane>();
-    if (index == vue.currentPattern.load())
-    {
-        captureEtat(*s);
-        return s;
-    }
-    s->index = index;
-    s->pattern = banqueMotifs.at(index);
-    s->pattern.clearRuntime();
-    s->song = banqueMotifs.song;
-    s->shared = shared;
-    return s;
-}
-
-bool UlvexAudioProcessor::deplaceHistorique(bool versLArriere)
-{
-    auto& h = historique;
     soldeGesteEnCours();
-    auto& depuis = versLArriere ? h.annulations : h.retablissements;
-    auto& vers = versLArriere ? h.retablissements : h.annulations;
+    auto& depuis = versLArriere ? annulations : retablissements;
+    auto& vers = versLArriere ? retablissements : annulations;
     if (depuis.empty()) return false;
     auto s = std::move(depuis.back());
     depuis.pop_back();
-    vers.push_back(etatDuMotif(s->index));
-    restaure(*s);
-    captureEtat(*h.reference);
-    h.aReference = true;
-    h.tempsGeste = 0.0;
-    h.dernierRestaure = s->index;
+    auto actuel = std::make_unique<Instantane>();
+    source.captureEtat(*actuel, s->index);
+    vers.push_back(std::move(actuel));
+    source.restaure(*s);
+    capture(*reference);
+    aReference = true;
+    tempsGeste = 0.0;
+    restaureEnDernier = s->index;
     return true;
 }
 
-bool UlvexAudioProcessor::annuler()
+void Historique::oublie()
 {
-    return deplaceHistorique(true);
-}
-
-bool UlvexAudioProcessor::retablir()
-{
-    return deplaceHistorique(false);
-}
-
-void UlvexAudioProcessor::restaure(const Instantane& s)
-{
-    if (banqueMotifs.songSwitch.pending && banqueMotifs.songSwitch.to == s.index) soldeBasculeChanson();
-    if (banqueMotifs.waitingIndex == s.index) annuleAttente();
-    shared = s.shared;
-    if (s.index == vue.currentPattern.load())
-    {
-        sequencer.installPattern(std::make_unique<seq::Pattern>(s.pattern), false, false);
-        poseSon(s.pattern);
-        for (int t = 0; t < kNumTracks; ++t)
-            kit.muted[(size_t)t].store((s.pattern.mutes >> t) & 1u);
-    }
-    else
-    {
-        banqueMotifs.at(s.index) = s.pattern;
-        poseSon(*sequencer.snapshot());
-    }
-    banqueMotifs.song = s.song;
-    suiviModifs.signale();
-}
-
-void UlvexAudioProcessor::oublieHistorique()
-{
-    auto& h = historique;
-    h.annulations.clear();
-    h.retablissements.clear();
-    h.aReference = false;
-    h.gesteEnAttente = false;
-    h.tempsGeste = 0.0;
+    annulations.clear();
+    retablissements.clear();
+    aReference = false;
+    enAttente = false;
+    tempsGeste = 0.0;
 }
 
 } // namespace ulvex
