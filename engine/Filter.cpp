@@ -85,22 +85,18 @@ void Filter::updateCoefficients()
         hpOctaves += (hpTarget - hpOctaves) * glide;
         lpOctaves += (lpTarget - lpOctaves) * glide;
     }
-    if (hpOctaves != octavesVues[0] || settings.hpq != octavesVues[1])
+    // A pair of stages (coarse and resonant) at one cutoff, worked out again only when it moved.
+    auto paire = [this](float octaves, float q, float* vues, SvfCoeffs& coarse, SvfCoeffs& res)
     {
-        const float gh = svfGain(std::exp2(hpOctaves), sampleRate);
-        hpCoarse = svfCoeffs(gh, 2.0f);
-        hpRes = svfCoeffs(gh, resonanceK(settings.hpq));
-        octavesVues[0] = hpOctaves;
-        octavesVues[1] = settings.hpq;
-    }
-    if (lpOctaves != octavesVues[2] || settings.lpq != octavesVues[3])
-    {
-        const float gl = svfGain(std::exp2(lpOctaves), sampleRate);
-        lpCoarse = svfCoeffs(gl, 2.0f);
-        lpRes = svfCoeffs(gl, resonanceK(settings.lpq));
-        octavesVues[2] = lpOctaves;
-        octavesVues[3] = settings.lpq;
-    }
+        if (octaves == vues[0] && q == vues[1]) return;
+        const float g = svfGain(std::exp2(octaves), sampleRate);
+        coarse = svfCoeffs(g, 2.0f);
+        res = svfCoeffs(g, resonanceK(q));
+        vues[0] = octaves;
+        vues[1] = q;
+    };
+    paire(hpOctaves, settings.hpq, &octavesVues[0], hpCoarse, hpRes);
+    paire(lpOctaves, settings.lpq, &octavesVues[2], lpCoarse, lpRes);
 }
 
 void Filter::processBlock(float* x, int n)
