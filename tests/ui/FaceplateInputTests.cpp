@@ -51,7 +51,9 @@ TEST(FaceplateKeys, KeyActionsInEveryMode)
         {{{"pageSynth"}, {"pagePrev"}}, "", [](Face& f) { return f.p.vue.uiPage.load() == 6; }},
         {{{"tempo"}}, "BPM 120", [](Face& f) { return f.editor.modes.tempoPage; }},
         {{{"tempo"}, {"up"}}, "BPM 121", [](Face& f) { return std::lround(f.p.tempoAffiche()) == 121; }},
-        {{{"tempo"}, {"down", kShift}}, "BPM 110", [](Face&) { return true; }},
+        {{{"tempo"}, {"down", kShift}},
+         "BPM 110",
+         [](Face& f) { return std::lround(f.p.tempoAffiche()) == 110; }},
         {{{"arp", kShift}},
          "ARP ON",
          [](Face& f) { return f.p.vue.arpKnobs.load() && f.motif().tracks[0].arp.mode != 0; }},
@@ -82,15 +84,37 @@ TEST(FaceplateKeys, KeyActionsInEveryMode)
         {{{"scaleSetup", kShift}, {"up"}},
          "SCALE",
          [](Face& f) { return f.motif().tracks[0].longueur == 17; }},
-        {{{"scaleSetup"}}, "PAGE 1/1", [](Face&) { return true; }},
-        {{{"poly", kShift}}, "POLY V2", [](Face&) { return true; }},
+        {{{"scaleSetup"}}, "PAGE 1/1", [](Face& f) { return f.editor.modes.shownPage == 0; }},
+        {{{"scaleSetup", kShift}, {"up"}, {"scaleSetup", kShift}, {"scaleSetup"}},
+         "PAGE 2/2",
+         [](Face& f) { return f.editor.modes.shownPage == 1; }},
+        {{{"poly", kShift}},
+         "POLY V2",
+         [](Face& f) { return !f.editor.fonction() && !f.p.vue.songMode.load(); }},
         {{{"global"}, {"exit"}}, "STEPS T1", [](Face& f) { return !f.editor.modes.globalMenu; }},
-        {{{"enter"}}, "ENTER M4", [](Face&) { return true; }},
-        {{{"up"}}, "UP M4", [](Face&) { return true; }},
+        // Keys without a use in this mode only say so.
+        {{{"enter"}}, "ENTER M4", [](Face& f) { return f.motif().empty() && f.p.vue.uiMode.load() == -1; }},
+        {{{"up"}}, "UP M4", [](Face& f) { return f.motif().empty() && f.p.vue.uiMode.load() == -1; }},
         {{{"function"}}, "", [](Face& f) { return f.editor.fonction(); }},
         {{{"function"}, {"track2"}}, "TRK 2 MUTE", [](Face& f) { return !f.editor.fonction(); }},
-        {{{"rndSteps"}}, "RND PAGE T1", [](Face&) { return true; }},
-        {{{"rndNotes", kShift}}, "CLEAR NOTES T1", [](Face&) { return true; }},
+        {{{"rndSteps"}},
+         "RND PAGE T1",
+         [](Face& f)
+         {
+             const auto& steps = f.motif().tracks[0].steps;
+             bool page = false, ailleurs = false;
+             for (int i = 0; i < seq::kMaxSteps; ++i)
+                 (i < 16 ? page : ailleurs) |= steps[(size_t)i].on || steps[(size_t)i].note != 60;
+             return page && !ailleurs;
+         }},
+        {{{"rndNotes"}, {"rndNotes", kShift}},
+         "CLEAR NOTES T1",
+         [](Face& f)
+         {
+             for (const auto& s : f.motif().tracks[0].steps)
+                 if (s.note != 60) return false;
+             return true;
+         }},
         {{{"rndSynth", kCmd}}, "RND PLK SYN T1", [](Face& f) { return f.p.nbVerrousMotif(0) > 0; }},
         {{{"fill"}}, "FILL", [](Face& f) { return !f.p.getSequencer().fill.load(); }},
     };
