@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include <cmath>
 #include <vector>
 
@@ -322,7 +325,7 @@ TEST(Sequencer, ScheduledStartLandsOnItsSample)
     }
 }
 
-TEST(Sequencer, AFullEventArrayDropsEvents)
+TEST(Sequencer, AFullEventArrayDropsTrigsButNoNoteOff)
 {
     Pattern p;
     for (auto& t : p.tracks)
@@ -334,12 +337,29 @@ TEST(Sequencer, AFullEventArrayDropsEvents)
             t.steps[(size_t)s].ratch = 8;
         }
     }
-    Sequencer seq;
-    seq.prepare(48000.0, 512); // sized for 512-sample blocks
-    seq.installPattern(std::make_unique<Pattern>(p), false, false);
-    seq.localPlay = true;
-    const int n = seq.process(nullptr, 8192, true, 300.0f);
-    EXPECT_EQ(n, seq.capacity());
+    // The same block through an array sized for it and one sized for 512-sample blocks.
+    auto offs = [&](int maxBlock, int& emitted, int& capacity)
+    {
+        Sequencer seq;
+        seq.prepare(48000.0, maxBlock);
+        seq.installPattern(std::make_unique<Pattern>(p), false, false);
+        seq.localPlay = true;
+        emitted = seq.process(nullptr, 8192, true, 300.0f);
+        capacity = seq.capacity();
+        std::vector<std::tuple<int, int, int>> found;
+        for (int i = 0; i < emitted; ++i)
+            if (seq.events()[i].kind == 1)
+                found.emplace_back(seq.events()[i].offset, seq.events()[i].track, seq.events()[i].note);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    int emittedWhole = 0, capacityWhole = 0, emittedFull = 0, capacityFull = 0;
+    const auto whole = offs(8192, emittedWhole, capacityWhole);
+    const auto full = offs(512, emittedFull, capacityFull);
+    ASSERT_LT(emittedWhole, capacityWhole) << "the large array holds the whole block";
+    EXPECT_EQ(emittedFull, capacityFull) << "the small one is full";
+    EXPECT_GT(emittedWhole, emittedFull) << "trigs were dropped";
+    EXPECT_EQ(full, whole) << "every note-off is there";
 }
 
 TEST(Sequencer, InstalledPatternTakesOverAndReadersClamp)
