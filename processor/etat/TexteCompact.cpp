@@ -2,6 +2,7 @@
 
 #include "sequencer/Champs.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>

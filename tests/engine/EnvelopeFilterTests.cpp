@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 using namespace ulvex;
 
@@ -13,9 +14,13 @@ namespace
 {
 constexpr double kRate = 48000.0;
 
+// The times the knob promises: half a millisecond at 0, ten seconds at 127, the same ratio for
+// every step between (written out, not worked out as the envelope does).
 double expectedSeconds(float v)
 {
-    return 0.0005 * std::pow(20000.0, v / 127.0);
+    static const std::map<int, double> kSecondes = {{20, 0.0023785}, {30, 0.0051875}, {64, 0.073522},
+                                                    {100, 1.21789},  {110, 2.65627},  {127, 10.0}};
+    return kSecondes.at((int)v);
 }
 
 // Samples until the envelope first reaches full level.
