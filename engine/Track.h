@@ -104,7 +104,10 @@ public:
     bool delayHoldsSound() const { return delay.holdsSound(); }
     // The cell values of the last rendered block, after locks and modulation.
     const std::array<float, kNumCells>& cellValues() const { return cells; }
-    bool cellLocked(int cell) const { return cell >= 0 && cell < kNumCells && locks[(size_t)cell].active; }
+    bool cellLocked(int cell) const
+    {
+        return cell >= 0 && cell < kNumCells && ((verrousActifs >> cell) & 1u) != 0;
+    }
 
     std::atomic<int> triggerCount{0};
 
@@ -115,9 +118,9 @@ private:
         int index = 0;
     };
 
+    // Whether a lock is in force, and sliding, is kept in the masks below.
     struct CellLock
     {
-        bool active = false;
         float value = 0.0f;
         bool relative = false;
         float base = 0.0f;
@@ -159,7 +162,7 @@ private:
     std::array<float, kNumCells> cells{};
     std::array<float, kNumAssigns> assigns{};
     std::array<CellLock, kNumCells> locks{};
-    // Bit c: locks[c] is active, and active and sliding. Control points visit only these.
+    // Bit c: locks[c] is in force; and in force and sliding. Control points visit only these.
     uint64_t verrousActifs = 0, verrousGlissants = 0;
     float lev = kLevFallback;
 

@@ -35,8 +35,6 @@ void Track::applyStepLocks(const seq::Step* step)
 {
     avanceLeTemps();
     aRecalculer = true;
-    for (auto& l : locks)
-        if (l.slideRemaining <= 0) l.active = false;
     verrousActifs = verrousGlissants; // a sliding lock stays until its glide ends
     if (step == nullptr) return;
     const int count = std::min<int>(step->lockCount, seq::kMaxLocks);
@@ -48,7 +46,6 @@ void Track::applyStepLocks(const seq::Step* step)
         if (cell >= kNumCells) continue;
         auto& l = locks[(size_t)cell];
         l.value = clampCell(cell, cellFromNormalised(cell, lock.valeur));
-        l.active = true;
         l.slideRemaining = 0;
         l.relative = lock.isRelative() && !cellIsSelector(cell, machineNow);
         l.base = l.relative ? cellFromNormalised(cell, (float)lock.ref / 127.0f) : 0.0f;
@@ -64,8 +61,7 @@ void Track::startSlide(int cell, float normalisedTarget, int samples)
     aRecalculer = true;
     auto& l = locks[(size_t)cell];
     // Without a lock in force the glide starts from where the knob stands.
-    const float start = l.active ? l.value : clampCell(cell, knobs[(size_t)cell]);
-    l.active = true;
+    const float start = cellLocked(cell) ? l.value : clampCell(cell, knobs[(size_t)cell]);
     l.relative = false;
     l.value = start;
     l.slideTarget = clampCell(cell, cellFromNormalised(cell, normalisedTarget));

@@ -92,7 +92,6 @@ void Sequencer::reset()
 {
     running.store(false);
     count = 0;
-    remplacable = kNonPlein;
     anchorSet = false;
     chansonFinie = finAnnoncee = false;
     transpEnCours = 0;
@@ -243,12 +242,12 @@ void Sequencer::emit(const Event& e)
     if (count < (int)eventArray.size())
     {
         eventArray[(size_t)count++] = e;
+        remplacable = count - 1;
         return;
     }
     // A full array drops the event, but never a note-off: a lost one leaves its note sounding. It
     // takes the place of the latest trig instead (an off whose trig was dropped finds no note).
     if (e.kind != 1) return;
-    remplacable = std::min(remplacable, count - 1);
     while (remplacable >= 0 && eventArray[(size_t)remplacable].kind != 0)
         --remplacable;
     if (remplacable >= 0) eventArray[(size_t)remplacable--] = e;
@@ -492,7 +491,6 @@ int Sequencer::process(const TeteLecture* tete, int numSamples, bool seqOn, floa
 void Sequencer::commenceBloc()
 {
     count = 0;
-    remplacable = kNonPlein;
     finDeChanson = -1;
     transpEnCours = transpLigne.load(std::memory_order_relaxed);
     songTempoAuDebut = songTempo.load(std::memory_order_relaxed);

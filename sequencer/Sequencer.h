@@ -244,8 +244,7 @@ private:
     double sampleRate = 48000.0;
     std::vector<Event> eventArray;
     int count = 0;
-    int remplacable = kNonPlein; // once the array is full: the last place a note-off may take
-    static constexpr int kNonPlein = 1 << 30;
+    int remplacable = -1; // once the array is full: the last place a note-off may take
     int blockLength = 0;
     double blockStart = 0.0, stepsPerSample = 0.0;
 

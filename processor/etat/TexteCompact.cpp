@@ -31,7 +31,7 @@ template <typename T, typename M> bool litChamp(const seq::Champ<T>& c, std::str
         float v = 0.0f;
         const auto r = std::from_chars(debut, fin, v);
         if (r.ec != std::errc{} || r.ptr != fin || !std::isfinite(v)) return false;
-        valeur = v;
+        valeur = std::clamp(v, c.min, c.max);
     }
     else
     {
@@ -39,18 +39,16 @@ template <typename T, typename M> bool litChamp(const seq::Champ<T>& c, std::str
         const auto r = std::from_chars(debut, fin, v);
         if (r.ec != std::errc{} || r.ptr != fin) return false;
         valeur = (M)std::clamp<long>(v, c.min, c.max);
-        return true;
     }
-    seq::borneChamp(c, valeur);
     return true;
 }
 } // namespace
 
 juce::String reelCourt(float valeur)
 {
-    std::string texte;
-    ajouteReel(texte, valeur);
-    return juce::String(texte.data(), texte.size());
+    char tampon[32];
+    const auto fin = std::to_chars(tampon, tampon + sizeof(tampon), valeur).ptr;
+    return juce::String(tampon, (size_t)(fin - tampon));
 }
 
 juce::String ecritVerrous(const seq::Step& pas)
