@@ -406,8 +406,9 @@ void PlaqueEditor::paint(juce::Graphics& g)
     for (int i = 0; i < kNumControls; ++i)
     {
         const auto& c = kControlsNeuf[i];
-        aPeindre[(size_t)i] =
-            g.clipRegionIntersects(versFenetre({(float)c.x, (float)c.y, (float)c.w, (float)c.h}));
+        // With the margin a knob's ring and a LED's glow may reach past their control.
+        aPeindre[(size_t)i] = g.clipRegionIntersects(versFenetre(
+            juce::Rectangle<float>((float)c.x, (float)c.y, (float)c.w, (float)c.h).expanded(6.0f)));
     }
     juce::Graphics::ScopedSaveState save(g);
     g.addTransform(juce::AffineTransform::scale(scale).translated(origin));
