@@ -25,6 +25,7 @@ void DpBbox::resetState()
     retrigLeft = 0;
     reverb.clear();
     ringing = false;
+    pasMuets = reverb.tourComplet();
     gateTime = 0.0;
     gateGain = 1.0f;
 }
@@ -93,23 +94,28 @@ void DpBbox::processInsert(float* left, float* right, int n)
     {
         reverb.clear();
         ringing = false;
+        pasMuets = reverb.tourComplet();
     }
     if (a > 0.0f)
     {
         const float d = slots[7] / 127.0f;
         const float feedback = (slots[3] / 127.0f * 0.78f + 0.2f) * (1.0f - 0.25f * d);
         const float damping = 0.9f - 0.85f * d;
-        float loudest = 0.0f;
+        const int tour = reverb.tourComplet();
         for (int i = 0; i < n; ++i)
         {
             float t[4];
-            reverb.next(0.5f * (left[i] + right[i]), damping, feedback, t);
+            const float entree = 0.5f * (left[i] + right[i]);
+            reverb.next(entree, damping, feedback, t);
+            const float plusFort =
+                std::max(std::max(std::abs(t[0]), std::abs(t[1])),
+                         std::max(std::max(std::abs(t[2]), std::abs(t[3])), std::abs(entree)));
+            pasMuets = plusFort > 1e-6f ? 0 : std::min(pasMuets + 1, tour);
             const float wl = 0.5f * (t[0] + t[2]), wr = 0.5f * (t[1] + t[3]);
-            loudest = std::max(loudest, std::max(std::abs(wl), std::abs(wr)));
             left[i] += a * wl;
             right[i] += a * wr;
         }
-        ringing = loudest > 1e-6f;
+        ringing = pasMuets < tour;
     }
     if (slots[6] > 0.0f)
     {

@@ -37,6 +37,9 @@ private:
     int retrigLeft = 0; // -1 unlimited
     fx::Fdn4 reverb;
     bool ringing = false;
+    // Samples since the reverb last read or took in anything audible, counted one by one so the
+    // tail ends at the same sample whatever stretch a host's block gives a call.
+    int pasMuets = 0;
     double gateTime = 0.0;
     float gateGain = 1.0f;
 };

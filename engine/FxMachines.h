@@ -53,6 +53,9 @@ public:
     void prepare(double sampleRate);
     void clear();
     void next(float input, float damping, float feedback, float taps[4]);
+    // Samples after which everything written has been read out once: a tail that stayed silent
+    // that long holds nothing more.
+    int tourComplet() const { return (int)std::ceil(delays[3]) + 1; }
 
 private:
     std::array<Line, 4> lines;

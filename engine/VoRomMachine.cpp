@@ -105,6 +105,7 @@ void VoRom::resetState()
     held = 0.0f;
     std::fill(chorusLine.begin(), chorusLine.end(), 0.0f);
     chorusWrite = 0;
+    chorusPas = 0;
     lfo1Re = lfo2Re = 1.0f;
     lfo1Im = lfo2Im = 0.0f;
 }
@@ -559,9 +560,13 @@ void VoRom::chorus(float* y, int n)
         const float r2 = lfo2Re * rot2Re - lfo2Im * rot2Im;
         lfo2Im = lfo2Re * rot2Im + lfo2Im * rot2Re;
         lfo2Re = r2;
+        if (++chorusPas == kChorusPasNormalise)
+        {
+            renormalise(lfo1Re, lfo1Im);
+            renormalise(lfo2Re, lfo2Im);
+            chorusPas = 0;
+        }
     }
-    renormalise(lfo1Re, lfo1Im);
-    renormalise(lfo2Re, lfo2Im);
 }
 
 } // namespace ulvex

@@ -109,6 +109,10 @@ private:
     int chorusWrite = 0;
     float lfo1Re = 1.0f, lfo1Im = 0.0f, lfo2Re = 1.0f, lfo2Im = 0.0f;
     float rot1Re = 1.0f, rot1Im = 0.0f, rot2Re = 1.0f, rot2Im = 0.0f;
+    // The chorus's rotations go back to the unit circle on their own count of samples, never where
+    // a host's block happens to end.
+    static constexpr int kChorusPasNormalise = 32;
+    int chorusPas = 0;
     std::vector<float> work; // one block of the mode's output
 };
 

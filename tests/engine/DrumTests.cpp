@@ -120,6 +120,30 @@ TEST(DrumMachine, ReverbRingsAndTheGateCloses)
     EXPECT_LT(gl[9500], 0.01f);
 }
 
+// The reverb's tail is heard to its end however short the calls: between its first echoes the
+// output is silent for a while, and a track that judged each call alone cut the tail there.
+TEST(DrumMachine, TheReverbRingsBetweenItsEchoesInCallsOfOneSample)
+{
+    DpBbox m;
+    m.prepare(48000.0, 512);
+    m.setParam(2, 100); // REV
+    m.setParam(3, 100); // a long tail
+    int lastRinging = -1;
+    for (int i = 0; i < 5 * 48000; ++i)
+    {
+        float l = i == 0 ? 1.0f : 0.0f, r = l;
+        m.processInsert(&l, &r, 1);
+        if (m.insertSonne())
+        {
+            ASSERT_EQ(lastRinging, i - 1)
+                << "the tail stopped at sample " << lastRinging + 1 << " and rang again";
+            lastRinging = i;
+        }
+    }
+    EXPECT_GT(lastRinging, 48000) << "the tail lasts longer than a second";
+    EXPECT_LT(lastRinging, 5 * 48000 - 1) << "and ends";
+}
+
 namespace
 {
 void writeSound(const juce::File& f, int channels, int samples, double rate = 44100.0, bool aiff = false)

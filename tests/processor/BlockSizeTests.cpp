@@ -27,13 +27,16 @@ std::vector<Event> phrase()
             {40000, M::noteOff(1, 45)}};
 }
 
-// The stereo mix of the phrase with the host cutting it into blocks of `block` samples.
-std::vector<float> render(int machine, int block)
+// The stereo mix of the phrase with the host cutting it into blocks of `block` samples; `knobs`
+// (0-127, or below 0 for the defaults) sets every knob of the machine on track 2.
+std::vector<float> render(int machine, int block, float knobs)
 {
     test::Rig rig(48000.0, block);
     rig.setParam(ParamIds::machine(0), (float)MachineRegistry::indexOfId("sw_ramp"));
     rig.setParam(ParamIds::machine(1), (float)machine);
     rig.processor->serviceMachineChanges();
+    for (int k = 0; knobs >= 0.0f && k < 8; ++k)
+        rig.setParam(ParamIds::machineParam(1, k), knobs);
     for (int t : {0, 1})
     {
         rig.setParam(ParamIds::dec(t), 60.0f);
@@ -65,26 +68,29 @@ std::vector<float> render(int machine, int block)
 
 TEST(BlockSize, EveryMachineSoundsTheSameWhateverTheHostBlock)
 {
-    for (int machine = 0; machine < MachineRegistry::count(); ++machine)
-    {
-        const auto reference = render(machine, 64);
-        float loudest = 0.0f;
-        for (float v : reference)
-            loudest = std::max(loudest, std::abs(v));
-        ASSERT_GT(loudest, 0.05f) << MachineRegistry::get(machine).name;
-        for (const int block : {1, 97, 512, 4096})
+    // At the knobs' defaults, and with every knob of the machine turned up (modes, choruses and
+    // crushers that sleep at their defaults wake).
+    for (const float knobs : {-1.0f, 95.0f})
+        for (int machine = 0; machine < MachineRegistry::count(); ++machine)
         {
-            const auto other = render(machine, block);
-            ASSERT_EQ(other.size(), reference.size());
-            // The same samples, to the bit: every state moves on its own count of samples.
-            size_t first = 0;
-            while (first < other.size() && other[first] == reference[first])
-                ++first;
-            EXPECT_EQ(first, other.size())
-                << MachineRegistry::get(machine).name << " at block " << block << " differs from sample "
-                << first / 2 << " (peak " << loudest << ")";
+            const auto reference = render(machine, 64, knobs);
+            float loudest = 0.0f;
+            for (float v : reference)
+                loudest = std::max(loudest, std::abs(v));
+            ASSERT_GT(loudest, 0.05f) << MachineRegistry::get(machine).name << " knobs " << knobs;
+            for (const int block : {1, 97, 512, 4096})
+            {
+                const auto other = render(machine, block, knobs);
+                ASSERT_EQ(other.size(), reference.size());
+                // The same samples, to the bit: every state moves on its own count of samples.
+                size_t first = 0;
+                while (first < other.size() && other[first] == reference[first])
+                    ++first;
+                EXPECT_EQ(first, other.size())
+                    << MachineRegistry::get(machine).name << " knobs " << knobs << " at block " << block
+                    << " differs from sample " << first / 2 << " (peak " << loudest << ")";
+            }
         }
-    }
 }
 
 // The first note of a render sounds like the same note played later: the gains and the machine's
