@@ -1,12 +1,11 @@
 #include "Commands.h"
+#include "OptionsRendu.h"
 #include "pelmar/fichiers/LectureSure.h"
 
 #include "Fichiers.h"
-#include "processor/presets/DossierPresets.h"
 #include "FluxStandard.h"
 #include "Interruption.h"
 #include "MachinesEtValeurs.h"
-#include "Nombres.h"
 
 #include "engine/Banques.h"
 #include "pelmar/fichiers/FichierOrdinaire.h"
@@ -27,44 +26,6 @@ namespace ulvex::cli
 
 namespace
 {
-struct RenderOptions
-{
-    juce::File midi, out, state, stems;
-    double rate = 48000.0;
-    int block = 512;
-    double tail = 2.0;
-    // Pattern mode: the local transport plays a pattern for a number of bars.
-    int bars = 0;
-    int pattern = -1;
-    double bpm = 0.0; // 0: the document's tempo, 120 without one
-    bool bpmDonne = false;
-    bool demo = false;
-    bool song = false;
-    // A chain of patterns played in turn from the first (pattern mode).
-    std::vector<int> chain;
-    // 32-bit float files keep peaks above full scale; 24-bit files clip them.
-    bool asFloat = false;
-    // Machines for tracks 1.. by catalogue name or identifier ("-" keeps a track's machine),
-    // then parameter values by identifier, both applied over the state.
-    juce::StringArray machines;
-    juce::StringArray sets;
-    // No render runs longer than this (seconds); a song that has not ended by then stops there.
-    double longueurMax = 7200.0;
-    // "-": the MIDI file from standard input, the WAV to standard output.
-    bool midiStandard = false, sortieStandard = false;
-    // Nothing but warnings and errors: no progress, no closing line.
-    bool silencieux = false;
-
-    bool aMidi() const { return midi != juce::File() || midiStandard; }
-
-    // Whether the sequencer plays (a state document plays its pattern); a MIDI file alone plays
-    // into a stopped sequencer.
-    bool joueUnMotif() const
-    {
-        return bars != 0 || demo || pattern >= 0 || song || !chain.empty() || state != juce::File();
-    }
-};
-
 // Why a render stayed silent, in words the musician can act on.
 juce::String causeDuSilence(UlvexAudioProcessor& processor, const RenderOptions& o, bool document,
                             bool patternMode)
@@ -83,17 +44,8 @@ juce::String causeDuSilence(UlvexAudioProcessor& processor, const RenderOptions&
     return "no track sounded" + sansDocument;
 }
 
-// "A1" .. "H16" to 0..127, or -1.
+// A song stops here at the latest.
 constexpr double kSongLimitBars = 2000.0;
-
-int parsePatternLabel(const juce::String& text)
-{
-    const auto t = text.trim().toUpperCase();
-    if (t.length() < 2 || t[0] < 'A' || t[0] > 'H' || !t.substring(1).containsOnly("0123456789")) return -1;
-    const int number = t.substring(1).getIntValue();
-    if (number < 1 || number > 16) return -1;
-    return (t[0] - 'A') * 16 + number - 1;
-}
 
 struct TimedMessage
 {
@@ -172,167 +124,6 @@ struct DossierCree
 int fail(std::ostream& err, const juce::String& message)
 {
     return echecCommande(err, "render", message);
-}
-
-bool parse(const juce::StringArray& args, RenderOptions& o, juce::String& error)
-{
-    for (int i = 0; i < args.size(); ++i)
-    {
-        const auto& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        auto value = [&]() { return args[++i]; };
-        // The option's value as a number, or a one-line error.
-        auto nombre = [&](bool decimales, double& into)
-        {
-            const auto text = value();
-            const auto v = nombreStrict(text, decimales);
-            if (!v)
-                error = a + " takes a " + (decimales ? "number" : "whole number") + ", not '" + text + "'";
-            else
-                into = *v;
-            return v.has_value();
-        };
-        double n = 0.0;
-        if (a == "--demo" || a == "--song" || a == "--float")
-        {
-            (a == "--demo" ? o.demo : (a == "--song" ? o.song : o.asFloat)) = true;
-            continue;
-        }
-        if (a == "-q" || a == "--quiet")
-        {
-            o.silencieux = true;
-            continue;
-        }
-        static const juce::StringArray avecValeur{
-            "--midi", "--out", "--machines",   "--set",   "--state", "--preset",  "--stems", "--rate",
-            "--tail", "--bpm", "--max-length", "--block", "--bars",  "--pattern", "--chain"};
-        if (!avecValeur.contains(a))
-        {
-            error = "unknown option '" + a + "' (ulvex render --help)";
-            return false;
-        }
-        if (!hasValue)
-        {
-            error = "option " + a + " needs a value";
-            return false;
-        }
-        if (a == "--midi" || a == "--out")
-        {
-            const auto v = value();
-            const bool standard = estFluxStandard(v);
-            (a == "--midi" ? o.midiStandard : o.sortieStandard) = standard;
-            (a == "--midi" ? o.midi : o.out) =
-                standard ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile(v);
-        }
-        else if (a == "--machines")
-            o.machines.addTokens(value(), ",", "");
-        else if (a == "--set")
-            o.sets.add(value());
-        else if (a == "--state" || a == "--preset")
-        {
-            if (o.state != juce::File())
-            {
-                error = "--state and --preset both name the document: give one";
-                return false;
-            }
-            const auto v = value();
-            if (a == "--state")
-                o.state = juce::File::getCurrentWorkingDirectory().getChildFile(v);
-            else
-            {
-                // A stored preset, by its name: one file of the presets folder.
-                o.state = DossierPresets(DossierPresets::parDefaut()).fichierDe(v);
-                if (o.state == juce::File() || !o.state.existsAsFile())
-                {
-                    error = "no preset named '" + v + "' (see ulvex presets list)";
-                    return false;
-                }
-            }
-        }
-        else if (a == "--stems")
-            o.stems = juce::File::getCurrentWorkingDirectory().getChildFile(value());
-        else if (a == "--rate" || a == "--tail" || a == "--bpm" || a == "--max-length")
-        {
-            if (!nombre(true, n)) return false;
-            (a == "--rate" ? o.rate : (a == "--tail" ? o.tail : (a == "--bpm" ? o.bpm : o.longueurMax))) = n;
-            o.bpmDonne = o.bpmDonne || a == "--bpm";
-        }
-        else if (a == "--block" || a == "--bars")
-        {
-            if (!nombre(false, n)) return false;
-            (a == "--block" ? o.block : o.bars) = entierBorne(n);
-        }
-        else if (a == "--pattern")
-        {
-            o.pattern = parsePatternLabel(value());
-            if (o.pattern < 0)
-            {
-                error = "--pattern takes a label from A1 to H16";
-                return false;
-            }
-        }
-        else if (a == "--chain")
-        {
-            for (const auto& label : juce::StringArray::fromTokens(value(), ",", ""))
-            {
-                const int index = parsePatternLabel(label);
-                if (index < 0)
-                {
-                    error = "--chain takes labels from A1 to H16, not '" + label.trim() + "'";
-                    return false;
-                }
-                o.chain.push_back(index);
-            }
-        }
-        else
-        {
-            error = "unknown option '" + a + "'";
-            return false;
-        }
-    }
-    const bool midi = o.aMidi();
-    const bool patternMode = o.joueUnMotif();
-    // Without --bars a pattern plays four bars, or as long as the MIDI file that plays into it.
-    if (patternMode && !midi && o.bars == 0) o.bars = 4;
-    if (!midi && !patternMode)
-        error = "give --midi FILE.mid, or --bars N to play a pattern";
-    else if (!o.chain.empty() && (o.song || o.pattern >= 0))
-        error = "--chain cannot be combined with --song or --pattern";
-    else if (!o.chain.empty() && o.chain.size() < 2)
-        error = "--chain needs at least two patterns";
-    else if (o.demo && o.state != juce::File())
-        error = "--demo and --state both choose the sound: give one";
-    else if (patternMode && !o.song && (o.bars < 0 || o.bars > 1000 || (o.bars == 0 && !midi)))
-        error = "--bars must lie between 1 and 1000";
-    else if (o.bpmDonne && !(o.bpm >= 20.0 && o.bpm <= 300.0))
-        error = "--bpm must lie between 20 and 300";
-    else if (o.out == juce::File() && !o.sortieStandard)
-        error = "--out FILE.wav (or - for standard output) is required";
-    else if (o.rate < 8000.0 || o.rate > 384000.0)
-        error = "--rate must lie between 8000 and 384000";
-    else if (o.block < 1 || o.block > 65536)
-        error = "--block must lie between 1 and 65536";
-    else if (!(o.tail >= 0.0 && o.tail <= 600.0))
-        error = "--tail must lie between 0 and 600 seconds";
-    else if (!(o.longueurMax >= 1.0 && o.longueurMax <= 86400.0))
-        error = "--max-length must lie between 1 and 86400 seconds";
-    else if (const auto why = o.sortieStandard ? juce::String() : sortieRefusee(o.out); why.isNotEmpty())
-        error = why;
-    else if (!o.sortieStandard && (memeFichier(o.out, o.midi) || memeFichier(o.out, o.state)))
-        error = "--out " + o.out.getFullPathName() + " is an input of this render: choose another file";
-    else if (o.stems != juce::File() && o.stems.exists() && !o.stems.isDirectory())
-        error = "--stems " + o.stems.getFullPathName() + " is a file, not a folder";
-    for (int t = 0; error.isEmpty() && o.stems != juce::File() && t < kNumTracks; ++t)
-    {
-        const auto stem = o.stems.getChildFile("T" + juce::String(t + 1) + ".wav");
-        if (const auto why = sortieRefusee(stem); why.isNotEmpty())
-            error = why;
-        else if (memeFichier(stem, o.midi) || memeFichier(stem, o.state) || memeFichier(stem, o.out))
-            error = "the stem " + stem.getFullPathName() +
-                    " is an input or the main output: choose another folder";
-    }
-    if (error.isEmpty()) error = verifieMachinesEtValeurs(o.machines, o.sets);
-    return error.isEmpty();
 }
 
 // All tracks of the file merged, in seconds through the file's tempo map.
@@ -445,27 +236,54 @@ double tempoDuDocument(const juce::XmlElement* document)
 }
 } // namespace
 
-int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& err)
+namespace
+{
+// One render, in the order it happens: read what it plays, set the processor up, open the files,
+// play block by block, then close the files and say how it went. Each step gives an error line,
+// empty when it went well; the members are declared in the order the old files must go.
+struct Rendu
 {
     RenderOptions o;
-    juce::String error;
-    if (!parse(args, o, error)) return fail(err, error); // one line; the usage is for a wrong command
-    installeNettoyageSurInterruption();
-
     std::unique_ptr<juce::XmlElement> state;
-    if (o.state != juce::File())
-    {
-        state = lisDocumentEtat(o.state, error);
-        if (state == nullptr) return fail(err, error);
-    }
-    if (o.bpm == 0.0) o.bpm = tempoDuDocument(state.get());
-
     std::vector<TimedMessage> messages;
-    const bool patternMode = o.joueUnMotif();
-    if (o.aMidi() && !litMidi(o, messages, error)) return fail(err, error);
+    bool patternMode = false;
+    double lastEvent = 0.0;
     // A WAV for standard output is made whole in a private file first: a WAV's header holds its
     // length, which a pipe cannot go back to write.
     std::unique_ptr<FichierDePassage> passage;
+    std::unique_ptr<UlvexAudioProcessor> processorHolder;
+    bool stems = false;
+    DossierCree stemsFolder;
+    WavOut mainOut;
+    std::array<WavOut, kNumTracks> stemOut;
+    juce::int64 total = 0;
+    Niveaux niveaux;
+    double took = 0.0;
+
+    juce::String litEntrees(const juce::StringArray& args);
+    juce::String prepareProcesseur(std::ostream& err);
+    void choisitLeMotif(UlvexAudioProcessor& processor);
+    juce::String ouvreSorties();
+    juce::String joue();
+    juce::String ecritBloc(const juce::AudioBuffer<float>& view, juce::AudioBuffer<float>& mix, int n);
+    juce::String fermeSorties(std::ostream& out, bool showProgress);
+    void rapporte(std::ostream& out, std::ostream& err);
+};
+
+// The options, the document, its tempo and the MIDI file; the render's length within its limit.
+juce::String Rendu::litEntrees(const juce::StringArray& args)
+{
+    juce::String error;
+    if (!litOptionsRendu(args, o, error)) return error;
+    installeNettoyageSurInterruption();
+    if (o.state != juce::File())
+    {
+        state = lisDocumentEtat(o.state, error);
+        if (state == nullptr) return error;
+    }
+    if (o.bpm == 0.0) o.bpm = tempoDuDocument(state.get());
+    patternMode = o.joueUnMotif();
+    if (o.aMidi() && !litMidi(o, messages, error)) return error;
     if (o.sortieStandard)
     {
         passage = std::make_unique<FichierDePassage>();
@@ -473,18 +291,21 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     }
     // A MIDI file plays to its last event; a pattern for its bars of four beats; together, to the
     // later of the two. Refused before anything is written when that and the tail pass the limit.
-    const double lastEvent =
-        std::max(o.bars * 16.0 * 15.0 / o.bpm, messages.empty() ? 0.0 : messages.back().seconds);
+    lastEvent = std::max(o.bars * 16.0 * 15.0 / o.bpm, messages.empty() ? 0.0 : messages.back().seconds);
     if (!o.song && lastEvent + o.tail > o.longueurMax)
-        return fail(err, "the render would last " + juce::String(lastEvent + o.tail, 1) +
-                             " s, beyond the limit of " + juce::String(o.longueurMax, 0) +
-                             " s (--max-length)");
+        return "the render would last " + juce::String(lastEvent + o.tail, 1) + " s, beyond the limit of " +
+               juce::String(o.longueurMax, 0) + " s (--max-length)";
+    return {};
+}
 
-    auto processorHolder = processeurHorsLigne(); // banks are read below, only when the document asks
+// The processor with the document, its banks, the stems' outputs, the pattern or song to play and
+// the machines and values asked for.
+juce::String Rendu::prepareProcesseur(std::ostream& err)
+{
+    processorHolder = processeurHorsLigne(); // banks are read below, only when the document asks
     auto& processor = *processorHolder;
-
-    const bool stems = o.stems != juce::File();
-    DossierCree stemsFolder{o.stems};
+    stems = o.stems != juce::File();
+    stemsFolder.dossier = o.stems;
     if (stems)
     {
         juce::AudioProcessor::BusesLayout layout;
@@ -492,8 +313,7 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
             layout.outputBuses.add(juce::AudioChannelSet::stereo());
         processor.setBusesLayout(layout);
         stemsFolder.cree = !o.stems.isDirectory();
-        if (!o.stems.createDirectory())
-            return fail(err, "cannot create the stems folder " + o.stems.getFullPathName());
+        if (!o.stems.createDirectory()) return "cannot create the stems folder " + o.stems.getFullPathName();
         if (stemsFolder.cree) retiensAEffacer(o.stems, true);
     }
     if (state != nullptr) processor.applyStateXml(*state, true);
@@ -506,41 +326,71 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     // After the document, whose own track outputs would otherwise send the stems to the mix.
     for (int t = 0; stems && t < kNumTracks; ++t)
         processor.setTrackOutput(t, 1);
-    if (patternMode)
-    {
-        if (o.demo) chargeDemo(processor);
-        const int first = !o.chain.empty() ? o.chain.front() : o.pattern;
-        const int index = first >= 0 ? first : processor.vue.currentPattern.load();
-        processor.vue.currentPattern.store(index);
-        processor.setPatternAt(index, processor.storedPattern(index));
-        // The selection follows, or the service tick would switch back to the document's pattern.
-        auto* select = processor.parameters().getParameter(ParamIds::patternSelect);
-        select->setValueNotifyingHost(select->convertTo0to1((float)index));
-        for (const int pattern : o.chain)
-            processor.chainAdd(pattern);
-        auto* bpm = processor.parameters().getParameter(ParamIds::seqBpm);
-        bpm->setValueNotifyingHost(bpm->convertTo0to1((float)o.bpm));
-    }
+    if (patternMode) choisitLeMotif(processor);
     processor.setRateAndBufferSizeDetails(o.rate, o.block);
     processor.prepareToPlay(o.rate, o.block);
     if (const auto pourquoi = appliqueMachinesEtValeurs(processor, o.machines, o.sets); pourquoi.isNotEmpty())
-        return fail(err, pourquoi);
+        return pourquoi;
     if (o.song) processor.setSongMode(true);
     if (patternMode) processor.transportLocal(true);
+    return {};
+}
 
-    WavOut mainOut;
-    if (!mainOut.open(o.out, o.rate, o.asFloat)) return fail(err, "cannot write " + o.out.getFullPathName());
-    std::array<WavOut, kNumTracks> stemOut;
-    if (stems)
-        for (int t = 0; t < kNumTracks; ++t)
-            if (!stemOut[(size_t)t].open(o.stems.getChildFile("T" + juce::String(t + 1) + ".wav"), o.rate,
-                                         o.asFloat))
-                return fail(err, "cannot write stems into " + o.stems.getFullPathName());
+// Pattern mode: the demo's sound, the first pattern, the chain and the tempo.
+void Rendu::choisitLeMotif(UlvexAudioProcessor& processor)
+{
+    if (o.demo) chargeDemo(processor);
+    const int first = !o.chain.empty() ? o.chain.front() : o.pattern;
+    const int index = first >= 0 ? first : processor.vue.currentPattern.load();
+    processor.vue.currentPattern.store(index);
+    processor.setPatternAt(index, processor.storedPattern(index));
+    // The selection follows, or the service tick would switch back to the document's pattern.
+    auto* select = processor.parameters().getParameter(ParamIds::patternSelect);
+    select->setValueNotifyingHost(select->convertTo0to1((float)index));
+    for (const int pattern : o.chain)
+        processor.chainAdd(pattern);
+    auto* bpm = processor.parameters().getParameter(ParamIds::seqBpm);
+    bpm->setValueNotifyingHost(bpm->convertTo0to1((float)o.bpm));
+}
 
+juce::String Rendu::ouvreSorties()
+{
+    if (!mainOut.open(o.out, o.rate, o.asFloat)) return "cannot write " + o.out.getFullPathName();
+    for (int t = 0; stems && t < kNumTracks; ++t)
+        if (!stemOut[(size_t)t].open(o.stems.getChildFile("T" + juce::String(t + 1) + ".wav"), o.rate,
+                                     o.asFloat))
+            return "cannot write stems into " + o.stems.getFullPathName();
+    return {};
+}
+
+// One block's stems into their files and the mix into the main file.
+juce::String Rendu::ecritBloc(const juce::AudioBuffer<float>& view, juce::AudioBuffer<float>& mix, int n)
+{
+    mix.clear();
+    mix.addFrom(0, 0, view, 0, 0, n);
+    mix.addFrom(1, 0, view, 1, 0, n);
+    for (int t = 0; stems && t < kNumTracks; ++t)
+    {
+        const int first = processorHolder->getChannelIndexInProcessBlockBuffer(false, t + 1, 0);
+        const float* ch[2] = {view.getReadPointer(first), view.getReadPointer(first + 1)};
+        if (!stemOut[(size_t)t].write(ch, n)) return "writing the stems failed (disk full?)";
+        mix.addFrom(0, 0, ch[0], n);
+        mix.addFrom(1, 0, ch[1], n);
+    }
+    const float* main[2] = {mix.getReadPointer(0), mix.getReadPointer(1)};
+    niveaux.ajoute(main, n);
+    if (!mainOut.write(main, n)) return "writing " + o.out.getFileName() + " failed (disk full?)";
+    return {};
+}
+
+// Plays to the end: the MIDI file's events in their blocks, the service tick every 30 ms of audio,
+// the transport stopped after the bars and the song's end followed by its tail.
+juce::String Rendu::joue()
+{
+    auto& processor = *processorHolder;
     // A song plays until it ends, within a safety limit of bars; then the tail.
     const double songLimit = std::min(kSongLimitBars * 16.0 * 15.0 / 20.0, o.longueurMax);
-    const double duree = (o.song ? songLimit : lastEvent) + o.tail;
-    auto total = (juce::int64)std::ceil(duree * o.rate);
+    total = (juce::int64)std::ceil(((o.song ? songLimit : lastEvent) + o.tail) * o.rate);
     // A pattern plays its bars, then the transport stops and the tail lets the voices ring out.
     const juce::int64 arret = patternMode && !o.song ? (juce::int64)std::llround(lastEvent * o.rate) : -1;
     bool songEnded = false;
@@ -552,7 +402,8 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
     juce::int64 nextService = serviceEvery;
     size_t nextMessage = 0;
     const auto started = std::chrono::steady_clock::now();
-    Niveaux niveaux;
+    auto secondes = [&]
+    { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
 
     // Blocks end at the service ticks too: what the tick does (learned controllers, pattern and
     // song changes) then happens at the same sample whatever the block size.
@@ -562,31 +413,15 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
             {(juce::int64)o.block, total - pos, nextService - pos, arret > pos ? arret - pos : total - pos});
         fin = pos + n;
         midi.clear();
-        while (nextMessage < messages.size())
+        for (; nextMessage < messages.size(); ++nextMessage)
         {
             const auto at = (juce::int64)std::llround(messages[nextMessage].seconds * o.rate);
             if (at >= pos + n) break;
             midi.addEvent(messages[nextMessage].message, (int)std::max<juce::int64>(0, at - pos));
-            ++nextMessage;
         }
         juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), n);
         processor.processBlock(view, midi);
-
-        mix.clear();
-        mix.addFrom(0, 0, view, 0, 0, n);
-        mix.addFrom(1, 0, view, 1, 0, n);
-        for (int t = 0; stems && t < kNumTracks; ++t)
-        {
-            const int first = processor.getChannelIndexInProcessBlockBuffer(false, t + 1, 0);
-            const float* ch[2] = {view.getReadPointer(first), view.getReadPointer(first + 1)};
-            if (!stemOut[(size_t)t].write(ch, n)) return fail(err, "writing the stems failed (disk full?)");
-            mix.addFrom(0, 0, ch[0], n);
-            mix.addFrom(1, 0, ch[1], n);
-        }
-        const float* main[2] = {mix.getReadPointer(0), mix.getReadPointer(1)};
-        niveaux.ajoute(main, n);
-        if (!mainOut.write(main, n))
-            return fail(err, "writing " + o.out.getFileName() + " failed (disk full?)");
+        if (const auto error = ecritBloc(view, mix, n); error.isNotEmpty()) return error;
 
         if (pos + n >= nextService)
         {
@@ -607,26 +442,33 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
             songEnded = true; // a song that never started
             total = std::min(total, pos + n + (juce::int64)std::ceil(o.tail * o.rate));
         }
-        if (showProgress && (pos / o.block) % 64 == 0)
-            drawProgress((double)pos / (double)total,
-                         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        if (showProgress && (pos / o.block) % 64 == 0) drawProgress((double)pos / (double)total, secondes());
     }
+    took = secondes();
+    return {};
+}
 
+// The files moved into place (or copied to standard output) only when every byte was written.
+juce::String Rendu::fermeSorties(std::ostream& out, bool showProgress)
+{
     for (int t = 0; stems && t < kNumTracks; ++t)
-        if (!stemOut[(size_t)t].finish()) return fail(err, "writing the stems failed (disk full?)");
+        if (!stemOut[(size_t)t].finish()) return "writing the stems failed (disk full?)";
     if (!mainOut.finish())
-        return fail(err, "cannot write " + o.out.getFullPathName() + " (disk full?); nothing was replaced");
+        return "cannot write " + o.out.getFullPathName() + " (disk full?); nothing was replaced";
     stemsFolder.garde = true;
     if (showProgress)
     {
         drawProgress(1.0, 0.0);
         std::fprintf(stderr, "\n");
     }
+    if (passage != nullptr && !copieVers(passage->fichier(), out)) return "writing to standard output failed";
+    return {};
+}
 
-    if (passage != nullptr && !copieVers(passage->fichier(), out))
-        return fail(err, "writing to standard output failed");
+// The closing line, and warnings for a silent or clipped render.
+void Rendu::rapporte(std::ostream& out, std::ostream& err)
+{
     const double seconds = (double)total / o.rate;
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     // With the WAV on standard output, what is said goes to the error stream.
     auto& journal = passage != nullptr ? err : out;
     if (!o.silencieux)
@@ -636,11 +478,25 @@ int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& er
                 << (stems ? " with stems in " + o.stems.getFullPathName() : juce::String()) << "\n";
     if (niveaux.crete == 0.0f)
         err << "ulvex render: warning: the render is silent: "
-            << causeDuSilence(processor, o, state != nullptr, patternMode).toStdString() << "\n";
+            << causeDuSilence(*processorHolder, o, state != nullptr, patternMode).toStdString() << "\n";
     if (niveaux.ecretes > 0 && !o.asFloat)
         err << "ulvex render: warning: " << niveaux.ecretes << " samples clipped at full scale (peak "
             << juce::String(juce::Decibels::gainToDecibels(niveaux.crete), 1).toStdString()
             << " dBFS); --float writes a 32-bit float file that keeps them\n";
+}
+} // namespace
+
+int runRender(const juce::StringArray& args, std::ostream& out, std::ostream& err)
+{
+    Rendu rendu;
+    // One line on an error; the usage is for a wrong command.
+    if (auto error = rendu.litEntrees(args); error.isNotEmpty()) return fail(err, error);
+    if (auto error = rendu.prepareProcesseur(err); error.isNotEmpty()) return fail(err, error);
+    if (auto error = rendu.ouvreSorties(); error.isNotEmpty()) return fail(err, error);
+    if (auto error = rendu.joue(); error.isNotEmpty()) return fail(err, error);
+    const bool showProgress = !rendu.o.silencieux && isatty(fileno(stderr)) != 0;
+    if (auto error = rendu.fermeSorties(out, showProgress); error.isNotEmpty()) return fail(err, error);
+    rendu.rapporte(out, err);
     return 0;
 }
 
