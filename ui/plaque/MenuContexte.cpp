@@ -65,6 +65,146 @@ bool poseChamp(seq::Pattern& p, int masque, uint8_t seq::Track::*champ, int vale
     return change;
 }
 
+// 1. The track's machine: the catalogue by family, the pattern's own machine, the drum sample.
+void sectionMachine(juce::PopupMenu& menu, const InterfacePlaque& proc, int t, int machine)
+{
+    juce::PopupMenu machines;
+    for (const auto famille : kOrdreFamilles)
+    {
+        bool entete = false;
+        for (int i = 0; i < MachineRegistry::count(); ++i)
+        {
+            const auto& record = MachineRegistry::get(i);
+            if (record.family != famille || record.factory == nullptr) continue;
+            if (!entete) machines.addSectionHeader(MachineRegistry::familyName((int)famille));
+            entete = true;
+            machines.addItem(article(kIdMachine + i, record.name, true, i == machine));
+        }
+    }
+    menu.addSubMenu("Machine: " + MachineRegistry::get(machine).name, machines);
+    menu.addItem(
+        article(kIdVerrouMachine, "Machine for this pattern only", true, proc.machineVerrouilleeMotif(t)));
+    if (estDrums(machine)) menu.addItem(article(kIdSample, "Sample...  " + proc.requestedBankName(t)));
+    menu.addSeparator();
+}
+
+// 2. The pages of the track: in a submenu, or as the menu's own items on a page key.
+void sectionPages(juce::PopupMenu& menu, const seq::Track& piste, int count, int shownPage, bool surUnePage)
+{
+    juce::PopupMenu pages;
+    for (int p = 0; p < 4; ++p)
+        pages.addItem(article(kIdPage + p, "Page " + juce::String(p + 1), true, p == shownPage));
+    if (piste.longueur > 16) pages.addItem(article(kIdRetirePage, "Remove last page"));
+    if (surUnePage)
+    {
+        menu.addSectionHeader("VIEW");
+        juce::PopupMenu::MenuItemIterator it(pages);
+        while (it.next())
+            menu.addItem(it.getItem());
+    }
+    else
+        menu.addSubMenu("Page " + juce::String(shownPage + 1) + "/" + juce::String(count), pages);
+    menu.addSeparator();
+}
+
+// 4. The step: accent, mute, micro-timing, probability, ratchet, condition and its locks.
+void sectionPas(juce::PopupMenu& menu, const seq::Step& s, bool drums, bool clearMode)
+{
+    menu.addSeparator();
+    if (drums) menu.addItem(article(kIdSample, "Sample..."));
+    menu.addItem(article(kIdAccent, "Accent", true, s.accent));
+    menu.addItem(article(kIdMutePas, "Mute step", true, s.mute));
+    juce::PopupMenu micro, proba, ratchet, condition;
+    for (int v = -12; v <= 12; ++v)
+        micro.addItem(article(kIdMicro + v, signe(v) + "/24", true, v == s.micro));
+    for (int i = 0; i < (int)kProbas.size(); ++i)
+        proba.addItem(article(kIdProba + i, juce::String(kProbas[(size_t)i]) + " %", true,
+                              kProbas[(size_t)i] == s.prob));
+    for (int i = 0; i < (int)kRatchets.size(); ++i)
+        ratchet.addItem(article(kIdRatchet + i,
+                                i == 0 ? juce::String("Off") : juce::String(kRatchets[(size_t)i]), true,
+                                kRatchets[(size_t)i] == std::max<int>(1, s.ratch)));
+    for (int c = 0; c < 16; ++c)
+    {
+        if (c == 1 || c == 10 || c == 12 || c == 14) condition.addSeparator();
+        condition.addItem(article(kIdCondition + c, seq::conditionName(c), true, c == s.cond));
+    }
+    menu.addSubMenu("Micro  " + signe(s.micro) + "/24", micro);
+    menu.addSubMenu("Probability  " + juce::String(s.prob) + " %", proba);
+    menu.addSubMenu("Ratchet  " + (s.ratch > 1 ? "x" + juce::String(s.ratch) : juce::String("off")), ratchet);
+    menu.addSubMenu("Condition  " + juce::String(seq::conditionName(s.cond)), condition);
+    menu.addSeparator();
+    const juce::String verbe = clearMode ? "Clear" : "Random";
+    menu.addItem(article(kIdAleaSynth, verbe + " locks SYNTH"));
+    menu.addItem(article(kIdAleaParams, verbe + " locks PARAMS"));
+}
+
+// 5. The track's mute and its pattern: euclid, rotation, speed, direction, transposition.
+void sectionPiste(juce::PopupMenu& menu, const seq::Track& piste, int t, bool muette)
+{
+    const juce::String n(t + 1);
+    const int longueur = std::min<int>(piste.longueur, seq::kMaxSteps);
+    menu.addSeparator();
+    menu.addItem(article(kIdMutePiste, "Mute track " + n, true, muette, n));
+    juce::PopupMenu motif, euclide, vitesse, toutes, sens, transpose;
+    motif.addSectionHeader("EUCLID  " + juce::String(seq::trigsDansLongueur(piste)) + "/" +
+                           juce::String(longueur));
+    for (int k = 1; k <= std::min(longueur, 16); ++k)
+        euclide.addItem(article(kIdEuclid + k, juce::String(k) + " hits"));
+    motif.addSubMenu("Euclid", euclide);
+    motif.addItem(article(kIdRotation, "Rotate <"));
+    motif.addItem(article(kIdRotation + 1, "Rotate >"));
+    for (const int v : seq::kSpeedOrder)
+    {
+        vitesse.addItem(article(kIdVitesse + v, seq::speedLabel(v), true, v == piste.vitesse));
+        toutes.addItem(article(kIdVitesseToutes + v, seq::speedLabel(v)));
+    }
+    motif.addSubMenu("Speed  " + juce::String(seq::speedLabel(piste.vitesse)), vitesse);
+    motif.addSubMenu("Speed - all tracks", toutes);
+    for (int d = 0; d < 4; ++d)
+        sens.addItem(article(kIdSens + d, seq::directionName(d), true, d == piste.sens));
+    motif.addSubMenu("Direction  " + juce::String(seq::directionName(piste.sens)), sens);
+    motif.addSeparator();
+    const char* textes[] = {"-12  (octave down)", "-1", "+1", "+12  (octave up)"};
+    for (int i = 0; i < 4; ++i)
+        transpose.addItem(article(kIdTransposeTout + i, textes[i]));
+    motif.addSubMenu("Transpose all patterns", transpose);
+    menu.addSubMenu("Pattern  (" + juce::String(seq::speedLabel(piste.vitesse)) + ", " +
+                        seq::directionName(piste.sens) + ")",
+                    motif);
+}
+
+// 7 and 8: an effect's input track and the track's output.
+void sectionEntreeSortie(juce::PopupMenu& menu, const InterfacePlaque& proc, int t, int machine)
+{
+    if (MachineRegistry::get(machine).family == MachineFamily::FX)
+    {
+        const int source = proc.trackSource(t);
+        juce::PopupMenu entree;
+        entree.addItem(article(kIdEntree,
+                               t == 0 ? juce::String("Previous track (none)")
+                                      : "Previous track (Track " + juce::String(t) + ")",
+                               true, source == 0));
+        for (int o = 0; o < kNumTracks; ++o)
+            if (o != t)
+                entree.addItem(
+                    article(kIdEntree + 1 + o, "Track " + juce::String(o + 1), true, source == o + 1));
+        menu.addSubMenu("Input  " + (source == 0 ? juce::String("prev") : "T" + juce::String(source)),
+                        entree);
+    }
+    const bool separee = proc.outputChoice(t) == 1;
+    const bool branchee = proc.vue.trackBusActive[(size_t)t].load();
+    juce::PopupMenu sortie;
+    sortie.addItem(article(kIdSortie, "Main mix", true, !separee));
+    sortie.addItem(article(kIdSortie + 1,
+                           "Separate out (Track " + juce::String(t + 1) + ")" +
+                               (separee && !branchee ? "  - not connected" : ""),
+                           true, separee));
+    sortie.addItem(article(kIdSortie + 2, "All tracks separate"));
+    sortie.addItem(article(kIdSortie + 3, "All tracks to main"));
+    menu.addSubMenu(separee ? "Output  separate" : "Output  main", sortie);
+}
+
 } // namespace
 
 PlaqueEditor::ContexteMenu PlaqueEditor::contexteDe(const Control* c) const
@@ -89,47 +229,11 @@ juce::PopupMenu PlaqueEditor::construitMenuContexte(const ContexteMenu& m) const
     const auto& piste = copie->tracks[(size_t)t];
 
     // 1. The track's machine.
-    if (clePiste)
-    {
-        juce::PopupMenu machines;
-        for (const auto famille : kOrdreFamilles)
-        {
-            bool entete = false;
-            for (int i = 0; i < MachineRegistry::count(); ++i)
-            {
-                const auto& record = MachineRegistry::get(i);
-                if (record.family != famille || record.factory == nullptr) continue;
-                if (!entete) machines.addSectionHeader(MachineRegistry::familyName((int)famille));
-                entete = true;
-                machines.addItem(article(kIdMachine + i, record.name, true, i == machine));
-            }
-        }
-        menu.addSubMenu("Machine: " + MachineRegistry::get(machine).name, machines);
-        menu.addItem(article(kIdVerrouMachine, "Machine for this pattern only", true,
-                             proc.machineVerrouilleeMotif(t)));
-        if (estDrums(machine)) menu.addItem(article(kIdSample, "Sample...  " + proc.requestedBankName(t)));
-        menu.addSeparator();
-    }
+    if (clePiste) sectionMachine(menu, proc, t, machine);
 
     // 2. Pages.
     if (modes.bankView < 0 && (m.portee == kNote || m.portee == kPage))
-    {
-        const int count = pagesPiste(*copie, t);
-        juce::PopupMenu pages;
-        for (int p = 0; p < 4; ++p)
-            pages.addItem(article(kIdPage + p, "Page " + juce::String(p + 1), true, p == modes.shownPage));
-        if (piste.longueur > 16) pages.addItem(article(kIdRetirePage, "Remove last page"));
-        if (m.portee == kPage)
-        {
-            menu.addSectionHeader("VIEW");
-            juce::PopupMenu::MenuItemIterator it(pages);
-            while (it.next())
-                menu.addItem(it.getItem());
-        }
-        else
-            menu.addSubMenu("Page " + juce::String(modes.shownPage + 1) + "/" + juce::String(count), pages);
-        menu.addSeparator();
-    }
+        sectionPages(menu, piste, pagesPiste(*copie, t), modes.shownPage, m.portee == kPage);
 
     // 3. Edit commands of the scope.
     if (m.portee >= 0)
@@ -151,104 +255,17 @@ juce::PopupMenu PlaqueEditor::construitMenuContexte(const ContexteMenu& m) const
 
     // 4. The step.
     if (m.portee == kNote && modes.bankView < 0 && m.cible >= 0)
-    {
-        const auto& s = piste.steps[(size_t)juce::jlimit(0, seq::kMaxSteps - 1, m.cible)];
-        menu.addSeparator();
-        if (estDrums(machine)) menu.addItem(article(kIdSample, "Sample..."));
-        menu.addItem(article(kIdAccent, "Accent", true, s.accent));
-        menu.addItem(article(kIdMutePas, "Mute step", true, s.mute));
-        juce::PopupMenu micro, proba, ratchet, condition;
-        for (int v = -12; v <= 12; ++v)
-            micro.addItem(article(kIdMicro + v, signe(v) + "/24", true, v == s.micro));
-        for (int i = 0; i < (int)kProbas.size(); ++i)
-            proba.addItem(article(kIdProba + i, juce::String(kProbas[(size_t)i]) + " %", true,
-                                  kProbas[(size_t)i] == s.prob));
-        for (int i = 0; i < (int)kRatchets.size(); ++i)
-            ratchet.addItem(article(kIdRatchet + i,
-                                    i == 0 ? juce::String("Off") : juce::String(kRatchets[(size_t)i]), true,
-                                    kRatchets[(size_t)i] == std::max<int>(1, s.ratch)));
-        for (int c = 0; c < 16; ++c)
-        {
-            if (c == 1 || c == 10 || c == 12 || c == 14) condition.addSeparator();
-            condition.addItem(article(kIdCondition + c, seq::conditionName(c), true, c == s.cond));
-        }
-        menu.addSubMenu("Micro  " + signe(s.micro) + "/24", micro);
-        menu.addSubMenu("Probability  " + juce::String(s.prob) + " %", proba);
-        menu.addSubMenu("Ratchet  " + (s.ratch > 1 ? "x" + juce::String(s.ratch) : juce::String("off")),
-                        ratchet);
-        menu.addSubMenu("Condition  " + juce::String(seq::conditionName(s.cond)), condition);
-        menu.addSeparator();
-        const juce::String verbe = clearMode ? "Clear" : "Random";
-        menu.addItem(article(kIdAleaSynth, verbe + " locks SYNTH"));
-        menu.addItem(article(kIdAleaParams, verbe + " locks PARAMS"));
-    }
+        sectionPas(menu, piste.steps[(size_t)juce::jlimit(0, seq::kMaxSteps - 1, m.cible)], estDrums(machine),
+                   clearMode);
 
     // 5. The track's own items.
-    if (clePiste)
-    {
-        const juce::String n(t + 1);
-        const int longueur = std::min<int>(piste.longueur, seq::kMaxSteps);
-        menu.addSeparator();
-        menu.addItem(
-            article(kIdMutePiste, "Mute track " + n, true, proc.getKit().muted[(size_t)t].load() != 0, n));
-        juce::PopupMenu motif, euclide, vitesse, toutes, sens, transpose;
-        motif.addSectionHeader("EUCLID  " + juce::String(seq::trigsDansLongueur(piste)) + "/" +
-                               juce::String(longueur));
-        for (int k = 1; k <= std::min(longueur, 16); ++k)
-            euclide.addItem(article(kIdEuclid + k, juce::String(k) + " hits"));
-        motif.addSubMenu("Euclid", euclide);
-        motif.addItem(article(kIdRotation, "Rotate <"));
-        motif.addItem(article(kIdRotation + 1, "Rotate >"));
-        for (const int v : seq::kSpeedOrder)
-        {
-            vitesse.addItem(article(kIdVitesse + v, seq::speedLabel(v), true, v == piste.vitesse));
-            toutes.addItem(article(kIdVitesseToutes + v, seq::speedLabel(v)));
-        }
-        motif.addSubMenu("Speed  " + juce::String(seq::speedLabel(piste.vitesse)), vitesse);
-        motif.addSubMenu("Speed - all tracks", toutes);
-        for (int d = 0; d < 4; ++d)
-            sens.addItem(article(kIdSens + d, seq::directionName(d), true, d == piste.sens));
-        motif.addSubMenu("Direction  " + juce::String(seq::directionName(piste.sens)), sens);
-        motif.addSeparator();
-        const char* textes[] = {"-12  (octave down)", "-1", "+1", "+12  (octave up)"};
-        for (int i = 0; i < 4; ++i)
-            transpose.addItem(article(kIdTransposeTout + i, textes[i]));
-        motif.addSubMenu("Transpose all patterns", transpose);
-        menu.addSubMenu("Pattern  (" + juce::String(seq::speedLabel(piste.vitesse)) + ", " +
-                            seq::directionName(piste.sens) + ")",
-                        motif);
-    }
+    if (clePiste) sectionPiste(menu, piste, t, proc.getKit().muted[(size_t)t].load() != 0);
 
     // 6 to 8: the track's sound, its input and its output.
     if (clePiste)
     {
         menu.addSubMenu("Sound", menuSons());
-        if (MachineRegistry::get(machine).family == MachineFamily::FX)
-        {
-            const int source = proc.trackSource(t);
-            juce::PopupMenu entree;
-            entree.addItem(article(kIdEntree,
-                                   t == 0 ? juce::String("Previous track (none)")
-                                          : "Previous track (Track " + juce::String(t) + ")",
-                                   true, source == 0));
-            for (int o = 0; o < kNumTracks; ++o)
-                if (o != t)
-                    entree.addItem(
-                        article(kIdEntree + 1 + o, "Track " + juce::String(o + 1), true, source == o + 1));
-            menu.addSubMenu("Input  " + (source == 0 ? juce::String("prev") : "T" + juce::String(source)),
-                            entree);
-        }
-        const bool separee = proc.outputChoice(t) == 1;
-        const bool branchee = proc.vue.trackBusActive[(size_t)t].load();
-        juce::PopupMenu sortie;
-        sortie.addItem(article(kIdSortie, "Main mix", true, !separee));
-        sortie.addItem(article(kIdSortie + 1,
-                               "Separate out (Track " + juce::String(t + 1) + ")" +
-                                   (separee && !branchee ? "  - not connected" : ""),
-                               true, separee));
-        sortie.addItem(article(kIdSortie + 2, "All tracks separate"));
-        sortie.addItem(article(kIdSortie + 3, "All tracks to main"));
-        menu.addSubMenu(separee ? "Output  separate" : "Output  main", sortie);
+        sectionEntreeSortie(menu, proc, t, machine);
     }
 
     // 9. MIDI and key links of a button.
