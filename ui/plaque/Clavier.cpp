@@ -28,54 +28,82 @@ int PlaqueEditor::demiTonDe(juce::juce_wchar c)
     return -1;
 }
 
-bool PlaqueEditor::keyPressed(const juce::KeyPress& key)
+struct PlaqueEditor::Touche
 {
-    const auto mods = key.getModifiers();
-    const int code = key.getKeyCode();
+    explicit Touche(const juce::KeyPress& key)
+        : code(key.getKeyCode()), texte(key.getTextCharacter()), mods(key.getModifiers())
+    {
+    }
+    int code;
+    juce::juce_wchar texte;
+    juce::ModifierKeys mods;
     // With Control held the X11 text character is a control code (Ctrl+Z gives 0x1A) and the key
     // code carries the letter: take the letter from whichever holds it.
-    const auto texte = key.getTextCharacter();
-    const auto ch = juce::CharacterFunctions::toLowerCase(texte >= 0x20 ? texte : (juce::juce_wchar)code);
-    const bool cmd = mods.isCommandDown(), shift = mods.isShiftDown();
-    const bool effacer = code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey;
-    const bool f = fonction() || shift;
-    auto fini = [this]
+    juce::juce_wchar ch =
+        juce::CharacterFunctions::toLowerCase(texte >= 0x20 ? texte : (juce::juce_wchar)code);
+    bool cmd = mods.isCommandDown(), shift = mods.isShiftDown();
+    bool effacer = code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey;
+    bool left = code == juce::KeyPress::leftKey, right = code == juce::KeyPress::rightKey;
+    bool up = code == juce::KeyPress::upKey, down = code == juce::KeyPress::downKey;
+    bool fleche = left || right || up || down;
+    bool entree = code == juce::KeyPress::returnKey, echap = code == juce::KeyPress::escapeKey;
+
+    // The letter, whether the text or the key code carries it.
+    bool lettre(char c) const
+    {
+        return ch == c || code == juce::CharacterFunctions::toUpperCase((juce::juce_wchar)c);
+    }
+};
+
+bool PlaqueEditor::keyPressed(const juce::KeyPress& key)
+{
+    proc.marqueGeste(); // a key action is a gesture to undo
+    // A control waiting for its key takes this one; a linked key presses its control.
+    if (toucheApprise(key) || toucheLiee(key))
     {
         rafraichir();
         return true;
-    };
-    proc.marqueGeste(); // a key action is a gesture to undo
-    // A control waiting for its key takes this one; a linked key presses its control.
-    if (toucheApprise(key) || toucheLiee(key)) return fini();
+    }
+    const Touche k(key);
+    for (auto famille : {&PlaqueEditor::toucheCommande, &PlaqueEditor::toucheJeu, &PlaqueEditor::toucheEcran,
+                         &PlaqueEditor::toucheMotif})
+        if (const auto reponse = (this->*famille)(k)) return *reponse;
+    return demiTonDe(key.getTextCharacter()) >= 0 || demiTonDe((juce::juce_wchar)k.code) >= 0;
+}
 
-    if (cmd && (ch == 's' || code == 'S'))
-    {
-        sauvePreset(shift);
-        return fini();
-    }
-    if (cmd && (ch == 'z' || code == 'Z'))
-    {
-        annuleOuRetablit(shift);
-        return fini();
-    }
-    if (cmd && modes.songView && !modes.songExtra &&
-        (code == juce::KeyPress::returnKey || ch == 'd' || code == 'D' || effacer))
-    {
+// Command with S, Z, C, V, X, and the song row's own commands.
+std::optional<bool> PlaqueEditor::toucheCommande(const Touche& k)
+{
+    if (!k.cmd) return std::nullopt;
+    const bool ligneChanson = modes.songView && !modes.songExtra && (k.entree || k.lettre('d') || k.effacer);
+    if (k.lettre('s'))
+        sauvePreset(k.shift);
+    else if (k.lettre('z'))
+        annuleOuRetablit(k.shift);
+    else if (ligneChanson)
         // The song row menu's actions, on the selected row.
-        actionSong(effacer                                      ? 603
-                   : ch == 'd' || code == 'D'                   ? 602
-                   : code == juce::KeyPress::returnKey && shift ? 600
-                                                                : 601,
-                   modes.songRow);
-        return fini();
+        actionSong(k.effacer ? 603 : k.lettre('d') ? 602 : k.entree && k.shift ? 600 : 601, modes.songRow);
+    else if (k.lettre('c') || k.lettre('v') || k.lettre('x'))
+    {
+        const char quoi = k.lettre('c') ? 'c' : k.lettre('v') ? 'v' : 'x';
+        const auto* sous = hovered >= 0 && hovered < kNumControls ? &kControlsNeuf[(size_t)hovered] : nullptr;
+        if (commandeEdition(quoi, porteeDuControle(sous), true)) marque(sous, quoi);
     }
-    if (effacer && (shift || fonction()))
+    else
+        return std::nullopt;
+    rafraichir();
+    return true;
+}
+
+// Clearing the locks under the pointer, the space bar's start and stop, and 1-6 muting tracks.
+std::optional<bool> PlaqueEditor::toucheJeu(const Touche& k)
+{
+    if (k.effacer && (k.shift || fonction()))
     {
         if (fonction()) metFonctionAZero();
         effaceVerrousSous(hovered >= 0 && hovered < kNumControls ? &kControlsNeuf[(size_t)hovered] : nullptr);
-        return fini();
     }
-    if (code == juce::KeyPress::spaceKey)
+    else if (k.code == juce::KeyPress::spaceKey)
     {
         if (proc.processeur().wrapperType != juce::AudioProcessor::wrapperType_Standalone) return false;
         if (espaceTenu) return true;
@@ -88,98 +116,101 @@ bool PlaqueEditor::keyPressed(const juce::KeyPress& key)
         }
         else
             pressKey(*trouveControle("clear"));
-        return fini();
     }
-    if (!cmd && !shift && !mods.isAltDown() && ch >= '1' && ch <= '6')
+    else if (!k.cmd && !k.shift && !k.mods.isAltDown() && k.ch >= '1' && k.ch <= '6')
     {
-        const int t = ch - '1';
+        const int t = k.ch - '1';
         changeMute(t);
         flashMessage("TRK " + juce::String(t + 1) +
                      (proc.getKit().muted[(size_t)t].load() != 0 ? " MUTE" : " ON"));
-        return fini();
     }
-    if (cmd && (ch == 'c' || ch == 'v' || ch == 'x' || code == 'C' || code == 'V' || code == 'X'))
+    else
+        return std::nullopt;
+    rafraichir();
+    return true;
+}
+
+// The arrows, Return and Escape on the pages and menus the screen shows.
+std::optional<bool> PlaqueEditor::toucheEcran(const Touche& k)
+{
+    if (modes.samplePage && k.fleche)
     {
-        const char quoi = ch == 'c' || code == 'C' ? 'c' : ch == 'v' || code == 'V' ? 'v' : 'x';
-        const auto* sous = hovered >= 0 && hovered < kNumControls ? &kControlsNeuf[(size_t)hovered] : nullptr;
-        if (commandeEdition(quoi, porteeDuControle(sous), true)) marque(sous, quoi);
-        return fini();
+        toucheFleche(k.left ? "left" : k.right ? "right" : k.up ? "up" : "down");
+        rafraichir();
+        return true;
     }
-    const bool left = code == juce::KeyPress::leftKey, right = code == juce::KeyPress::rightKey;
-    const bool up = code == juce::KeyPress::upKey, down = code == juce::KeyPress::downKey;
-    if (modes.samplePage && (left || right || up || down))
+    if (modes.soundPage && (k.fleche || k.entree || k.echap))
     {
-        toucheFleche(left ? "left" : right ? "right" : up ? "up" : "down");
-        return fini();
-    }
-    if (modes.soundPage && (left || right || up || down || code == juce::KeyPress::returnKey ||
-                            code == juce::KeyPress::escapeKey))
-    {
-        if (code == juce::KeyPress::returnKey || code == juce::KeyPress::escapeKey)
-            fermePageSon(code == juce::KeyPress::returnKey);
-        else if (shift)
-            chargeSourceSon(sourceSon + (right || down ? 1 : -1));
+        if (k.entree || k.echap)
+            fermePageSon(k.entree);
+        else if (k.shift)
+            chargeSourceSon(sourceSon + (k.right || k.down ? 1 : -1));
         else
-            pasSon(right || down ? 1 : -1);
-        return fini();
+            pasSon(k.right || k.down ? 1 : -1);
+        rafraichir();
+        return true;
     }
     const bool ecranOuvert = modes.globalMenu || modes.machineSelect || proc.vue.uiMode.load() >= 0 ||
                              modes.scalePage || modes.tempoPage || proc.vue.arpKnobs.load() ||
                              proc.vue.transpKnobs.load() || modes.songView;
-    if (ecranOuvert && (code == juce::KeyPress::escapeKey || left || right || up || down))
+    if (ecranOuvert && (k.echap || k.fleche))
     {
-        const char* name = code == juce::KeyPress::escapeKey ? "exit"
-                           : left                            ? "left"
-                           : right                           ? "right"
-                           : up                              ? "up"
-                                                             : "down";
-        pressKey(*trouveControle(name));
+        pressKey(*trouveControle(k.echap   ? "exit"
+                                 : k.left  ? "left"
+                                 : k.right ? "right"
+                                 : k.up    ? "up"
+                                           : "down"));
         return true;
     }
-    if (!cmd && !shift && (code == juce::KeyPress::returnKey || effacer))
+    if (!k.cmd && !k.shift && (k.entree || k.effacer))
     {
-        pressKey(*trouveControle(code == juce::KeyPress::returnKey ? "enter" : "exit"));
+        pressKey(*trouveControle(k.entree ? "enter" : "exit"));
         return true;
     }
-    if (code == juce::KeyPress::pageUpKey || (cmd && right) || code == juce::KeyPress::pageDownKey ||
-        (cmd && left))
+    return std::nullopt;
+}
+
+// The next and previous pattern, shifting or transposing a recorded track, the held step's note
+// and the keyboard's octave.
+std::optional<bool> PlaqueEditor::toucheMotif(const Touche& k)
+{
+    const bool suivant = k.code == juce::KeyPress::pageUpKey || (k.cmd && k.right);
+    const bool precedent = k.code == juce::KeyPress::pageDownKey || (k.cmd && k.left);
+    const bool enregistre = proc.getSequencer().recArme.load() != 0;
+    const int plus = k.up ? 1 : -1;
+    if (suivant || precedent)
     {
-        const bool next = code == juce::KeyPress::pageUpKey || (cmd && right);
-        proc.motifPas(next ? 1 : -1);
+        proc.motifPas(suivant ? 1 : -1);
         const int now = proc.vue.currentPattern.load();
-        flashMessage(ParamIds::patternLabel((((now + (next ? 1 : -1)) % 128) + 128) % 128));
-        return fini();
+        flashMessage(ParamIds::patternLabel((((now + (suivant ? 1 : -1)) % 128) + 128) % 128));
     }
-    if (shift && (left || right) && proc.getSequencer().recArme.load() != 0)
+    else if (k.shift && (k.left || k.right) && enregistre)
     {
-        proc.decaleSteps(piste(), right ? 1 : -1);
-        flashMessage(right ? "SHIFT >" : "SHIFT <");
-        return fini();
+        proc.decaleSteps(piste(), k.right ? 1 : -1);
+        flashMessage(k.right ? "SHIFT >" : "SHIFT <");
     }
-    if (up || down)
+    else if (!k.up && !k.down)
+        return std::nullopt;
+    else if (modes.machineSelect)
+        toucheFleche(k.up ? "up" : "down");
+    else if (modes.heldStep >= 0)
     {
-        const int plus = up ? 1 : -1;
-        if (modes.machineSelect)
-            toucheFleche(up ? "up" : "down");
-        else if (modes.heldStep >= 0)
-        {
-            const int delta = plus * (f ? 12 : 1);
-            proc.editeSteps(piste(), pasChoisis(),
-                            [delta](seq::Step& s)
-                            { s.note = (uint8_t)juce::jlimit(0, 127, (int)s.note + delta); });
-        }
-        else if (shift && proc.getSequencer().recArme.load() != 0 && modes.bankView < 0 &&
-                 !proc.vue.arpKnobs.load() && !proc.vue.transpKnobs.load())
-            flashMessage(proc.transposeNotesPiste(piste(), plus) ? "NOTES " + signe(plus)
-                                                                 : juce::String("NOTES: NONE / LIMIT"));
-        else
-        {
-            modes.octave = juce::jlimit(-4, 4, modes.octave + plus);
-            flashMessage("OCTAVE " + signe(modes.octave));
-        }
-        return fini();
+        const int delta = plus * (fonction() || k.shift ? 12 : 1);
+        proc.editeSteps(piste(), pasChoisis(),
+                        [delta](seq::Step& s)
+                        { s.note = (uint8_t)juce::jlimit(0, 127, (int)s.note + delta); });
     }
-    return demiTonDe(key.getTextCharacter()) >= 0 || demiTonDe((juce::juce_wchar)code) >= 0;
+    else if (k.shift && enregistre && modes.bankView < 0 && !proc.vue.arpKnobs.load() &&
+             !proc.vue.transpKnobs.load())
+        flashMessage(proc.transposeNotesPiste(piste(), plus) ? "NOTES " + signe(plus)
+                                                             : juce::String("NOTES: NONE / LIMIT"));
+    else
+    {
+        modes.octave = juce::jlimit(-4, 4, modes.octave + plus);
+        flashMessage("OCTAVE " + signe(modes.octave));
+    }
+    rafraichir();
+    return true;
 }
 
 void PlaqueEditor::focusLost(FocusChangeType)

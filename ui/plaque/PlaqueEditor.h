@@ -19,6 +19,7 @@
 #include <map>
 #include <set>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ulvex
@@ -382,6 +383,13 @@ private:
     void ouvreMenu(juce::PopupMenu menu, std::function<void(int)> action);
     bool toucheApprise(const juce::KeyPress& key);
     bool toucheLiee(const juce::KeyPress& key);
+    // A key press, read once (Clavier.cpp); each family of keys answers whether it took the
+    // press and, if so, what keyPressed returns.
+    struct Touche;
+    std::optional<bool> toucheCommande(const Touche& k);
+    std::optional<bool> toucheJeu(const Touche& k);
+    std::optional<bool> toucheEcran(const Touche& k);
+    std::optional<bool> toucheMotif(const Touche& k);
     void relacheTouchesLiees(bool toutes);
     juce::ComponentDragger deplaceFenetre; // the standalone window, by its top bar
     // The standalone window's own controls; none inside a plug-in host.
