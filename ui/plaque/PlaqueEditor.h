@@ -229,11 +229,17 @@ private:
     bool toucheDePiste(const juce::String& n);
     bool toucheDePage(const juce::String& n);
     bool toucheFleche(const juce::String& n);
+    bool flecheDesPages(const juce::String& n);
+    bool flecheChansonEtPas(const juce::String& n);
+    bool flecheValeurs(const juce::String& n);
     bool toucheEnter(const juce::String& n);
     bool toucheExit(const juce::String& n);
     bool toucheTransport(const juce::String& n);
     bool toucheDeBanque(const juce::String& n);
     bool toucheDeMode(const juce::String& n);
+    bool toucheDeModeFonction(const juce::String& n);
+    void basculeGlobal();
+    void toucheMute(int m, bool f);
     bool toucheAleatoire(const juce::String& n);
     void actionAleatoire(const juce::String& bar, bool clear);
     void verrousDeMotifAleatoires(bool synth, bool clear);

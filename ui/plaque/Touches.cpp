@@ -341,13 +341,20 @@ bool PlaqueEditor::toucheTransport(const juce::String& n)
 
 bool PlaqueEditor::toucheFleche(const juce::String& n)
 {
+    if (n != "left" && n != "right" && n != "up" && n != "down") return false;
+    // In the order they take the arrows: the pages open on the screen, then the song and the
+    // held steps, then the values the screen shows.
+    return flecheDesPages(n) || flecheChansonEtPas(n) || flecheValeurs(n);
+}
+
+// The scale, swing, kit menu, assign, machine choice, sample and sound pages.
+bool PlaqueEditor::flecheDesPages(const juce::String& n)
+{
     const bool horizontal = n == "left" || n == "right", vertical = n == "up" || n == "down";
-    if (!horizontal && !vertical) return false;
     const bool avant = n == "right" || n == "down";
     const int plus = n == "right" || n == "up" ? 1 : -1;
     const int t = piste();
     const bool f = fonction();
-    const bool arpPage = proc.vue.arpKnobs.load(), transpPage = proc.vue.transpKnobs.load();
     const int assign = proc.vue.uiMode.load();
 
     if (horizontal && modes.scalePage)
@@ -392,7 +399,22 @@ bool PlaqueEditor::toucheFleche(const juce::String& n)
         else
             pasSon(avant ? 1 : -1);
     }
-    else if (horizontal && modes.songView && !modes.songExtra)
+    else
+        return false;
+    return true;
+}
+
+// The song's columns and rows, shifting a recorded track and the held steps' micro-timing.
+bool PlaqueEditor::flecheChansonEtPas(const juce::String& n)
+{
+    const bool horizontal = n == "left" || n == "right", vertical = n == "up" || n == "down";
+    const bool avant = n == "right" || n == "down";
+    const int plus = n == "right" || n == "up" ? 1 : -1;
+    const int t = piste();
+    const bool f = fonction();
+    const bool arpPage = proc.vue.arpKnobs.load(), transpPage = proc.vue.transpKnobs.load();
+
+    if (horizontal && modes.songView && !modes.songExtra)
         modes.songColumn = (modes.songColumn + (avant ? 1 : 5)) % 6;
     else if (horizontal && proc.getSequencer().recArme.load() != 0 && f && modes.bankView < 0 && !arpPage &&
              !transpPage)
@@ -427,7 +449,21 @@ bool PlaqueEditor::toucheFleche(const juce::String& n)
     else if (vertical && modes.songView && !modes.songExtra)
         modes.songRow =
             juce::jlimit(0, std::max(0, (int)proc.getSong().count - 1), modes.songRow + (avant ? 1 : -1));
-    else if (vertical && modes.tempoPage)
+    else
+        return false;
+    return true;
+}
+
+// The tempo, the arpeggiator's offsets, the scale's rows, the held steps' note, or the arrow's name.
+bool PlaqueEditor::flecheValeurs(const juce::String& n)
+{
+    const bool vertical = n == "up" || n == "down";
+    const int plus = n == "right" || n == "up" ? 1 : -1;
+    const int t = piste();
+    const bool f = fonction();
+    const bool arpPage = proc.vue.arpKnobs.load();
+
+    if (vertical && modes.tempoPage)
     {
         const float step = f ? 10.0f : 1.0f;
         changeTempo(std::round(proc.tempoAffiche()) + (float)plus * step);
@@ -551,6 +587,79 @@ bool PlaqueEditor::toucheDeBanque(const juce::String& n)
 bool PlaqueEditor::toucheDeMode(const juce::String& n)
 {
     const bool f = fonction();
+    if (f && toucheDeModeFonction(n)) return true;
+    if (n == "kit")
+    {
+        if (modes.soundPage)
+            fermePageSon(true);
+        else
+            ouvrePageSon();
+    }
+    else if (n == "global")
+        basculeGlobal();
+    else if (n == "tempo")
+    {
+        modes.tempoPage = !modes.tempoPage;
+        modes.scalePage = false;
+        proc.vue.arpKnobs = proc.vue.transpKnobs = false;
+        flashMessage(modes.tempoPage ? "BPM " + juce::String(juce::roundToInt(proc.tempoAffiche()))
+                                     : juce::String("TEMPO OFF"));
+    }
+    else if (n == "poly")
+    {
+        const bool on = !proc.vue.songMode.load();
+        proc.setSongMode(on);
+        if (!on) modes.songView = modes.songExtra = false;
+        flashMessage(on ? "SONG MODE" : "PATT MODE");
+    }
+    else if (n == "muteMode")
+    {
+        modes.muteMode = !modes.muteMode;
+        modes.layerView = 0;
+        flashMessage(modes.muteMode ? "MUTE TRACKS" : "MUTE OFF");
+    }
+    else if (const int m = indexDans(n, "mute", kNumTracks); m >= 0)
+        toucheMute(m, f);
+    else
+        return false;
+    return true;
+}
+
+// GLOBAL: the song's editor in song mode, else the kit menu; it also backs out of the machine
+// choice and of the assign and output pages.
+void PlaqueEditor::basculeGlobal()
+{
+    if (proc.vue.songMode.load())
+    {
+        modes.songView = !modes.songView;
+        modes.songExtra = false;
+        modes.songColumn = 0;
+        modes.globalMenu = modes.scalePage = modes.tempoPage = false;
+        flashMessage(modes.songView ? "EDIT SONG" : "SONG OFF");
+    }
+    else if (modes.machineSelect)
+    {
+        modes.machineSelect = false;
+        flashMessage("KIT CANCEL");
+    }
+    else if (proc.vue.uiMode.load() < 0)
+    {
+        modes.globalMenu = !modes.globalMenu;
+        modes.globalRow = 0;
+        proc.vue.arpKnobs = proc.vue.transpKnobs = false;
+        modes.scalePage = false;
+        if (!modes.globalMenu) flashMessage("KIT OFF");
+    }
+    else
+    {
+        flashMessage(proc.vue.uiMode.load() == 2 ? "OUTPUT OFF" : "ASSIGN OFF");
+        proc.vue.uiMode = -1;
+    }
+}
+
+// The mode keys' second functions, with FUNCTION held; false for a key that has none.
+bool PlaqueEditor::toucheDeModeFonction(const juce::String& n)
+{
     const int t = piste();
     auto closePages = [this](bool arp)
     {
@@ -561,125 +670,62 @@ bool PlaqueEditor::toucheDeMode(const juce::String& n)
         modes.scalePage = modes.globalMenu = false;
         proc.vue.uiMode = -1;
     };
-    if (n == "kit")
-    {
-        if (modes.soundPage)
-            fermePageSon(true);
-        else
-            ouvrePageSon();
-    }
-    else if (n == "global")
-    {
-        if (proc.vue.songMode.load())
-        {
-            modes.songView = !modes.songView;
-            modes.songExtra = false;
-            modes.songColumn = 0;
-            modes.globalMenu = modes.scalePage = modes.tempoPage = false;
-            flashMessage(modes.songView ? "EDIT SONG" : "SONG OFF");
-        }
-        else if (modes.machineSelect)
-        {
-            modes.machineSelect = false;
-            flashMessage("KIT CANCEL");
-        }
-        else if (proc.vue.uiMode.load() < 0)
-        {
-            modes.globalMenu = !modes.globalMenu;
-            modes.globalRow = 0;
-            proc.vue.arpKnobs = proc.vue.transpKnobs = false;
-            modes.scalePage = false;
-            if (!modes.globalMenu) flashMessage("KIT OFF");
-        }
-        else
-        {
-            flashMessage(proc.vue.uiMode.load() == 2 ? "OUTPUT OFF" : "ASSIGN OFF");
-            proc.vue.uiMode = -1;
-        }
-    }
-    else if (n == "tempo" && f)
-    {
-        metFonctionAZero();
+    if (n != "tempo" && n != "poly" && n != "muteMode" && n != "arp" && n != "transp" && n != "swing" &&
+        n != "slide")
+        return false;
+    metFonctionAZero();
+    if (n == "tempo")
         tapeTempo();
-    }
-    else if (n == "tempo")
-    {
-        modes.tempoPage = !modes.tempoPage;
-        modes.scalePage = false;
-        proc.vue.arpKnobs = proc.vue.transpKnobs = false;
-        flashMessage(modes.tempoPage ? "BPM " + juce::String(juce::roundToInt(proc.tempoAffiche()))
-                                     : juce::String("TEMPO OFF"));
-    }
-    else if (n == "poly" && f)
-    {
-        metFonctionAZero();
-        flashMessage("POLY V2");
-    }
     else if (n == "poly")
+        flashMessage("POLY V2");
+    else if (n == "muteMode")
     {
-        const bool on = !proc.vue.songMode.load();
-        proc.setSongMode(on);
-        if (!on) modes.songView = modes.songExtra = false;
-        flashMessage(on ? "SONG MODE" : "PATT MODE");
-    }
-    else if (n == "muteMode" && f)
-    {
-        metFonctionAZero();
         modes.muteMode = false;
         modes.layerView = modes.layerView == 1 ? 0 : 1;
         flashMessage(modes.layerView == 1 ? "MUTE STEPS" : "MUTE OFF");
     }
-    else if (n == "muteMode")
+    else if (n == "arp")
     {
-        modes.muteMode = !modes.muteMode;
-        modes.layerView = 0;
-        flashMessage(modes.muteMode ? "MUTE TRACKS" : "MUTE OFF");
-    }
-    else if (n == "arp" && f)
-    {
-        metFonctionAZero();
         const bool open = !proc.vue.arpKnobs.load();
         closePages(true);
         proc.vue.arpKnobs = open;
         if (open && copie->tracks[(size_t)t].arp.mode == 0) proc.toggleArp();
         flashMessage(open ? "ARP ON" : "ARP CLOSED");
     }
-    else if (n == "transp" && f)
+    else if (n == "transp")
     {
-        metFonctionAZero();
         const bool open = !proc.vue.transpKnobs.load();
         closePages(false);
         proc.vue.transpKnobs = open;
         flashMessage(open ? "TRANSPOSE" : "TRANSP CLOSED");
     }
-    else if ((n == "swing" || n == "slide") && f)
+    else
     {
-        metFonctionAZero();
         const int layer = n == "swing" ? 4 : 3;
         modes.muteMode = false;
         modes.layerView = modes.layerView == layer ? 0 : layer;
         flashMessage(n.toUpperCase() + (modes.layerView == layer ? " ON" : " OFF"));
     }
-    else if (const int m = indexDans(n, "mute", kNumTracks); m >= 0)
+    return true;
+}
+
+// A track's mute key: mutes it, or solos it with FUNCTION held.
+void PlaqueEditor::toucheMute(int m, bool f)
+{
+    if (f)
     {
-        if (f)
-        {
-            metFonctionAZero();
-            auto& solo = proc.getKit().soloMask;
-            const auto bit = (uint8_t)(1u << m);
-            solo.store((uint8_t)(solo.load() ^ bit));
-            flashMessage("SOLO " + juce::String(m + 1) + ((solo.load() & bit) != 0 ? " ON" : " OFF"));
-        }
-        else
-        {
-            changeMute(m);
-            flashMessage("MUTE " + juce::String(m + 1) +
-                         (proc.getKit().muted[(size_t)m].load() != 0 ? " ON" : " OFF"));
-        }
+        metFonctionAZero();
+        auto& solo = proc.getKit().soloMask;
+        const auto bit = (uint8_t)(1u << m);
+        solo.store((uint8_t)(solo.load() ^ bit));
+        flashMessage("SOLO " + juce::String(m + 1) + ((solo.load() & bit) != 0 ? " ON" : " OFF"));
     }
     else
-        return false;
-    return true;
+    {
+        changeMute(m);
+        flashMessage("MUTE " + juce::String(m + 1) +
+                     (proc.getKit().muted[(size_t)m].load() != 0 ? " ON" : " OFF"));
+    }
 }
 
 } // namespace ulvex::ui::plaque
