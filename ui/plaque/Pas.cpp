@@ -65,6 +65,12 @@ void PlaqueEditor::stepMouseUp(int step)
     const bool commande = modes.commandeALaPression;
     modes.pasPresse = modes.glisseNotePas = modes.peintPas = -1;
     if (dragged) return; // the drag did the work
+    if (!pasSurUnePage(step, longue, commande)) pasSurLaGrille(step, longue, commande);
+}
+
+// A step key released while a page gives the keys another meaning; false when none does.
+bool PlaqueEditor::pasSurUnePage(int step, bool longue, bool commande)
+{
     const int t = piste();
     const int key = step % 16;
     const uint64_t bit = uint64_t{1} << step;
@@ -79,21 +85,7 @@ void PlaqueEditor::stepMouseUp(int step)
         audition(note);
     }
     else if (modes.bankView >= 0)
-    {
-        const int pattern = modes.bankView * 16 + key;
-        if (commande)
-        {
-            proc.chainAdd(pattern);
-            flashMessage("CHAIN " + juce::String((int)proc.getChain().size()));
-        }
-        else
-        {
-            proc.chainClear();
-            if (auto* p = proc.parameters().getParameter(ParamIds::patternSelect))
-                p->setValueNotifyingHost(p->convertTo0to1((float)pattern));
-            flashMessage(ParamIds::patternLabel(pattern));
-        }
-    }
+        choisitMotifDuPas(modes.bankView * 16 + key, commande);
     else if (modes.songView && modes.songExtra)
     {
         if (key < kNumTracks)
@@ -129,25 +121,7 @@ void PlaqueEditor::stepMouseUp(int step)
         flashMessage("LEN " + juce::String(length));
     }
     else if (modes.layerView > 0)
-    {
-        static const char* const names[] = {"", "MUTE", "ACCENT", "SLIDE", "SWING"};
-        bool on = false;
-        proc.editeMotif(
-            [&](seq::Pattern& p)
-            {
-                auto& tr = p.tracks[(size_t)t];
-                auto& s = tr.steps[(size_t)step];
-                bool& flag = modes.layerView == 1   ? s.mute
-                             : modes.layerView == 2 ? s.accent
-                             : modes.layerView == 3 ? s.slide
-                                                    : tr.swingpas[(size_t)step];
-                flag = !flag;
-                on = flag;
-                return true;
-            });
-        flashMessage(juce::String(names[juce::jlimit(1, 4, modes.layerView)]) + " " + juce::String(step + 1) +
-                     etat(on));
-    }
+        basculeCalque(t, step);
     else if (modes.trigSelect > 0)
     {
         static const char* const names[] = {"", "AMP", "FILTER", "LFO"};
@@ -156,7 +130,58 @@ void PlaqueEditor::stepMouseUp(int step)
         const bool on = s.on && (modes.trigSelect == 1 ? s.amp : modes.trigSelect == 2 ? s.filtre : s.lfo);
         flashMessage(juce::String(names[modes.trigSelect]) + " " + juce::String(step + 1) + etat(on));
     }
-    else if (commande)
+    else
+        return false;
+    return true;
+}
+
+// A bank key: the pattern now, or added to the chain with Command.
+void PlaqueEditor::choisitMotifDuPas(int pattern, bool commande)
+{
+    if (commande)
+    {
+        proc.chainAdd(pattern);
+        flashMessage("CHAIN " + juce::String((int)proc.getChain().size()));
+    }
+    else
+    {
+        proc.chainClear();
+        if (auto* p = proc.parameters().getParameter(ParamIds::patternSelect))
+            p->setValueNotifyingHost(p->convertTo0to1((float)pattern));
+        flashMessage(ParamIds::patternLabel(pattern));
+    }
+}
+
+// The shown layer's flag of the step: mute, accent, slide or swing.
+void PlaqueEditor::basculeCalque(int t, int step)
+{
+    static const char* const names[] = {"", "MUTE", "ACCENT", "SLIDE", "SWING"};
+    bool on = false;
+    proc.editeMotif(
+        [&](seq::Pattern& p)
+        {
+            auto& tr = p.tracks[(size_t)t];
+            auto& s = tr.steps[(size_t)step];
+            bool& flag = modes.layerView == 1   ? s.mute
+                         : modes.layerView == 2 ? s.accent
+                         : modes.layerView == 3 ? s.slide
+                                                : tr.swingpas[(size_t)step];
+            flag = !flag;
+            on = flag;
+            return true;
+        });
+    flashMessage(juce::String(names[juce::jlimit(1, 4, modes.layerView)]) + " " + juce::String(step + 1) +
+                 etat(on));
+}
+
+// A step key on the grid: Command edited the selection at the press, a long press holds the step
+// for editing, a short one releases the selection, clears the step with FUNCTION, places the
+// played note or toggles the trig.
+void PlaqueEditor::pasSurLaGrille(int step, bool longue, bool commande)
+{
+    const int t = piste();
+    const uint64_t bit = uint64_t{1} << step;
+    if (commande)
         ; // the press edited the selection
     else if (longue)
     {

@@ -81,6 +81,10 @@ public:
     // The step keys: absolute step 0..63.
     void stepMouseDown(int step);
     void stepMouseUp(int step);
+    bool pasSurUnePage(int step, bool longue, bool commande);
+    void choisitMotifDuPas(int pattern, bool commande);
+    void basculeCalque(int t, int step);
+    void pasSurLaGrille(int step, bool longue, bool commande);
     // MIDI-linked controls, every tick.
     void serviceCcControles();
     // MIDI learn and key learn of a control (the context menu's actions), and what they show.
