@@ -6,6 +6,8 @@
 #include "processor/InterfacePlaque.h"
 #include "ui/plaque/Controles.h"
 
+#include <optional>
+
 namespace ulvex::ui
 {
 
@@ -75,95 +77,129 @@ juce::StringArray lignesStatut(const juce::String& texte, int largeur)
     return lignes;
 }
 
-Statut texteStatut(const Contexte& c)
+namespace
+{
+using Peut = std::optional<Statut>;
+
+// The tracks of a mask after a word: "SOLO 1 3".
+juce::String pistesDuMasque(const char* mot, unsigned masque)
+{
+    juce::String s = mot;
+    for (int k = 0; k < kNumTracks; ++k)
+        if (masque & (1u << k)) s << " " << (k + 1);
+    return s;
+}
+
+// A message, the swing, recording, the tempo, a chain or a bank being chosen.
+Peut statutDuMoment(const Contexte& c)
 {
     auto& p = c.p;
     const auto& m = c.modes;
-    const int t = c.track;
-    const auto& track = c.motif.tracks[(size_t)t];
-    if (m.heldStep >= 0) return {statutPas(c)};
-    if (m.messageTicks > 0 && m.message.isNotEmpty()) return {m.message};
-    if (m.layerView == 4) return {"SWING " + juce::String(c.motif.swing) + "%"};
-    if (p.vue.liveRecording.load()) return {"LIVE REC"};
-    if (m.tempoPage) return {"BPM " + juce::String((int)std::lround(p.tempoAffiche()))};
+    if (m.messageTicks > 0 && m.message.isNotEmpty()) return Statut{m.message};
+    if (m.layerView == 4) return Statut{"SWING " + juce::String(c.motif.swing) + "%"};
+    if (p.vue.liveRecording.load()) return Statut{"LIVE REC"};
+    if (m.tempoPage) return Statut{"BPM " + juce::String((int)std::lround(p.tempoAffiche()))};
     const auto& chain = p.getChain();
     if (chain.size() >= 2)
-        return {"CHAIN " + juce::String(juce::jlimit(0, (int)chain.size() - 1, p.positionChaine()) + 1) +
-                "/" + juce::String((int)chain.size())};
+        return Statut{"CHAIN " +
+                      juce::String(juce::jlimit(0, (int)chain.size() - 1, p.positionChaine()) + 1) + "/" +
+                      juce::String((int)chain.size())};
     if (m.bankView >= 0)
-        return {"BANK " + juce::String::charToString((juce::juce_wchar)('A' + m.bankView % 8)) + " ?"};
-    const juce::String piste = " T" + juce::String(t + 1);
-    if (p.vue.transpKnobs.load()) return {"TRANSP" + piste};
+        return Statut{"BANK " + juce::String::charToString((juce::juce_wchar)('A' + m.bankView % 8)) + " ?"};
+    return std::nullopt;
+}
+
+// The page open on the screen: transposition, arpeggiator, the kit menu, outputs, assigns, the
+// machine choice, the track's scale.
+Peut statutDeLaPage(const Contexte& c)
+{
+    auto& p = c.p;
+    const auto& m = c.modes;
+    const auto& track = c.motif.tracks[(size_t)c.track];
+    const juce::String piste = " T" + juce::String(c.track + 1);
+    if (p.vue.transpKnobs.load()) return Statut{"TRANSP" + piste};
     if (p.vue.arpKnobs.load())
     {
-        if (m.arpPosition < 0) return {"ARP " + juce::String(track.arp.mode != 0 ? "ON" : "OFF") + piste};
+        if (m.arpPosition < 0)
+            return Statut{"ARP " + juce::String(track.arp.mode != 0 ? "ON" : "OFF") + piste};
         const int pos = juce::jlimit(0, 15, m.arpPosition);
-        return {"S" + juce::String(pos + 1) + " OFS " + signe(track.arp.decal[(size_t)pos])};
+        return Statut{"S" + juce::String(pos + 1) + " OFS " + signe(track.arp.decal[(size_t)pos])};
     }
     const int mode = p.vue.uiMode.load();
-    if (track.arp.mode != 0 && !m.globalMenu && mode < 0 && !m.machineSelect) return {"ARP ON" + piste};
+    if (track.arp.mode != 0 && !m.globalMenu && mode < 0 && !m.machineSelect) return Statut{"ARP ON" + piste};
     static const char* const menus[3] = {"<MACHINE>", "<ASSIGN>", "<OUTPUT>"};
-    if (m.globalMenu) return {menus[juce::jlimit(0, 2, m.globalRow)]};
+    if (m.globalMenu) return Statut{menus[juce::jlimit(0, 2, m.globalRow)]};
     if (mode == 2)
     {
         juce::String nc;
         for (int k = 0; k < kNumTracks; ++k)
             if (p.outputChoice(k) == 1 && !p.vue.trackBusActive[(size_t)k].load()) nc << juce::String(k + 1);
-        return {nc.isEmpty() ? juce::String("OUTPUT") : "OUT NC " + nc};
+        return Statut{nc.isEmpty() ? juce::String("OUTPUT") : "OUT NC " + nc};
     }
-    if (mode >= 0) return {"ASG " + ParamIds::assignTabName(mode).substring(0, 3) + piste};
+    if (mode >= 0) return Statut{"ASG " + ParamIds::assignTabName(mode).substring(0, 3) + piste};
     if (m.machineSelect)
-        return {texteEcranSur(MachineRegistry::get(MachineRegistry::effective(m.machineUnderSelection)).name)
-                    .substring(0, 11)};
-    if (m.scalePage)
-    {
-        if (m.scaleRow == 0) return {"LEN " + juce::String(track.longueur) + " <"};
-        if (m.scaleRow == 1)
-            return {"SPD " + juce::String(track.vitesse > 6 ? "1X" : seq::speedLabel(track.vitesse)) + " <"};
-        return {"DIR " + juce::String(track.sens > 3 ? "FWD" : seq::directionName(track.sens)) + " <"};
-    }
+        return Statut{
+            texteEcranSur(MachineRegistry::get(MachineRegistry::effective(m.machineUnderSelection)).name)
+                .substring(0, 11)};
+    if (!m.scalePage) return std::nullopt;
+    if (m.scaleRow == 0) return Statut{"LEN " + juce::String(track.longueur) + " <"};
+    if (m.scaleRow == 1)
+        return Statut{"SPD " + juce::String(track.vitesse > 6 ? "1X" : seq::speedLabel(track.vitesse)) +
+                      " <"};
+    return Statut{"DIR " + juce::String(track.sens > 3 ? "FWD" : seq::directionName(track.sens)) + " <"};
+}
+
+// What the step keys edit: a layer, the mutes or a trig type.
+Peut statutDesTouches(const Contexte& c)
+{
+    const auto& m = c.modes;
     static const char* const layers[4] = {"", "MUTE", "ACCENT", "SLIDE"};
-    if (m.layerView >= 1 && m.layerView <= 3) return {juce::String(layers[m.layerView]) + ": STEP"};
-    if (m.muteMode) return {"MUTE: TRACK"};
-    if (m.trigSelect != 0)
-    {
-        static const char* const trigs[4] = {"ALL", "AMP", "FILTER", "LFO"};
-        return {"TRIG " + juce::String(trigs[juce::jlimit(0, 3, m.trigSelect)])};
-    }
-    if (m.learningKey.isNotEmpty()) return {"KEY " + nomAppris(m.learningKey) + " ?"};
+    if (m.layerView >= 1 && m.layerView <= 3) return Statut{juce::String(layers[m.layerView]) + ": STEP"};
+    if (m.muteMode) return Statut{"MUTE: TRACK"};
+    if (m.trigSelect == 0) return std::nullopt;
+    static const char* const trigs[4] = {"ALL", "AMP", "FILTER", "LFO"};
+    return Statut{"TRIG " + juce::String(trigs[juce::jlimit(0, 3, m.trigSelect)])};
+}
+
+// A key or a controller being learned.
+Peut statutDuLearn(const Contexte& c)
+{
+    auto& p = c.p;
+    if (c.modes.learningKey.isNotEmpty()) return Statut{"KEY " + nomAppris(c.modes.learningKey) + " ?"};
     const int learn = p.vue.learnArm.load();
-    if (learn >= 0)
-    {
-        if (learn <= 7)
-            return {"LEARN " + juce::String::charToString((juce::juce_wchar)('A' + learn)) + " ?"};
-        if (learn == 8) return {"LRN PREV"};
-        if (learn == 9) return {"LRN NEXT"};
-        if (learn <= 15) return {"LRN MUTE" + juce::String(learn - 9)};
-        const int slot = learn - EtatPublie::kFirstSwitchSlot;
-        const auto name = slot >= 0 && slot < (int)p.vue.learnControlNames.size()
-                              ? p.vue.learnControlNames[(size_t)slot]
-                              : juce::String();
-        return {"LRN " + nomAppris(name)};
-    }
+    if (learn < 0) return std::nullopt;
+    if (learn <= 7)
+        return Statut{"LEARN " + juce::String::charToString((juce::juce_wchar)('A' + learn)) + " ?"};
+    if (learn == 8) return Statut{"LRN PREV"};
+    if (learn == 9) return Statut{"LRN NEXT"};
+    if (learn <= 15) return Statut{"LRN MUTE" + juce::String(learn - 9)};
+    const int slot = learn - EtatPublie::kFirstSwitchSlot;
+    const auto name = slot >= 0 && slot < (int)p.vue.learnControlNames.size()
+                          ? p.vue.learnControlNames[(size_t)slot]
+                          : juce::String();
+    return Statut{"LRN " + nomAppris(name)};
+}
+
+// At rest: the last note, the solos and mutes, or the track's MIDI channel.
+Statut statutAuRepos(const Contexte& c)
+{
+    auto& p = c.p;
+    const int t = c.track;
     const bool armed = p.getSequencer().recArme.load() != 0;
     const int note = p.derniereNote(t);
     if (note >= 0) return {(armed ? "REC " : "") + juce::String("NOTE ") + noteLabel(p, t, note)};
-    const auto solo = p.getKit().soloMask.load();
-    if (solo != 0)
-    {
-        juce::String s = "SOLO";
-        for (int k = 0; k < kNumTracks; ++k)
-            if (solo & (1u << k)) s << " " << (k + 1);
-        return {s};
-    }
-    if (c.motif.mutes != 0)
-    {
-        juce::String s = "MUTE";
-        for (int k = 0; k < kNumTracks; ++k)
-            if (c.motif.mutes & (1u << k)) s << " " << (k + 1);
-        return {s};
-    }
+    if (const auto solo = p.getKit().soloMask.load(); solo != 0) return {pistesDuMasque("SOLO", solo)};
+    if (c.motif.mutes != 0) return {pistesDuMasque("MUTE", c.motif.mutes)};
     return {(armed ? "REC " : "") + juce::String("MIDI CH ") + juce::String(t + 1), true};
+}
+} // namespace
+
+Statut texteStatut(const Contexte& c)
+{
+    if (c.modes.heldStep >= 0) return {statutPas(c)};
+    for (auto statut : {statutDuMoment, statutDeLaPage, statutDesTouches, statutDuLearn})
+        if (auto s = statut(c)) return *s;
+    return statutAuRepos(c);
 }
 
 } // namespace ulvex::ui

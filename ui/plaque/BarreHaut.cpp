@@ -73,7 +73,13 @@ void PlaqueEditor::construitBarre()
     }
     for (auto* name : {"barMode", "barLink", "barAll", "barEtendue"})
         boutonBarre(name)->setClickingTogglesState(false);
+    brancheBarre();
+    etiquettesBarre();
+}
 
+// What each of the bar's buttons does when clicked.
+void PlaqueEditor::brancheBarre()
+{
     boutonBarre("barTheme")->onClick = [this] { setDark(!dark); };
     boutonBarre("barPatPrev")->onClick = [this] { proc.motifPas(-1); };
     boutonBarre("barPatNext")->onClick = [this] { proc.motifPas(1); };
@@ -122,7 +128,11 @@ void PlaqueEditor::construitBarre()
         }
     };
     boutonBarre("barProject")->onClick = [this] { basculeProjet(); };
+}
 
+// The bar's title, captions, preset and pattern names and version.
+void PlaqueEditor::etiquettesBarre()
+{
     const auto centre = juce::Justification::centred;
     styleLabel(title, "ULVEX", 19.0f, kTitreBarre);
     styleLabel(presetCaption, "PRESET", 14.0f, kTexteLegende, centre, kFondLegende);

@@ -285,6 +285,8 @@ public:
 private:
     void notesSurLesPas(int note);
     void construitBarre();
+    void brancheBarre();
+    void etiquettesBarre();
     void placeBarre();
     void construitFond(float physical);
     void drawKnobs(juce::Graphics& g, const std::vector<bool>& aPeindre) const;
