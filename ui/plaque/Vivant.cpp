@@ -100,6 +100,51 @@ void calculeLeds(EtatVivant& v, InterfacePlaque& p, const EntreesLeds& in)
     }
 }
 
+namespace
+{
+// The bank's patterns on the step keys: the current one yellow, those with content red.
+void ledsDeBanque(EtatVivant& v, InterfacePlaque& p, int bankView)
+{
+    poseIndex(v, "ledScale", bankView % 4 + 1, kLedRed);
+    for (int i = 0; i < 16; ++i)
+    {
+        const int pattern = bankView * 16 + i;
+        uint32_t c = 0;
+        if (pattern == p.vue.currentPattern.load())
+            c = kLedYellow;
+        else if (p.patternHasContent(pattern))
+            c = kLedRed;
+        poseIndex(v, "ledStep", i + 1, c);
+    }
+}
+
+// A step's LED on the grid: selected yellow, playing yellow, then the shown layer's flag or the
+// trig; a step with locks or a transposition blinks.
+uint32_t couleurDuPas(const EntreesLeds& in, const seq::Track& track, int step, bool isPlaying)
+{
+    const auto& m = in.modes;
+    const auto& s = track.steps[(size_t)step];
+    const bool selected = step == m.heldStep || ((m.selectedSteps >> step) & 1) != 0;
+    uint32_t c = 0;
+    if (selected)
+        c = kLedYellow;
+    else if (m.layerView >= 1 && m.layerView <= 4)
+    {
+        const bool flag = m.layerView == 1   ? s.mute
+                          : m.layerView == 2 ? s.accent
+                          : m.layerView == 3 ? s.slide
+                                             : track.swingpas[(size_t)step];
+        if (flag || s.on || isPlaying) c = isPlaying ? kLedYellow : flag ? kLedGreen : kLedRed;
+    }
+    else if (s.on || isPlaying)
+    {
+        c = isPlaying ? kLedYellow : declenche(s, m.trigSelect) ? kLedRed : kLedGreen;
+        if (!isPlaying && (s.lockCount > 0 || s.trnOn) && (in.ms / 160) % 2 == 0) c = 0;
+    }
+    return c;
+}
+} // namespace
+
 void calculeStepLeds(EtatVivant& v, InterfacePlaque& p, const EntreesLeds& in)
 {
     const auto& m = in.modes;
@@ -110,17 +155,7 @@ void calculeStepLeds(EtatVivant& v, InterfacePlaque& p, const EntreesLeds& in)
 
     if (m.bankView >= 0)
     {
-        poseIndex(v, "ledScale", m.bankView % 4 + 1, kLedRed);
-        for (int i = 0; i < 16; ++i)
-        {
-            const int pattern = m.bankView * 16 + i;
-            uint32_t c = 0;
-            if (pattern == p.vue.currentPattern.load())
-                c = kLedYellow;
-            else if (p.patternHasContent(pattern))
-                c = kLedRed;
-            poseIndex(v, "ledStep", i + 1, c);
-        }
+        ledsDeBanque(v, p, m.bankView);
         return;
     }
     const int pages = (len + 15) / 16;
@@ -163,27 +198,7 @@ void calculeStepLeds(EtatVivant& v, InterfacePlaque& p, const EntreesLeds& in)
     for (int i = 0; i < 16; ++i)
     {
         const int step = page * 16 + i;
-        if (step >= len) continue;
-        const auto& s = track.steps[(size_t)step];
-        const bool selected = step == m.heldStep || ((m.selectedSteps >> step) & 1) != 0;
-        const bool isPlaying = step == playing;
-        uint32_t c = 0;
-        if (selected)
-            c = kLedYellow;
-        else if (m.layerView >= 1 && m.layerView <= 4)
-        {
-            const bool flag = m.layerView == 1   ? s.mute
-                              : m.layerView == 2 ? s.accent
-                              : m.layerView == 3 ? s.slide
-                                                 : track.swingpas[(size_t)step];
-            if (flag || s.on || isPlaying) c = isPlaying ? kLedYellow : flag ? kLedGreen : kLedRed;
-        }
-        else if (s.on || isPlaying)
-        {
-            c = isPlaying ? kLedYellow : declenche(s, m.trigSelect) ? kLedRed : kLedGreen;
-            if (!isPlaying && (s.lockCount > 0 || s.trnOn) && (in.ms / 160) % 2 == 0) c = 0;
-        }
-        poseIndex(v, "ledStep", i + 1, c);
+        if (step < len) poseIndex(v, "ledStep", i + 1, couleurDuPas(in, track, step, step == playing));
     }
 }
 
