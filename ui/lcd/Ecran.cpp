@@ -333,6 +333,44 @@ void Ecran::blit(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour fu
     }
 }
 
+namespace
+{
+// Where the screen's cells lie in the area painted.
+struct Cellules
+{
+    float ox, oy, cw, ch;
+};
+
+// A knob's needle from near its centre to its ring, at the angle the trace holds in w.
+void dessineAiguille(juce::Graphics& g, const Trace& tr, Cellules c, float t)
+{
+    const float cx = c.ox + (tr.x + 0.5f) * c.cw, cy = c.oy + (tr.y + 0.5f) * c.ch;
+    const float cosinus = std::cos(tr.w), sinus = std::sin(tr.w);
+    juce::Path p;
+    p.startNewSubPath(cx + 0.6f * cosinus * c.cw, cy + 0.6f * sinus * c.ch);
+    p.lineTo(cx + 3.9f * cosinus * c.cw, cy + 3.9f * sinus * c.ch);
+    g.strokePath(
+        p, juce::PathStrokeType(1.15f * t, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+// A vector text of capitals `cap` pixels tall, anchored as the trace says.
+void dessineTexte(juce::Graphics& g, const Trace& tr, Cellules c, float cap,
+                  const juce::Typeface::Ptr& typeface)
+{
+    juce::Font font = typeface != nullptr
+                          ? juce::Font(typeface)
+                          : juce::Font(juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::bold);
+    font.setHeight(cap / 0.73f);
+    const float width = font.getStringWidthFloat(tr.text);
+    float left = c.ox + tr.x * c.cw;
+    if (tr.anchor == kCentre) left -= width / 2;
+    if (tr.anchor == kDroite) left -= width;
+    const float baseline = c.oy + (tr.y + 2.5f * (float)tr.size) * c.ch + cap / 2;
+    g.setFont(font);
+    g.drawSingleLineText(tr.text, (int)std::lround(left), (int)std::lround(baseline));
+}
+} // namespace
+
 void Ecran::dessineTraces(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour full, juce::Colour dim,
                           juce::Colour background, juce::Typeface::Ptr typeface) const
 {
@@ -382,34 +420,13 @@ void Ecran::dessineTraces(juce::Graphics& g, juce::Rectangle<float> area, juce::
             break;
         }
         case Trace::kAiguille:
-        {
             g.setColour(colour);
-            const float cx = ox + (tr.x + 0.5f) * cw, cy = oy + (tr.y + 0.5f) * ch;
-            const float c = std::cos(tr.w), s = std::sin(tr.w);
-            juce::Path p;
-            p.startNewSubPath(cx + 0.6f * c * cw, cy + 0.6f * s * ch);
-            p.lineTo(cx + 3.9f * c * cw, cy + 3.9f * s * ch);
-            g.strokePath(p, juce::PathStrokeType(1.15f * t, juce::PathStrokeType::curved,
-                                                 juce::PathStrokeType::rounded));
+            dessineAiguille(g, tr, {ox, oy, cw, ch}, t);
             break;
-        }
         case Trace::kTexte:
-        {
             g.setColour(colour);
-            const float cap = capHeight(tr.size) * ch * txt;
-            juce::Font font = typeface != nullptr ? juce::Font(typeface)
-                                                  : juce::Font(juce::Font::getDefaultMonospacedFontName(),
-                                                               10.0f, juce::Font::bold);
-            font.setHeight(cap / 0.73f);
-            const float width = font.getStringWidthFloat(tr.text);
-            float left = ox + tr.x * cw;
-            if (tr.anchor == kCentre) left -= width / 2;
-            if (tr.anchor == kDroite) left -= width;
-            const float baseline = oy + (tr.y + 2.5f * (float)tr.size) * ch + cap / 2;
-            g.setFont(font);
-            g.drawSingleLineText(tr.text, (int)std::lround(left), (int)std::lround(baseline));
+            dessineTexte(g, tr, {ox, oy, cw, ch}, capHeight(tr.size) * ch * txt, typeface);
             break;
-        }
         default:
             break;
         }
