@@ -68,11 +68,7 @@ void ProjetUlvex::commandeProjet(const juce::String& id)
                 });
             return;
         }
-        const bool on = !proc.isFavouritePreset(choisi);
-        proc.setFavouritePreset(choisi, on);
-        rafraichirListes();
-        presets.choisit(presets.lignes().indexOf(choisi));
-        dire((on ? "FAVORITE: " : "NOT A FAVORITE: ") + choisi);
+        basculeFavori(choisi);
     }
     else if (id == "new")
         avantDePerdre(
@@ -87,26 +83,9 @@ void ProjetUlvex::commandeProjet(const juce::String& id)
     else if (id == "save" && courant.isNotEmpty())
         dire(proc.savePreset(courant) ? "SAVED: " + courant : juce::String("SAVE FAILED"));
     else if (id == "save" || id == "saveAs")
-    {
-        if (tape.isEmpty())
-            return dire(nom.getText().trim().isEmpty() ? juce::String("TYPE A NAME FIRST")
-                                                       : "SAVE FAILED: NOT A FILE NAME -- TYPE ANOTHER NAME");
-        if (tape != courant && proc.listPresetNamesFavouritesFirst().contains(tape))
-            return dire("NAME TAKEN: " + tape + " -- TYPE ANOTHER NAME");
-        if (!proc.savePreset(tape)) return dire("SAVE FAILED");
-        rafraichirListes();
-        presets.choisit(presets.lignes().indexOf(tape));
-        dire("SAVED AS: " + tape);
-    }
+        sauveSous(tape, courant);
     else if (id == "rename")
-    {
-        if (choisi.isEmpty() || tape.isEmpty()) return dire("CHOOSE A PRESET, THEN TYPE ITS NEW NAME");
-        if (tape == choisi) return dire("SAME NAME");
-        if (!proc.renamePreset(choisi, tape)) return dire("NAME TAKEN OR RENAME FAILED");
-        rafraichirListes();
-        presets.choisit(presets.lignes().indexOf(tape));
-        dire("RENAMED: " + tape);
-    }
+        renommeChoisi(choisi, tape);
     else if (id == "deletePreset")
         supprimeChoisi(choisi);
     else if (id == "presetUp" || id == "presetDown")
@@ -117,18 +96,55 @@ void ProjetUlvex::commandeProjet(const juce::String& id)
     else if (id == "patchUp" || id == "patchDown")
         deplace(patchs, id == "patchUp" ? -1 : 1);
     else if (id == "saveSound")
-    {
-        const int t = piste();
-        const auto machine = MachineRegistry::get(MachineRegistry::effective(proc.machineChoice(t))).name;
-        const auto n = nomLegal(machine + " " + juce::Time::getCurrentTime().formatted("%Y-%m-%d %H%M%S"));
-        if (!proc.saveSound(t, n)) return dire("PATCH NOT SAVED");
-        rafraichirListes();
-        dire("SAVED PATCH OF TRACK " + juce::String(t + 1) + ": " + n);
-    }
+        sauveSonDeLaPiste();
     else if (id == "playSon")
         notePrete(piste());
     else if (id == "loadSound")
         chargeChoisi(patchs, entreesPatchs);
+}
+
+void ProjetUlvex::basculeFavori(const juce::String& choisi)
+{
+    const bool on = !proc.isFavouritePreset(choisi);
+    proc.setFavouritePreset(choisi, on);
+    rafraichirListes();
+    presets.choisit(presets.lignes().indexOf(choisi));
+    dire((on ? "FAVORITE: " : "NOT A FAVORITE: ") + choisi);
+}
+
+// The preset under the typed name, which must be a file name and not another preset's.
+void ProjetUlvex::sauveSous(const juce::String& tape, const juce::String& courant)
+{
+    if (tape.isEmpty())
+        return dire(nom.getText().trim().isEmpty() ? juce::String("TYPE A NAME FIRST")
+                                                   : "SAVE FAILED: NOT A FILE NAME -- TYPE ANOTHER NAME");
+    if (tape != courant && proc.listPresetNamesFavouritesFirst().contains(tape))
+        return dire("NAME TAKEN: " + tape + " -- TYPE ANOTHER NAME");
+    if (!proc.savePreset(tape)) return dire("SAVE FAILED");
+    rafraichirListes();
+    presets.choisit(presets.lignes().indexOf(tape));
+    dire("SAVED AS: " + tape);
+}
+
+void ProjetUlvex::renommeChoisi(const juce::String& choisi, const juce::String& tape)
+{
+    if (choisi.isEmpty() || tape.isEmpty()) return dire("CHOOSE A PRESET, THEN TYPE ITS NEW NAME");
+    if (tape == choisi) return dire("SAME NAME");
+    if (!proc.renamePreset(choisi, tape)) return dire("NAME TAKEN OR RENAME FAILED");
+    rafraichirListes();
+    presets.choisit(presets.lignes().indexOf(tape));
+    dire("RENAMED: " + tape);
+}
+
+// The shown track's sound, named after its machine and the moment.
+void ProjetUlvex::sauveSonDeLaPiste()
+{
+    const int t = piste();
+    const auto machine = MachineRegistry::get(MachineRegistry::effective(proc.machineChoice(t))).name;
+    const auto n = nomLegal(machine + " " + juce::Time::getCurrentTime().formatted("%Y-%m-%d %H%M%S"));
+    if (!proc.saveSound(t, n)) return dire("PATCH NOT SAVED");
+    rafraichirListes();
+    dire("SAVED PATCH OF TRACK " + juce::String(t + 1) + ": " + n);
 }
 
 void ProjetUlvex::supprimeChoisi(const juce::String& choisi)

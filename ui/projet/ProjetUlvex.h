@@ -112,6 +112,10 @@ private:
     void peintPied(juce::Graphics& g);
     // The PROJECT tab's commands; the others' live with their tabs.
     void commandeProjet(const juce::String& id);
+    void basculeFavori(const juce::String& choisi);
+    void sauveSous(const juce::String& tape, const juce::String& courant);
+    void renommeChoisi(const juce::String& choisi, const juce::String& tape);
+    void sauveSonDeLaPiste();
     void supprimeChoisi(const juce::String& choisi);
     // Runs an action that replaces the state, asking first when it holds unsaved edits.
     void avantDePerdre(std::function<void(ProjetUlvex&)> action);
