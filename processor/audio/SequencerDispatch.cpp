@@ -13,6 +13,30 @@ float lockTarget(const seq::Lock& lock, float knobNormalised, bool selector)
     if (selector || !lock.isRelative()) return lock.valeur;
     return juce::jlimit(0.0f, 1.0f, knobNormalised + lock.valeur - (float)lock.ref / 127.0f);
 }
+
+// A sliding step's locks glide to the same locks of the next trig that holds them, over the steps
+// between; knobOf gives a cell's knob (normalised) for relative locks.
+template <typename KnobOf>
+void lanceGlissements(Track& voice, const seq::Track& track, const seq::Step& step, int stepIndex,
+                      double perStep, KnobOf&& knobOf)
+{
+    const int len = juce::jlimit(1, seq::kMaxSteps, (int)track.longueur);
+    const int machineNow = voice.machineIndex();
+    for (int i = 0; i < std::min<int>(step.lockCount, seq::kMaxLocks); ++i)
+    {
+        const auto& lock = step.locks[(size_t)i];
+        for (int d = 1; d <= len; ++d)
+        {
+            const auto& next = track.steps[(size_t)((stepIndex + d) % len)];
+            const seq::Lock* target = next.on ? next.lockFor(lock.cible) : nullptr;
+            if (target == nullptr) continue;
+            voice.startSlide(lock.cible,
+                             lockTarget(*target, knobOf(lock.cible), cellIsSelector(lock.cible, machineNow)),
+                             (int)std::lround(d * perStep));
+            break;
+        }
+    }
+}
 } // namespace
 
 void UlvexAudioProcessor::commenceSegment(const seq::Event& e)
@@ -75,28 +99,12 @@ void UlvexAudioProcessor::handleSeqEvent(const seq::Event& e)
     voice.applyStepLocks(step);
 
     if (step->slide && step->lockCount > 0)
-    {
-        const auto& track = pattern->tracks[(size_t)t];
-        const int len = juce::jlimit(1, seq::kMaxSteps, (int)track.longueur);
-        const double perStep = sequencer.samplesPerStep(t);
-        const int machineNow = voice.machineIndex();
-        for (int i = 0; i < std::min<int>(step->lockCount, seq::kMaxLocks); ++i)
-        {
-            const auto& lock = step->locks[(size_t)i];
-            for (int d = 1; d <= len; ++d)
-            {
-                const auto& next = track.steps[(size_t)((e.stepIndex + d) % len)];
-                const seq::Lock* target = next.on ? next.lockFor(lock.cible) : nullptr;
-                if (target == nullptr) continue;
-                const auto* param = slots[(size_t)(t * kNumCells + lock.cible)].param;
-                const float knob = param != nullptr ? param->getValue() : 0.0f;
-                voice.startSlide(lock.cible,
-                                 lockTarget(*target, knob, cellIsSelector(lock.cible, machineNow)),
-                                 (int)std::lround(d * perStep));
-                break;
-            }
-        }
-    }
+        lanceGlissements(voice, pattern->tracks[(size_t)t], *step, e.stepIndex, sequencer.samplesPerStep(t),
+                         [this, t](int cible)
+                         {
+                             const auto* param = slots[(size_t)(t * kNumCells + cible)].param;
+                             return param != nullptr ? param->getValue() : 0.0f;
+                         });
 
     int transposition = pattern->tracks[(size_t)t].transp;
     // The song row's transposition as the sequencer took it with the row (0 outside song mode), so
