@@ -68,13 +68,8 @@ UlvexAudioProcessor::UlvexAudioProcessor() : AudioProcessor(busLayout())
     installeRappelLien();
     synchro.autonome = wrapperType == wrapperType_Standalone;
     prepareHoteStandalone(); // here, on the message thread: devices prepare from threads of their own
-    if (raccourcisDuDisque)
-    {
-        chargeRaccourcis();
-        chargeMidiGlobal();
-    }
-    else
-        raccourcis.poseLiensUsine();
+    raccourcis.charge();
+    if (raccourcisDuDisque) chargeMidiGlobal();
     installeUsineUneFois();
     if (wrapperType == wrapperType_Standalone)
     {

@@ -26,7 +26,7 @@
 #include "processor/apprentissage/LiensMidi.h"
 #include "processor/apprentissage/Pickup.h"
 #include "processor/profils/ProfilsMidi.h"
-#include "processor/raccourcis/TableRaccourcis.h"
+#include "processor/raccourcis/Raccourcis.h"
 #include "processor/historique/Historique.h"
 #include "processor/lien/PatternLink.h"
 
@@ -241,20 +241,19 @@ public:
     static juce::File dossierProfilsMidi();
     void serviceProfilsMidi();
 
-    // Keyboard shortcuts: 32 keys bound to faceplate controls, kept in "Shortcuts.xml".
-    void chargeRaccourcis();
+    // Keyboard shortcuts: see Raccourcis.
     int toucheDuControle(const juce::String& name) const override
     {
-        return raccourcis.toucheDuControle(name);
+        return raccourcis.table().toucheDuControle(name);
     }
-    juce::String controleDeTouche(int code) const override { return raccourcis.controleDeTouche(code); }
-    bool poseLienClavier(const juce::String& name, int code) override;
-    void oublieLienClavier(const juce::String& name) override;
-    void oublieTousLiensClavier();
-    void retablitRaccourcisUsine() override;
-    void ecritRaccourcis();
-    const TableRaccourcis& tableRaccourcis() const override { return raccourcis; }
-    static juce::File fichierRaccourcis();
+    juce::String controleDeTouche(int code) const override
+    {
+        return raccourcis.table().controleDeTouche(code);
+    }
+    bool poseLienClavier(const juce::String& name, int code) override { return raccourcis.pose(name, code); }
+    void oublieLienClavier(const juce::String& name) override { raccourcis.oublie(name); }
+    void retablitRaccourcisUsine() override { raccourcis.retablitUsine(); }
+    const TableRaccourcis& tableRaccourcis() const override { return raccourcis.table(); }
 
     // Undo history (message thread): see Historique.
     void marqueGeste(double timeMs = -1.0) override { historique.marqueGeste(timeMs); }
@@ -484,7 +483,6 @@ private:
     void installeMotifCourant(bool clearHolds);
     void lisChanson(const juce::XmlElement& xml, const StateReport& report);
     void lisApprentissage(const juce::XmlElement& xml, const StateReport& report);
-    void lisRaccourcis(const juce::XmlElement& xml, const StateReport& report);
 
     static BusesProperties busLayout();
     void fillSlotTable();
@@ -564,7 +562,7 @@ private:
     void serviceKnobsMidi();
     void knobMidi(int knob, float value);
     juce::File fichierProfil(const juce::String& name) const;
-    TableRaccourcis raccourcis;
+    Raccourcis raccourcis{raccourcisDuDisque};
     Historique historique{*this};
     // What the history reads and restores.
     bool basculeEnCours() const override;

@@ -68,13 +68,7 @@ std::unique_ptr<juce::XmlElement> UlvexAudioProcessor::buildStateXml()
         for (int t = 0; t < kNumTracks; ++t)
             banks->setAttribute("t" + juce::String(t + 1), requestedBank[(size_t)t]);
     }
-    for (const auto& lien : raccourcis.liens())
-    {
-        if (lien.code == 0 || lien.controle.isEmpty()) continue;
-        auto* e = xml->createNewChildElement("KEYLEARN");
-        e->setAttribute("controle", lien.controle);
-        e->setAttribute("key", lien.code);
-    }
+    raccourcis.ecritDans(*xml);
     const int currentIndex = vue.currentPattern.load();
     for (int i = 0; i < seq::kNumPatterns; ++i)
         if (auto motif = writeMotif(i == currentIndex ? *current : banqueMotifs.motifs[(size_t)i], i))
@@ -98,7 +92,7 @@ void UlvexAudioProcessor::applyStateXml(const juce::XmlElement& xml, bool clearH
     installeMotifCourant(clearHolds);
     lisChanson(xml, report);
     lisApprentissage(xml, report);
-    lisRaccourcis(xml, report);
+    raccourcis.litDepuis(xml, report);
     const auto* banks = xml.getChildByName("BANQUES");
     for (int t = 0; t < kNumTracks; ++t)
         setBanquePiste(t, banks != nullptr ? banks->getStringAttribute("t" + juce::String(t + 1), "ROM")
@@ -181,29 +175,6 @@ void UlvexAudioProcessor::lisChanson(const juce::XmlElement& xml, const StateRep
     banqueMotifs.chainPosition = 0;
     banqueMotifs.chainPending = -1;
     sequencer.stagedRow.store(0);
-}
-
-void UlvexAudioProcessor::lisRaccourcis(const juce::XmlElement& xml, const StateReport& report)
-{
-    // The shortcut file, once there, holds the user's keys for every document.
-    if (raccourcisDuDisque && fichierRaccourcis().existsAsFile())
-    {
-        if (report && xml.getChildByName("KEYLEARN") != nullptr)
-            report("KEYLEARN ignored: the shortcut file holds the keys");
-        return;
-    }
-    if (raccourcisDuDisque)
-        raccourcis.poseLiensUsine();
-    else
-        raccourcis.videTout();
-    bool pose = false;
-    for (const auto* e : xml.getChildWithTagNameIterator("KEYLEARN"))
-    {
-        const bool ok = raccourcis.pose(e->getStringAttribute("controle"), e->getIntAttribute("key", 0));
-        pose = pose || ok;
-        if (!ok && report) report("KEYLEARN " + e->getStringAttribute("controle") + " ignored");
-    }
-    if (pose) ecritRaccourcis();
 }
 
 void UlvexAudioProcessor::lisApprentissage(const juce::XmlElement& xml, const StateReport& report)

@@ -117,7 +117,7 @@ bool UlvexAudioProcessor::reloadCurrentPreset()
     for (int i = 0; i < kNumLearnSlots; ++i)
         controllers[(size_t)i] = vue.learnControllers[(size_t)i].load();
     const auto names = vue.learnControlNames;
-    const auto keys = raccourcis;
+    const auto keys = raccourcis.table();
     const int waiting = banqueMotifs.waitingIndex;
     const int track = vue.uiTrack.load(), page = vue.uiPage.load();
     {
@@ -127,7 +127,7 @@ bool UlvexAudioProcessor::reloadCurrentPreset()
     for (int i = 0; i < kNumLearnSlots; ++i)
         vue.learnControllers[(size_t)i].store(controllers[(size_t)i]);
     vue.learnControlNames = names;
-    raccourcis = keys;
+    raccourcis.remet(keys);
     vue.uiTrack = juce::jlimit(0, kNumTracks - 1, track);
     vue.uiPage = juce::jlimit(0, 6, page);
     if (waiting >= 0 && waiting != vue.currentPattern.load())

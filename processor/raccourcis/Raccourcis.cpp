@@ -1,61 +1,95 @@
-#include "processor/PluginProcessor.h"
+#include "processor/raccourcis/Raccourcis.h"
 
 #include "pelmar/fichiers/EcritureSure.h"
+#include "processor/etat/LectureXml.h"
+#include "processor/presets/DossierPresets.h"
 
 namespace ulvex
 {
 
-juce::File UlvexAudioProcessor::fichierRaccourcis()
+juce::File Raccourcis::fichier()
 {
     return DossierPresets::dossierApplication().getChildFile("Shortcuts.xml");
 }
 
-void UlvexAudioProcessor::chargeRaccourcis()
+void Raccourcis::charge()
 {
-    const auto file = fichierRaccourcis();
-    if (!file.existsAsFile())
+    if (!disque || !fichier().existsAsFile())
     {
-        raccourcis.poseLiensUsine();
+        liens.poseLiensUsine();
         return;
     }
-    raccourcis.videTout(); // a malformed file gives no links
-    if (const auto xml = lisXml(file); xml != nullptr && xml->hasTagName("SHORTCUTS"))
-        raccourcis.depuisXml(*xml);
+    liens.videTout(); // a malformed file gives no links
+    if (const auto xml = lisXml(fichier()); xml != nullptr && xml->hasTagName("SHORTCUTS"))
+        liens.depuisXml(*xml);
 }
 
-void UlvexAudioProcessor::ecritRaccourcis()
+void Raccourcis::ecrit()
 {
     // Written whole beside the old file and moved into place: a crash never leaves half a table.
     // A failure stays silent, and the next change tries again.
-    if (!raccourcisDuDisque) return; // tests and tools leave the user's file alone
-    const auto file = fichierRaccourcis();
-    if (file.getParentDirectory().createDirectory())
-        pelmar::ecritTexte(file, raccourcis.versXml()->toString());
+    if (!disque) return;
+    const auto file = fichier();
+    if (file.getParentDirectory().createDirectory()) pelmar::ecritTexte(file, liens.versXml()->toString());
 }
 
-bool UlvexAudioProcessor::poseLienClavier(const juce::String& name, int code)
+bool Raccourcis::pose(const juce::String& controle, int code)
 {
-    if (!raccourcis.pose(name, code)) return false;
-    ecritRaccourcis();
+    if (!liens.pose(controle, code)) return false;
+    ecrit();
     return true;
 }
 
-void UlvexAudioProcessor::oublieLienClavier(const juce::String& name)
+void Raccourcis::oublie(const juce::String& controle)
 {
-    raccourcis.oublie(name);
-    ecritRaccourcis();
+    liens.oublie(controle);
+    ecrit();
 }
 
-void UlvexAudioProcessor::oublieTousLiensClavier()
+void Raccourcis::oublieTout()
 {
-    raccourcis.videTout();
-    ecritRaccourcis();
+    liens.videTout();
+    ecrit();
 }
 
-void UlvexAudioProcessor::retablitRaccourcisUsine()
+void Raccourcis::retablitUsine()
 {
-    raccourcis.poseLiensUsine();
-    ecritRaccourcis();
+    liens.poseLiensUsine();
+    ecrit();
+}
+
+void Raccourcis::ecritDans(juce::XmlElement& document) const
+{
+    for (const auto& lien : liens.liens())
+    {
+        if (lien.code == 0 || lien.controle.isEmpty()) continue;
+        auto* e = document.createNewChildElement("KEYLEARN");
+        e->setAttribute("controle", lien.controle);
+        e->setAttribute("key", lien.code);
+    }
+}
+
+void Raccourcis::litDepuis(const juce::XmlElement& document, const StateReport& report)
+{
+    // The shortcut file, once there, holds the user's keys for every document.
+    if (disque && fichier().existsAsFile())
+    {
+        if (report && document.getChildByName("KEYLEARN") != nullptr)
+            report("KEYLEARN ignored: the shortcut file holds the keys");
+        return;
+    }
+    if (disque)
+        liens.poseLiensUsine();
+    else
+        liens.videTout();
+    bool pose = false;
+    for (const auto* e : document.getChildWithTagNameIterator("KEYLEARN"))
+    {
+        const bool ok = liens.pose(e->getStringAttribute("controle"), e->getIntAttribute("key", 0));
+        pose = pose || ok;
+        if (!ok && report) report("KEYLEARN " + e->getStringAttribute("controle") + " ignored");
+    }
+    if (pose) ecrit();
 }
 
 } // namespace ulvex

@@ -92,7 +92,7 @@ TEST(MidiProfiles, NamesAreTrimmedLegalAndNeverABuiltIn)
 TEST(Shortcuts, KeysAreBoundOnceAndKeptInTheirFile)
 {
     FichiersDuDisque home;
-    const auto file = UlvexAudioProcessor::fichierRaccourcis();
+    const auto file = Raccourcis::fichier();
     {
         test::Rig rig;
         auto& p = *rig.processor;
@@ -147,4 +147,48 @@ TEST(Shortcuts, KeysAreBoundOnceAndKeptInTheirFile)
     EXPECT_EQ(rig.processor->controleDeTouche(38), "mute1") << "deleted: the factory keys come back";
     EXPECT_EQ(nomTouche('a'), "A");
     EXPECT_EQ(nomTouche(233), juce::String::charToString(233));
+}
+
+// The shortcuts alone, without a processor: a document's keys count only on a computer where the
+// user never changed a key (no file), and are then kept in the file for every other document.
+TEST(Shortcuts, ADocumentsKeysHoldOnlyWhileNoFileHoldsTheUsers)
+{
+    test::MaisonTemporaire home;
+    const auto document = juce::parseXML("<ULVEX><KEYLEARN controle=\"play\" key=\"80\"/>"
+                                         "<KEYLEARN controle=\"stop\" key=\"0\"/></ULVEX>");
+    struct Case
+    {
+        const char* what;
+        bool disque, fichierAvant;
+        const char* play;  // the control of key 80 afterwards
+        const char* mute2; // the control of key 233 (a factory key) afterwards
+        bool fichierApres;
+        const char* rapport;
+    };
+    const Case cases[] = {
+        {"no file: the document's keys over the factory keys, then kept", true, false, "play", "mute2", true,
+         "KEYLEARN stop ignored"},
+        {"a file: the user's keys hold", true, true, "", "mute2", true,
+         "KEYLEARN ignored: the shortcut file holds the keys"},
+        {"without the disk: the document's keys alone", false, false, "play", "", false,
+         "KEYLEARN stop ignored"},
+    };
+    for (const auto& c : cases)
+    {
+        Raccourcis::fichier().deleteFile();
+        if (c.fichierAvant)
+        {
+            const bool oui = true;
+            Raccourcis avant(oui);
+            avant.retablitUsine(); // writes the factory keys as the user's
+        }
+        Raccourcis r(c.disque);
+        r.charge();
+        juce::StringArray rapport;
+        r.litDepuis(*document, [&](const juce::String& s) { rapport.add(s); });
+        EXPECT_EQ(r.table().controleDeTouche(80), c.play) << c.what;
+        EXPECT_EQ(r.table().controleDeTouche(233), c.mute2) << c.what;
+        EXPECT_EQ(Raccourcis::fichier().existsAsFile(), c.fichierApres) << c.what;
+        EXPECT_EQ(rapport.joinIntoString(" | "), c.rapport) << c.what;
+    }
 }
