@@ -229,17 +229,15 @@ public:
     juce::String statutProcesseur(int& numero) const override;
 
     // MIDI profiles: named bindings for a device, two built in, the others in "MidiProfiles".
-    std::vector<ProfilMidi> profilsMidi() const override;
-    bool chargeProfilMidi(const juce::String& name) override;
-    bool sauveProfilMidi(const juce::String& name, const juce::String& device) override;
-    bool supprimeProfilMidi(const juce::String& name) override;
-    const juce::String& profilMidiCourant() const override { return profilCourant; }
-    juce::StringArray appareilsMidiVus() const override { return appareilsMidi(); }
-    // The connected MIDI input devices (any thread; the one lock the instrument takes).
-    static void annonceAppareilsMidi(const juce::StringArray& names);
-    static juce::StringArray appareilsMidi();
-    static juce::File dossierProfilsMidi();
-    void serviceProfilsMidi();
+    std::vector<ProfilMidi> profilsMidi() const override { return profils.liste(); }
+    bool chargeProfilMidi(const juce::String& name) override { return profils.charge(name); }
+    bool sauveProfilMidi(const juce::String& name, const juce::String& device) override
+    {
+        return profils.sauve(name, device);
+    }
+    bool supprimeProfilMidi(const juce::String& name) override { return profils.supprime(name); }
+    const juce::String& profilMidiCourant() const override { return profils.courant(); }
+    juce::StringArray appareilsMidiVus() const override { return ProfilsMidi::appareils(); }
 
     // Keyboard shortcuts: see Raccourcis.
     int toucheDuControle(const juce::String& name) const override
@@ -554,15 +552,16 @@ private:
     };
     std::optional<MidiPersiste> midiPersiste; // as last written to "MidiLearn.xml"
     bool midiGlobalCharge = false;
-    juce::String profilCourant, appareilsConnus;
     juce::String statutMidi;
     int numeroStatutMidi = 0;
     void poseStatut(const juce::String& text);
     void serviceBasculesLearn();
     void serviceKnobsMidi();
     void knobMidi(int knob, float value);
-    juce::File fichierProfil(const juce::String& name) const;
     Raccourcis raccourcis{raccourcisDuDisque};
+    ProfilsMidi profils{{[this] { return liensMidi(); },
+                         [this](const juce::XmlElement& liens) { appliqueLiensMidiXml(liens); },
+                         [this](const juce::String& texte) { poseStatut(texte); }}};
     Historique historique{*this};
     // What the history reads and restores.
     bool basculeEnCours() const override;

@@ -121,18 +121,18 @@ bool UlvexAudioProcessor::chargeMidiGlobal()
     if (xml != nullptr && xml->hasTagName("MIDIGLOBAL"))
     {
         appliqueLiensMidiXml(*xml);
-        profilCourant = xml->getStringAttribute("profil");
+        profils.poseCourant(xml->getStringAttribute("profil"));
         setPickup(xml->getIntAttribute("pickup", 1) != 0);
         midiGlobalCharge = true;
     }
-    midiPersiste = MidiPersiste{liensMidi(), profilCourant, pickupActif};
+    midiPersiste = MidiPersiste{liensMidi(), profils.courant(), pickupActif};
     return midiGlobalCharge;
 }
 
 void UlvexAudioProcessor::syncMidiGlobal()
 {
     if (!raccourcisDuDisque) return; // tests and tools leave the user's file alone
-    MidiPersiste now{liensMidi(), profilCourant, pickupActif};
+    MidiPersiste now{liensMidi(), profils.courant(), pickupActif};
     if (midiPersiste.has_value() && midiPersiste->liens == now.liens && midiPersiste->profil == now.profil &&
         midiPersiste->pickup == now.pickup)
         return;
@@ -148,7 +148,7 @@ void UlvexAudioProcessor::syncMidiGlobal()
 
 void UlvexAudioProcessor::serviceMidiLearn()
 {
-    serviceProfilsMidi();
+    profils.service();
     syncMidiGlobal();
     serviceBasculesLearn();
     serviceKnobsMidi();

@@ -1,6 +1,6 @@
 #include "AnnonceAppareils.h"
 
-#include "processor/PluginProcessor.h"
+#include "processor/profils/ProfilsMidi.h"
 
 namespace ulvex
 {
@@ -21,7 +21,7 @@ void AnnonceAppareils::timerCallback()
     juce::StringArray names;
     for (const auto& device : juce::MidiInput::getAvailableDevices())
         names.add(device.name);
-    UlvexAudioProcessor::annonceAppareilsMidi(names);
+    ProfilsMidi::annonceAppareils(names);
 }
 
 } // namespace ulvex

@@ -1,4 +1,7 @@
-#include "processor/PluginProcessor.h"
+#include "processor/profils/ProfilsMidi.h"
+
+#include "processor/etat/LectureXml.h"
+#include "processor/presets/DossierPresets.h"
 
 #include "pelmar/fichiers/EcritureSure.h"
 
@@ -24,43 +27,43 @@ const ProfilUsine* profilUsine(const juce::String& name)
     return nullptr;
 }
 
-juce::File UlvexAudioProcessor::dossierProfilsMidi()
+juce::File ProfilsMidi::dossier()
 {
     return DossierPresets::dossierApplication().getChildFile("MidiProfiles");
 }
 
-void UlvexAudioProcessor::annonceAppareilsMidi(const juce::StringArray& names)
+void ProfilsMidi::annonceAppareils(const juce::StringArray& names)
 {
     const juce::ScopedLock lock(verrouAppareils);
     appareilsVus = names;
 }
 
-juce::StringArray UlvexAudioProcessor::appareilsMidi()
+juce::StringArray ProfilsMidi::appareils()
 {
     const juce::ScopedLock lock(verrouAppareils);
     return appareilsVus;
 }
 
-juce::File UlvexAudioProcessor::fichierProfil(const juce::String& name) const
+juce::File ProfilsMidi::fichier(const juce::String& name) const
 {
     // The presets folder's rule: one legal file name inside the folder, nothing hidden.
-    return DossierPresets(dossierProfilsMidi()).fichierDe(name);
+    return DossierPresets(dossier()).fichierDe(name);
 }
 
-std::vector<ProfilMidi> UlvexAudioProcessor::profilsMidi() const
+std::vector<ProfilMidi> ProfilsMidi::liste() const
 {
     std::vector<ProfilMidi> out;
     for (const auto& p : kProfilsUsine)
         out.push_back({p.nom, p.appareil, true});
-    for (const auto& n : DossierPresets(dossierProfilsMidi()).noms())
+    for (const auto& n : DossierPresets(dossier()).noms())
     {
-        const auto xml = lisXml(dossierProfilsMidi().getChildFile(n + ".xml"));
+        const auto xml = lisXml(dossier().getChildFile(n + ".xml"));
         out.push_back({n, xml != nullptr ? xml->getStringAttribute("appareil") : juce::String(), false});
     }
     return out;
 }
 
-bool UlvexAudioProcessor::chargeProfilMidi(const juce::String& name)
+bool ProfilsMidi::charge(const juce::String& name)
 {
     std::unique_ptr<juce::XmlElement> xml;
     juce::String nom = name;
@@ -75,26 +78,26 @@ bool UlvexAudioProcessor::chargeProfilMidi(const juce::String& name)
         }
         nom = usine->nom;
     }
-    else if (const auto file = fichierProfil(name); file != juce::File())
+    else if (const auto file = fichier(name); file != juce::File())
     {
         xml = lisXml(file);
         nom = file.getFileNameWithoutExtension();
     }
     if (xml == nullptr || !xml->hasTagName("MIDIPROFIL")) return false;
-    appliqueLiensMidiXml(*xml);
+    branchements.appliqueLiens(*xml);
     profilCourant = nom;
     return true;
 }
 
-bool UlvexAudioProcessor::sauveProfilMidi(const juce::String& name, const juce::String& device)
+bool ProfilsMidi::sauve(const juce::String& name, const juce::String& device)
 {
-    const auto file = fichierProfil(name);
+    const auto file = fichier(name);
     if (file == juce::File() || profilUsine(name) != nullptr ||
         profilUsine(file.getFileNameWithoutExtension()))
         return false;
-    auto xml = liensMidi().versXml("MIDIPROFIL");
+    auto xml = branchements.liensActuels().versXml("MIDIPROFIL");
     auto appareil = device;
-    if (appareil.isEmpty()) appareil = appareilsMidi()[0];
+    if (appareil.isEmpty()) appareil = appareils()[0];
     if (appareil.isNotEmpty()) xml->setAttribute("appareil", appareil);
     if (!file.getParentDirectory().createDirectory() || !pelmar::ecritTexte(file, xml->toString()))
         return false;
@@ -102,18 +105,18 @@ bool UlvexAudioProcessor::sauveProfilMidi(const juce::String& name, const juce::
     return true;
 }
 
-bool UlvexAudioProcessor::supprimeProfilMidi(const juce::String& name)
+bool ProfilsMidi::supprime(const juce::String& name)
 {
     // Into ".corbeille" as a deleted preset goes; a second one of that name gets a time stamp.
-    const auto file = fichierProfil(name);
-    if (profilUsine(name) != nullptr || !DossierPresets(dossierProfilsMidi()).jette(name)) return false;
+    const auto file = fichier(name);
+    if (profilUsine(name) != nullptr || !DossierPresets(dossier()).jette(name)) return false;
     if (profilCourant == file.getFileNameWithoutExtension()) profilCourant.clear();
     return true;
 }
 
-void UlvexAudioProcessor::serviceProfilsMidi()
+void ProfilsMidi::service()
 {
-    const auto devices = appareilsMidi();
+    const auto devices = appareils();
     if (devices.isEmpty())
     {
         appareilsConnus.clear();
@@ -122,13 +125,13 @@ void UlvexAudioProcessor::serviceProfilsMidi()
     const auto joined = devices.joinIntoString("\n");
     if (joined == appareilsConnus) return;
     appareilsConnus = joined;
-    const auto profils = profilsMidi();
+    const auto profils = liste();
     for (const auto& device : devices)
         for (const auto& p : profils)
         {
             if (p.appareil.isEmpty() || !device.containsIgnoreCase(p.appareil)) continue;
-            if (p.nom != profilCourant && chargeProfilMidi(p.nom))
-                poseStatut("MIDI: " + device + " > " + p.nom);
+            if (p.nom != profilCourant && charge(p.nom))
+                branchements.statut("MIDI: " + device + " > " + p.nom);
             return;
         }
 }

@@ -14,7 +14,7 @@ struct FichiersDuDisque : test::MaisonTemporaire
     ~FichiersDuDisque()
     {
         UlvexAudioProcessor::raccourcisDuDisque = avant;
-        UlvexAudioProcessor::annonceAppareilsMidi({});
+        ProfilsMidi::annonceAppareils({});
     }
 };
 } // namespace
@@ -24,7 +24,7 @@ TEST(MidiProfiles, AConnectedDeviceLoadsItsProfileOnce)
     FichiersDuDisque home;
     test::Rig rig;
     auto& p = *rig.processor;
-    UlvexAudioProcessor::annonceAppareilsMidi({"Midi Through Port-0", "Akai lpd8 mkII MIDI 1"});
+    ProfilsMidi::annonceAppareils({"Midi Through Port-0", "Akai lpd8 mkII MIDI 1"});
     p.serviceMidiLearn();
     EXPECT_EQ(p.profilMidiCourant(), "LPD8 (knobs CC 1-8)");
     int numero = 0;
@@ -41,13 +41,13 @@ TEST(MidiProfiles, AConnectedDeviceLoadsItsProfileOnce)
 
     // A user profile without a device is never chosen; one with a device is, when it appears.
     ASSERT_TRUE(p.sauveProfilMidi("No Device", ""));
-    UlvexAudioProcessor::annonceAppareilsMidi({"Studio Keys"});
+    ProfilsMidi::annonceAppareils({"Studio Keys"});
     ASSERT_TRUE(p.sauveProfilMidi("Keys", "studio"));
-    UlvexAudioProcessor::annonceAppareilsMidi({"Something else"});
+    ProfilsMidi::annonceAppareils({"Something else"});
     p.serviceMidiLearn();
     EXPECT_EQ(p.profilMidiCourant(), "Keys") << "saving makes it current";
     ASSERT_TRUE(p.chargeProfilMidi("No Device"));
-    UlvexAudioProcessor::annonceAppareilsMidi({"STUDIO KEYS 2"});
+    ProfilsMidi::annonceAppareils({"STUDIO KEYS 2"});
     p.serviceMidiLearn();
     EXPECT_EQ(p.profilMidiCourant(), "Keys");
 }
@@ -60,7 +60,7 @@ TEST(MidiProfiles, NamesAreTrimmedLegalAndNeverABuiltIn)
     p.vue.learnControllers[4] = 33;
     ASSERT_TRUE(p.sauveProfilMidi("  My Rig  ", "Device X"));
     EXPECT_EQ(p.profilMidiCourant(), "My Rig");
-    const auto folder = UlvexAudioProcessor::dossierProfilsMidi();
+    const auto folder = ProfilsMidi::dossier();
     EXPECT_TRUE(folder.getChildFile("My Rig.xml").existsAsFile());
     for (const char* refused :
          {"", "   ", "LPD8 (knobs CC 1-8)", "lpd8 (KNOBS cc 1-8)", " MPK218(knobs CC 70-77) "})
@@ -191,4 +191,26 @@ TEST(Shortcuts, ADocumentsKeysHoldOnlyWhileNoFileHoldsTheUsers)
         EXPECT_EQ(Raccourcis::fichier().existsAsFile(), c.fichierApres) << c.what;
         EXPECT_EQ(rapport.joinIntoString(" | "), c.rapport) << c.what;
     }
+}
+
+// The profiles alone, without a processor: what a profile saves from MIDI learn comes back to it
+// when the profile's device appears.
+TEST(MidiProfiles, TheProfilesWorkWithoutAProcessor)
+{
+    FichiersDuDisque home;
+    LiensMidi actuels;
+    actuels.controleurs[2] = 44;
+    std::optional<LiensMidi> rendus;
+    juce::StringArray statuts;
+    ProfilsMidi profils({[&] { return actuels; },
+                         [&](const juce::XmlElement& liens) { rendus = LiensMidi::depuisXml(liens); },
+                         [&](const juce::String& texte) { statuts.add(texte); }});
+    ASSERT_TRUE(profils.sauve("Pad", "Pad Device"));
+    profils.poseCourant({});
+    ProfilsMidi::annonceAppareils({"USB Pad Device 1"});
+    profils.service();
+    ASSERT_TRUE(rendus.has_value());
+    EXPECT_EQ(rendus->controleurs[2], 44);
+    EXPECT_EQ(profils.courant(), "Pad");
+    EXPECT_EQ(statuts.joinIntoString(" | "), "MIDI: USB Pad Device 1 > Pad");
 }
