@@ -290,10 +290,8 @@ public:
     int pisteAudition() const override { return audition.piste; }
 
     // Live recording: notes and knob moves written into the playing pattern.
-    void setLiveRecording(bool on) override;
-    void serviceRecording();
-    void finaliseReferencesRec(uint32_t nowMs);
-    void captureVerrousTouches(int track, int step);
+    void setLiveRecording(bool on) override { enregistreur.active(on); }
+    Enregistrement& enregistrementLive() { return enregistreur; }
     // Sample banks: "ROM" first, then the user banks found on disk.
     dp::BanquePtr banque(int index) const;
     dp::BanquePtr banqueDe(int track) const override;
@@ -523,7 +521,6 @@ private:
     std::array<int, kNumTracks> lastTrigNote{}, lastPlayedNote{};
 
     BanqueMotifs banqueMotifs;
-    EtatEnregistrement enregistrement;
     juce::String nomPreset, cheminPreset; // the current preset, empty for none
     SuiviModifications suiviModifs;
     void prendPresetDeLEtat(const juce::XmlElement& xml);
@@ -630,6 +627,17 @@ public:
     EntreeMidi entreeMidi{vue, sequencer, kit, arps};
 
 private:
+    // Live recording (declared after the MIDI input whose queue it reads).
+    Enregistrement enregistreur{{vue, sequencer, entreeMidi.recQueue,
+                                 [this](int track, int cellule)
+                                 {
+                                     const auto* param = slots[(size_t)(track * kNumCells + cellule)].param;
+                                     return param != nullptr ? param->getValue() : 0.0f;
+                                 },
+                                 [this] { marqueGeste(); },
+                                 [this](const std::function<bool(seq::Pattern&)>& edit)
+                                 { return editeMotif(edit); }}};
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UlvexAudioProcessor)
 };
 

@@ -71,7 +71,7 @@ void UlvexAudioProcessor::handleSeqEvent(const seq::Event& e)
         handleArpTic(t, e.motif != nullptr ? e.motif : sequencer.playing());
         return;
     }
-    if (e.kind == 0) captureVerrousTouches(t, e.stepIndex);
+    if (e.kind == 0) enregistreur.captureVerrousTouches(t, e.stepIndex);
     // Live playing takes the track over.
     if (entreeMidi.heldNotes[(size_t)t].any()) return;
 

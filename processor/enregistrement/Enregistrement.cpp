@@ -1,37 +1,40 @@
-#include "processor/PluginProcessor.h"
+#include "processor/enregistrement/Enregistrement.h"
+
+#include "engine/Cells.h"
+
+#include <juce_core/juce_core.h>
 
 namespace ulvex
 {
 
-void UlvexAudioProcessor::setLiveRecording(bool on)
+void Enregistrement::active(bool on)
 {
-    vue.liveRecording.store(on);
+    b.vue.liveRecording.store(on);
     if (on)
     {
-        sequencer.recArme.store(1);
+        b.sequencer.recArme.store(1);
         return;
     }
-    for (auto& mask : vue.touchedMask)
+    for (auto& mask : b.vue.touchedMask)
         mask.store(0);
 }
 
-void UlvexAudioProcessor::captureVerrousTouches(int track, int step)
+void Enregistrement::captureVerrousTouches(int track, int step)
 {
-    if (!vue.liveRecording.load(std::memory_order_relaxed) || step < 0) return;
-    uint64_t touched = vue.touchedMask[(size_t)track].exchange(0, std::memory_order_relaxed);
+    if (!b.vue.liveRecording.load(std::memory_order_relaxed) || step < 0) return;
+    uint64_t touched = b.vue.touchedMask[(size_t)track].exchange(0, std::memory_order_relaxed);
     while (touched != 0)
     {
         const int target = __builtin_ctzll(touched);
         touched &= touched - 1;
         if (target >= kNumCells) continue;
-        const auto* param = slots[(size_t)(track * kNumCells + target)].param;
         RecEvent e;
         e.track = track;
         e.step = step;
         e.lock = true;
         e.target = target;
-        e.value = param != nullptr ? param->getValue() : 0.0f;
-        entreeMidi.recQueue.push(e); // a full queue drops the record
+        e.value = b.knob(track, target);
+        b.file.push(e); // a full queue drops the record
     }
 }
 
@@ -69,14 +72,14 @@ void ecritNote(seq::Pattern& p, const RecEvent& e, EtatEnregistrement& etat)
 }
 } // namespace
 
-void UlvexAudioProcessor::serviceRecording()
+void Enregistrement::service()
 {
     std::unique_ptr<seq::Pattern> copy;
     bool wrote = false;
-    entreeMidi.recQueue.drain(
+    b.file.drain(
         [&](const RecEvent& e)
         {
-            if (copy == nullptr) copy = sequencer.snapshot();
+            if (copy == nullptr) copy = b.sequencer.snapshot();
             if (e.track < 0 || e.track >= kNumTracks || e.step < 0) return;
             if (e.step >= juce::jlimit(1, seq::kMaxSteps, (int)copy->tracks[(size_t)e.track].longueur))
                 return;
@@ -85,35 +88,35 @@ void UlvexAudioProcessor::serviceRecording()
             {
                 if (e.target < 0 || e.target >= kNumCells) return;
                 copy->tracks[(size_t)e.track].steps[(size_t)e.step].setLock(e.target, e.value, kRefEnAttente);
-                enregistrement.referencesPendantes = true;
+                etat.referencesPendantes = true;
                 return;
             }
-            ecritNote(*copy, e, enregistrement);
+            ecritNote(*copy, e, etat);
         });
     const uint32_t now = juce::Time::getMillisecondCounter();
     if (wrote)
     {
-        marqueGeste(); // played notes are the user's edit, to undo like any other
-        sequencer.installPattern(std::move(copy), false, false);
-        enregistrement.dernierEnregistrementMs = now;
+        b.marqueGeste(); // played notes are the user's edit, to undo like any other
+        b.sequencer.installPattern(std::move(copy), false, false);
+        etat.dernierEnregistrementMs = now;
     }
-    finaliseReferencesRec(now);
+    finaliseReferences(now);
 }
 
-void UlvexAudioProcessor::finaliseReferencesRec(uint32_t nowMs)
+void Enregistrement::finaliseReferences(uint32_t nowMs)
 {
-    const bool live = vue.liveRecording.load();
-    const int motif = vue.currentPattern.load();
-    const bool motifChange = enregistrement.dernierMotif >= 0 && motif != enregistrement.dernierMotif;
-    enregistrement.dernierMotif = motif;
-    if (!live && !enregistrement.referencesPendantes && !motifChange) return;
+    const bool live = b.vue.liveRecording.load();
+    const int motif = b.vue.currentPattern.load();
+    const bool motifChange = etat.dernierMotif >= 0 && motif != etat.dernierMotif;
+    etat.dernierMotif = motif;
+    if (!live && !etat.referencesPendantes && !motifChange) return;
     const bool tout = !live || motifChange;
 
-    const auto* playing = sequencer.latest();
+    const auto* playing = b.sequencer.latest();
     if (playing == nullptr) return;
     auto repose = [&](int track, int target)
     {
-        const uint32_t touched = vue.touchTime[(size_t)track][(size_t)target].load();
+        const uint32_t touched = b.vue.touchTime[(size_t)track][(size_t)target].load();
         return nowMs - touched >= kReposMs;
     };
     bool enMouvement = false, aRegler = false;
@@ -127,10 +130,10 @@ void UlvexAudioProcessor::finaliseReferencesRec(uint32_t nowMs)
                 enMouvement = enMouvement || !rest;
                 aRegler = aRegler || rest;
             }
-    enregistrement.referencesPendantes = enMouvement;
+    etat.referencesPendantes = enMouvement;
     if (!aRegler) return;
 
-    editeMotif(
+    b.editeMotif(
         [&](seq::Pattern& p)
         {
             bool changed = false;
@@ -141,8 +144,7 @@ void UlvexAudioProcessor::finaliseReferencesRec(uint32_t nowMs)
                         auto& lock = step.locks[(size_t)i];
                         if (lock.ref != kRefEnAttente || lock.cible >= kNumCells) continue;
                         if (!tout && !repose(t, lock.cible)) continue;
-                        const auto* param = slots[(size_t)(t * kNumCells + lock.cible)].param;
-                        const float knob = param != nullptr ? param->getValue() : 0.0f;
+                        const float knob = b.knob(t, lock.cible);
                         lock.ref = (uint8_t)juce::jlimit(0, 127, (int)std::lround(knob * 127.0f));
                         changed = true;
                     }

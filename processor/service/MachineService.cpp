@@ -12,7 +12,7 @@ void UlvexAudioProcessor::timerCallback()
     servicePatternChanges();
     serviceSong();
     serviceChain();
-    serviceRecording();
+    enregistreur.service();
     serviceMidiLearn();
     serviceLink();
     serviceHistorique(-1.0);

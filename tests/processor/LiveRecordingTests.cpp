@@ -40,7 +40,7 @@ TEST(LiveRecording, NotesBecomeTrigsWithTheirGate)
     rig.midi(juce::MidiMessage::noteOn(1, 200 - 137, 0.5f));
     rig.toStep(5);
     rig.midi(juce::MidiMessage::noteOff(1, 63));
-    rig.processor->serviceRecording();
+    rig.processor->enregistrementLive().service();
     const auto& step = rig.playing().tracks[0].steps[2];
     EXPECT_TRUE(step.on);
     EXPECT_EQ(step.note, 63);
@@ -56,7 +56,7 @@ TEST(LiveRecording, AGateRunsRoundTheEndOfTheTrack)
     rig.midi(juce::MidiMessage::noteOn(2, 60, 1.0f));
     rig.toStep(1);
     rig.midi(juce::MidiMessage::noteOff(2, 60));
-    rig.processor->serviceRecording();
+    rig.processor->enregistrementLive().service();
     EXPECT_EQ(rig.playing().tracks[1].steps[14].longueur, 3);
 }
 
@@ -65,7 +65,7 @@ TEST(LiveRecording, NothingIsRecordedUnlessArmed)
     RecRig rig;
     rig.toStep(3);
     rig.midi(juce::MidiMessage::noteOn(1, 60, 1.0f));
-    rig.processor->serviceRecording();
+    rig.processor->enregistrementLive().service();
     EXPECT_FALSE(rig.playing().tracks[0].steps[3].on);
 }
 
@@ -86,7 +86,7 @@ TEST(LiveRecording, AKnobMoveBecomesLocksThatTurnRelativeWhenItRests)
     param->setValueNotifyingHost(38.0f / 127.0f);
     p.markParameterTouched(0, cell);
     rig.toStep(5); // the trig on step 4 takes the touch
-    p.serviceRecording();
+    p.enregistrementLive().service();
     const auto* lock = rig.playing().tracks[0].steps[4].lockFor(cell);
     ASSERT_NE(lock, nullptr);
     EXPECT_NEAR(lock->valeur, 38.0f / 127.0f, 1e-4f) << "the knob moves in 128 steps";
@@ -95,13 +95,58 @@ TEST(LiveRecording, AKnobMoveBecomesLocksThatTurnRelativeWhenItRests)
 
     param->setValueNotifyingHost(0.5f);
     const uint32_t moved = p.vue.touchTime[0][(size_t)cell].load();
-    p.finaliseReferencesRec(moved + 100);
+    p.enregistrementLive().finaliseReferences(moved + 100);
     EXPECT_EQ(rig.playing().tracks[0].steps[4].lockFor(cell)->ref, kRefEnAttente) << "not yet at rest";
-    p.finaliseReferencesRec(moved + kReposMs);
+    p.enregistrementLive().finaliseReferences(moved + kReposMs);
     lock = rig.playing().tracks[0].steps[4].lockFor(cell);
     EXPECT_EQ(lock->ref, 64) << "relative to where the knob came to rest (0.5 x 127)";
     EXPECT_TRUE(lock->isRelative());
 
     p.setLiveRecording(false);
     EXPECT_EQ(p.vue.touchedMask[0].load(), 0u);
+}
+
+// Recording alone, without a processor: a played note and a turned knob land in the pattern as one
+// gesture, and the knob's lock takes its reference once recording stops.
+TEST(LiveRecording, RecordsWithoutAProcessor)
+{
+    EtatPublie vue;
+    seq::Sequencer sequencer;
+    sequencer.installPattern(std::make_unique<seq::Pattern>(), false, false);
+    RecQueue file;
+    int gestes = 0;
+    auto edite = [&](const std::function<bool(seq::Pattern&)>& edit)
+    {
+        auto copie = sequencer.snapshot();
+        const bool change = edit(*copie);
+        if (change) sequencer.installPattern(std::move(copie), false, false);
+        return change;
+    };
+    Enregistrement rec({vue, sequencer, file, [](int, int cellule) { return (float)cellule / 100.0f; },
+                        [&] { ++gestes; }, edite});
+    rec.active(true);
+    EXPECT_EQ(sequencer.recArme.load(), 1);
+
+    vue.touchedMask[1] = uint64_t{1} << 5; // track 2's cell 5 turned, just now
+    vue.touchTime[1][5] = juce::Time::getMillisecondCounter();
+    rec.captureVerrousTouches(1, 3);
+    RecEvent note;
+    note.track = 0;
+    note.step = 2;
+    note.note = 64;
+    note.velocity = 0.5f;
+    file.push(note);
+    rec.service();
+    EXPECT_EQ(gestes, 1);
+    const auto pattern = sequencer.snapshot();
+    EXPECT_TRUE(pattern->tracks[0].steps[2].on);
+    EXPECT_EQ(pattern->tracks[0].steps[2].note, 64);
+    const auto* lock = pattern->tracks[1].steps[3].lockFor(5);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_FLOAT_EQ(lock->valeur, 0.05f);
+    EXPECT_EQ(lock->ref, kRefEnAttente) << "absolute while the knob may still move";
+
+    rec.active(false);
+    rec.finaliseReferences(juce::Time::getMillisecondCounter());
+    EXPECT_EQ(sequencer.snapshot()->tracks[1].steps[3].lockFor(5)->ref, 6) << "0.05 of 127";
 }
