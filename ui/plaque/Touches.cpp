@@ -12,6 +12,20 @@ namespace ulvex::ui::plaque
 
 namespace
 {
+// An arrow's direction: along which axis, whether forward (right, down) and its step (+1 right
+// and up).
+struct Sens
+{
+    bool horizontal, vertical, avant;
+    int plus;
+};
+
+Sens sensDe(const juce::String& n)
+{
+    return {n == "left" || n == "right", n == "up" || n == "down", n == "right" || n == "down",
+            n == "right" || n == "up" ? 1 : -1};
+}
+
 constexpr const char* kPages[] = {"pageSynth", "pageAmp",  "pageFltr", "pageFx",
                                   "pageLfo1",  "pageLfo2", "pageLfo3"};
 constexpr const char* kCoupesTrig[] = {"ALL", "AMP", "FILTER", "LFO"};
@@ -350,9 +364,7 @@ bool PlaqueEditor::toucheFleche(const juce::String& n)
 // The scale, swing, kit menu, assign, machine choice, sample and sound pages.
 bool PlaqueEditor::flecheDesPages(const juce::String& n)
 {
-    const bool horizontal = n == "left" || n == "right", vertical = n == "up" || n == "down";
-    const bool avant = n == "right" || n == "down";
-    const int plus = n == "right" || n == "up" ? 1 : -1;
+    const auto [horizontal, vertical, avant, plus] = sensDe(n);
     const int t = piste();
     const bool f = fonction();
     const int assign = proc.vue.uiMode.load();
@@ -407,9 +419,7 @@ bool PlaqueEditor::flecheDesPages(const juce::String& n)
 // The song's columns and rows, shifting a recorded track and the held steps' micro-timing.
 bool PlaqueEditor::flecheChansonEtPas(const juce::String& n)
 {
-    const bool horizontal = n == "left" || n == "right", vertical = n == "up" || n == "down";
-    const bool avant = n == "right" || n == "down";
-    const int plus = n == "right" || n == "up" ? 1 : -1;
+    const auto [horizontal, vertical, avant, plus] = sensDe(n);
     const int t = piste();
     const bool f = fonction();
     const bool arpPage = proc.vue.arpKnobs.load(), transpPage = proc.vue.transpKnobs.load();
@@ -457,8 +467,7 @@ bool PlaqueEditor::flecheChansonEtPas(const juce::String& n)
 // The tempo, the arpeggiator's offsets, the scale's rows, the held steps' note, or the arrow's name.
 bool PlaqueEditor::flecheValeurs(const juce::String& n)
 {
-    const bool vertical = n == "up" || n == "down";
-    const int plus = n == "right" || n == "up" ? 1 : -1;
+    const auto [horizontal, vertical, avant, plus] = sensDe(n);
     const int t = piste();
     const bool f = fonction();
     const bool arpPage = proc.vue.arpKnobs.load();
