@@ -2,6 +2,7 @@
 #include "ProcessorRig.h"
 
 #include "engine/MachineRegistry.h"
+#include "processor/parametres/ParamLayout.h"
 #include "ui/projet/GrilleChanson.h"
 #include "ui/plaque/PlaqueEditor.h"
 #include "ui/projet/ProjetUlvex.h"
@@ -29,96 +30,238 @@ struct Fenetre : test::MaisonTemporaire
     {
         liste.choisit(liste.lignes().indexOf(texte));
     }
+    // Presets saved in turn (the last one current and clean), the list read again, a name typed
+    // and a preset chosen in the list.
+    void presets(std::initializer_list<const char*> noms, const juce::String& tape = {},
+                 const juce::String& choix = {})
+    {
+        for (const char* n : noms)
+            p.savePreset(n);
+        w.rafraichirListes();
+        nomme(tape);
+        if (choix.isNotEmpty()) choisit(w.listePresets(), choix);
+    }
+    float plain(const juce::String& id)
+    {
+        auto* param = p.parameters().getParameter(id);
+        return param->convertFrom0to1(param->getValue());
+    }
 };
 } // namespace
 
-// Each row: the tab, what comes before, the command, and the message it must give.
-TEST(ProjectWindow, CommandsAndTheirMessages)
+// Each row on a window of its own in a fresh home: the tab, what is there before, the command, the
+// message it must give and what it must have stored (or left alone).
+TEST(ProjectWindow, CommandsTheirMessagesAndWhatTheyStore)
 {
-    Fenetre f;
+    using F = Fenetre;
+    const auto trash = [](const char* name)
+    {
+        return juce::File::getSpecialLocation(juce::File::userHomeDirectory)
+            .getChildFile(".local/share/Trash/files")
+            .getChildFile(name);
+    };
     struct Case
     {
         int onglet;
-        std::function<void(Fenetre&)> avant;
+        std::function<void(F&)> avant;
         const char* commande;
         const char* message; // a message ending in '*' is a prefix
+        std::function<bool(F&)> effet;
     } cases[] = {
-        {ProjetUlvex::kProjet, [](Fenetre&) {}, "load", "NO PRESET CHOSEN"},
-        {ProjetUlvex::kProjet, [](Fenetre&) {}, "favori", "NO PRESET CHOSEN"},
-        {ProjetUlvex::kProjet, [](Fenetre& x) { x.nomme("   "); }, "saveAs", "TYPE A NAME FIRST"},
-        {ProjetUlvex::kProjet, [](Fenetre& x) { x.nomme("  Alpha "); }, "saveAs", "SAVED AS: Alpha"},
-        {ProjetUlvex::kProjet, [](Fenetre&) {}, "saveAs", "SAVED AS: Alpha"}, // its own name
-        {ProjetUlvex::kProjet,
-         [](Fenetre& x)
+        {ProjetUlvex::kProjet, [](F&) {}, "load", "NO PRESET CHOSEN",
+         [](F& x) { return x.p.presetCourant().isEmpty(); }},
+        {ProjetUlvex::kProjet, [](F& x) { x.presets({"Alpha"}); }, "favori", "NO PRESET CHOSEN",
+         [](F& x) { return x.p.favouritePresetNames().isEmpty(); }},
+        {ProjetUlvex::kProjet, [](F& x) { x.nomme("   "); }, "saveAs", "TYPE A NAME FIRST",
+         [](F& x) { return x.p.listPresetNamesFavouritesFirst().isEmpty(); }},
+        {ProjetUlvex::kProjet, [](F& x) { x.nomme("  Alpha "); }, "saveAs", "SAVED AS: Alpha",
+         [](F& x)
          {
-             x.p.savePreset("Beta");
-             x.p.loadPreset("Alpha", true);
-             x.nomme("Beta");
-         },
-         "saveAs", "NAME TAKEN: Beta -- TYPE ANOTHER NAME"},
+             return x.p.listPresetNamesFavouritesFirst() == juce::StringArray{"Alpha"} &&
+                    x.p.presetCourant() == "Alpha" && x.w.listePresets().texteChoisi() == "Alpha";
+         }},
+        {ProjetUlvex::kProjet, [](F& x) { x.presets({"Alpha"}, "Alpha"); }, "saveAs", "SAVED AS: Alpha",
+         [](F& x) { return x.p.listPresetNamesFavouritesFirst() == juce::StringArray{"Alpha"}; }},
         {ProjetUlvex::kProjet,
-         [](Fenetre& x)
-         {
-             x.w.rafraichirListes();
-             x.choisit(x.w.listePresets(), "Alpha");
+         [](F& x) {
+             x.presets({"Beta", "Alpha"}, "Beta");
          },
-         "favori", "FAVORITE: Alpha"},
-        {ProjetUlvex::kProjet, [](Fenetre&) {}, "favori", "NOT A FAVORITE: Alpha"},
-        {ProjetUlvex::kProjet, [](Fenetre& x) { x.nomme("Alpha"); }, "rename", "SAME NAME"},
-        {ProjetUlvex::kProjet, [](Fenetre& x) { x.nomme("Beta"); }, "rename", "NAME TAKEN OR RENAME FAILED"},
-        {ProjetUlvex::kProjet, [](Fenetre& x) { x.nomme("Gamma"); }, "rename", "RENAMED: Gamma"},
-        {ProjetUlvex::kProjet, [](Fenetre&) {}, "load", "LOADED: Gamma"},
-        {ProjetUlvex::kProjet, [](Fenetre&) {}, "save", "SAVED: Gamma"},
-        {ProjetUlvex::kProjet, [](Fenetre&) {}, "new", "NEW PRESET -- NAME IT, THEN SAVE AS"},
-        {ProjetUlvex::kProjet, [](Fenetre&) {}, "save", "TYPE A NAME FIRST"},
-        {ProjetUlvex::kProjet, [](Fenetre& x) { x.w.listePresets().choisit(-1); }, "deletePreset",
-         "NO PRESET CHOSEN"},
-        {ProjetUlvex::kProjet, [](Fenetre& x) { x.choisit(x.w.listePresets(), "Beta"); }, "deletePreset",
-         "DELETE Beta? CLICK DELETE AGAIN"},
-        {ProjetUlvex::kProjet, [](Fenetre&) {}, "presetDown", "DELETE Beta? CLICK DELETE AGAIN"},
-        {ProjetUlvex::kProjet, [](Fenetre& x) { x.choisit(x.w.listePresets(), "Beta"); }, "deletePreset",
-         "DELETE Beta? CLICK DELETE AGAIN"}, // another command in between asks again
-        {ProjetUlvex::kProjet, [](Fenetre&) {}, "deletePreset",
-         "DELETED: Beta -- KEPT IN PRESETS/.corbeille"},
-        {ProjetUlvex::kProjet, [](Fenetre&) {}, "saveSound", "SAVED PATCH OF TRACK 1: SW-RAMP 2*"},
-        {ProjetUlvex::kProjet, [](Fenetre&) {}, "loadSound", "NO PATCH CHOSEN"},
-        {ProjetUlvex::kProjet, [](Fenetre& x) { x.w.listePatchs().choisit(0); }, "loadSound",
-         "LOADED ON TRACK 1: SW-RAMP 2*"},
-        {ProjetUlvex::kChanson, [](Fenetre&) {}, "songMode", "SONG MODE ON"},
-        {ProjetUlvex::kChanson, [](Fenetre&) {}, "songDel", "LAST ROW"},
-        {ProjetUlvex::kChanson, [](Fenetre&) {}, "songIns", "ROW +"},
-        {ProjetUlvex::kChanson, [](Fenetre&) {}, "songDup", "DUP ROW"},
-        {ProjetUlvex::kChanson, [](Fenetre&) {}, "songPlay", "PLAY FROM ROW 2"},
-        {ProjetUlvex::kChanson, [](Fenetre&) {}, "songStop", "SONG STOPPED"},
-        {ProjetUlvex::kChanson, [](Fenetre&) {}, "songDel", "DEL ROW"},
-        {ProjetUlvex::kSons, [](Fenetre& x) { x.w.listeSons().choisit(-1); }, "sndLoad", "NO SOUND CHOSEN"},
-        {ProjetUlvex::kSons, [](Fenetre& x) { x.nomme(""); }, "sndSave", "SOUND SAVED: SW-RAMP T1"},
-        {ProjetUlvex::kSons, [](Fenetre& x) { x.w.listeSons().choisit(-1); }, "sndRename",
-         "CHOOSE A SOUND, THEN TYPE ITS NEW NAME"},
+         "saveAs", "NAME TAKEN: Beta -- TYPE ANOTHER NAME",
+         [](F& x) { return x.p.presetCourant() == "Alpha"; }},
+        {ProjetUlvex::kProjet, [](F& x) { x.presets({"Alpha"}, {}, "Alpha"); }, "favori", "FAVORITE: Alpha",
+         [](F& x) { return x.p.isFavouritePreset("Alpha"); }},
+        {ProjetUlvex::kProjet,
+         [](F& x)
+         {
+             x.presets({"Alpha"}, {}, "Alpha");
+             x.p.setFavouritePreset("Alpha", true);
+         },
+         "favori", "NOT A FAVORITE: Alpha", [](F& x) { return !x.p.isFavouritePreset("Alpha"); }},
+        {ProjetUlvex::kProjet, [](F& x) { x.presets({"Alpha"}, "Alpha", "Alpha"); }, "rename", "SAME NAME",
+         [](F& x) { return x.p.listPresetNamesFavouritesFirst() == juce::StringArray{"Alpha"}; }},
+        {ProjetUlvex::kProjet,
+         [](F& x) {
+             x.presets({"Alpha", "Beta"}, "Beta", "Alpha");
+         },
+         "rename", "NAME TAKEN OR RENAME FAILED",
+         [](F& x) { return x.p.listPresetNamesFavouritesFirst().size() == 2; }},
+        {ProjetUlvex::kProjet,
+         [](F& x) {
+             x.presets({"Alpha", "Beta"}, "Gamma", "Alpha");
+         },
+         "rename", "RENAMED: Gamma",
+         [](F& x)
+         {
+             const auto noms = x.p.listPresetNamesFavouritesFirst();
+             return noms.contains("Gamma") && !noms.contains("Alpha") && noms.contains("Beta") &&
+                    x.w.listePresets().texteChoisi() == "Gamma";
+         }},
+        {ProjetUlvex::kProjet,
+         [](F& x) {
+             x.presets({"Gamma", "Beta"}, {}, "Gamma");
+         },
+         "load", "LOADED: Gamma", [](F& x) { return x.p.presetCourant() == "Gamma"; }},
+        {ProjetUlvex::kProjet,
+         [](F& x)
+         {
+             x.presets({"Gamma"});
+             x.p.setTrackMuted(2, true); // a change the save must keep
+         },
+         "save", "SAVED: Gamma",
+         [](F& x)
+         {
+             x.p.setTrackMuted(2, false);
+             return x.p.loadPreset("Gamma", true) && x.p.getKit().muted[2].load() != 0;
+         }},
+        {ProjetUlvex::kProjet, [](F& x) { x.presets({"Gamma"}); }, "new",
+         "NEW PRESET -- NAME IT, THEN SAVE AS",
+         [](F& x) { return x.p.presetCourant().isEmpty() && x.w.champNom().getText().isEmpty(); }},
+        {ProjetUlvex::kProjet, [](F& x) { x.nomme(""); }, "save", "TYPE A NAME FIRST",
+         [](F& x) { return x.p.listPresetNamesFavouritesFirst().isEmpty(); }},
+        {ProjetUlvex::kProjet, [](F& x) { x.presets({"Beta"}); }, "deletePreset", "NO PRESET CHOSEN",
+         [](F& x) { return x.p.listPresetNamesFavouritesFirst().contains("Beta"); }},
+        {ProjetUlvex::kProjet, [](F& x) { x.presets({"Beta"}, {}, "Beta"); }, "deletePreset",
+         "DELETE Beta? CLICK DELETE AGAIN",
+         [](F& x) { return x.p.listPresetNamesFavouritesFirst().contains("Beta"); }},
+        {ProjetUlvex::kProjet,
+         [](F& x)
+         {
+             x.presets({"Alpha", "Beta"}, {}, "Beta");
+             x.w.commande("deletePreset");
+             x.w.commande("presetDown"); // another command in between: the next click asks again
+             x.choisit(x.w.listePresets(), "Beta");
+         },
+         "deletePreset", "DELETE Beta? CLICK DELETE AGAIN",
+         [](F& x) { return x.p.listPresetNamesFavouritesFirst().contains("Beta"); }},
+        {ProjetUlvex::kProjet,
+         [](F& x)
+         {
+             x.presets({"Alpha", "Beta"}, {}, "Beta");
+             x.w.commande("deletePreset");
+         },
+         "deletePreset", "DELETED: Beta -- KEPT IN PRESETS/.corbeille",
+         [](F& x)
+         {
+             return !x.p.listPresetNamesFavouritesFirst().contains("Beta") &&
+                    !x.w.listePresets().lignes().contains("Beta") &&
+                    DossierPresets::parDefaut()
+                        .getChildFile(".corbeille")
+                        .getChildFile("Beta.xml")
+                        .existsAsFile();
+         }},
+        {ProjetUlvex::kProjet, [](F&) {}, "saveSound", "SAVED PATCH OF TRACK 1: SW-RAMP 2*",
+         [](F& x) { return x.w.listePatchs().lignes().size() == 1; }},
+        {ProjetUlvex::kProjet, [](F& x) { x.w.listePatchs().choisit(-1); }, "loadSound", "NO PATCH CHOSEN",
+         [](F& x) { return x.p.presetCourant().isEmpty(); }},
+        {ProjetUlvex::kProjet,
+         [](F& x)
+         {
+             x.w.commande("saveSound");
+             x.rig.setParam(ParamIds::dec(0), 99.0f); // turned after the sound was kept
+             x.w.listePatchs().choisit(0);
+         },
+         "loadSound", "LOADED ON TRACK 1: SW-RAMP 2*",
+         [](F& x) { return x.plain(ParamIds::dec(0)) != 99.0f; }},
+        {ProjetUlvex::kChanson, [](F&) {}, "songMode", "SONG MODE ON",
+         [](F& x) { return x.p.vue.songMode.load(); }},
+        {ProjetUlvex::kChanson, [](F&) {}, "songDel", "LAST ROW",
+         [](F& x) { return x.p.getSong().count == 1; }},
+        {ProjetUlvex::kChanson, [](F&) {}, "songIns", "ROW +", [](F& x) { return x.p.getSong().count == 2; }},
+        {ProjetUlvex::kChanson, [](F& x) { x.w.commande("songIns"); }, "songDup", "DUP ROW",
+         [](F& x) { return x.p.getSong().count == 3; }},
+        {ProjetUlvex::kChanson,
+         [](F& x)
+         {
+             x.w.commande("songIns");
+             x.w.commande("songDup");
+         },
+         "songPlay", "PLAY FROM ROW 2", [](F& x) { return x.p.vue.songMode.load(); }}, // song mode comes on
+        {ProjetUlvex::kChanson, [](F& x) { x.w.commande("songPlay"); }, "songStop", "SONG STOPPED",
+         [](F& x) { return !x.p.vue.songPlaying.load(); }},
+        {ProjetUlvex::kChanson, [](F& x) { x.w.commande("songIns"); }, "songDel", "DEL ROW",
+         [](F& x) { return x.p.getSong().count == 1; }},
+        {ProjetUlvex::kSons, [](F& x) { x.w.listeSons().choisit(-1); }, "sndLoad", "NO SOUND CHOSEN",
+         [](F& x) { return x.p.soundNames().isEmpty(); }},
+        {ProjetUlvex::kSons, [](F& x) { x.nomme(""); }, "sndSave", "SOUND SAVED: SW-RAMP T1",
+         [](F& x) { return x.p.soundNames() == juce::StringArray{"SW-RAMP T1"}; }},
+        {ProjetUlvex::kSons, [](F& x) { x.w.listeSons().choisit(-1); }, "sndRename",
+         "CHOOSE A SOUND, THEN TYPE ITS NEW NAME", [](F& x) { return x.p.soundNames().isEmpty(); }},
         {ProjetUlvex::kSons,
-         [](Fenetre& x)
+         [](F& x)
          {
+             x.w.commande("sndSave");
              x.choisit(x.w.listeSons(), "SW-RAMP T1");
              x.nomme("Pad");
          },
-         "sndRename", "RENAMED: Pad"},
-        {ProjetUlvex::kSons, [](Fenetre& x) { x.w.listeSons().choisit(-1); }, "sndDelete", "CHOOSE A SOUND"},
-        {ProjetUlvex::kSons, [](Fenetre& x) { x.choisit(x.w.listeSons(), "Pad"); }, "sndDelete",
-         "IN THE TRASH: Pad"},
-        {ProjetUlvex::kMidi, [](Fenetre& x) { x.w.listeProfils().choisit(-1); }, "midiLoad",
-         "CHOOSE A PROFILE"},
-        {ProjetUlvex::kMidi, [](Fenetre& x) { x.nomme(""); }, "midiSave", "TYPE A NAME FIRST"},
-        {ProjetUlvex::kMidi, [](Fenetre& x) { x.nomme("Mine"); }, "midiSave", "PROFILE SAVED: Mine"},
-        {ProjetUlvex::kMidi, [](Fenetre& x) { x.w.listeProfils().choisit(0); }, "midiDelete",
-         "SUPPLIED PROFILES CANNOT BE DELETED"},
-        {ProjetUlvex::kMidi, [](Fenetre& x) { x.choisit(x.w.listeProfils(), "Mine"); }, "midiLoad",
-         "MIDI PROFILE: Mine"},
-        {ProjetUlvex::kMidi, [](Fenetre& x) { x.p.setPickup(false); }, "midiPickup", "PICKUP ON"},
-        {ProjetUlvex::kRaccourcis, [](Fenetre&) {}, "defauts", "SHORTCUTS: DEFAULTS BACK"},
-        {ProjetUlvex::kSamples, [](Fenetre&) {}, "smpRescan", "BANKS RESCANNED: *"},
+         "sndRename", "RENAMED: Pad", [](F& x) { return x.p.soundNames() == juce::StringArray{"Pad"}; }},
+        {ProjetUlvex::kSons,
+         [](F& x)
+         {
+             x.w.commande("sndSave");
+             x.w.listeSons().choisit(-1);
+         },
+         "sndDelete", "CHOOSE A SOUND", [](F& x) { return x.p.soundNames().size() == 1; }},
+        {ProjetUlvex::kSons,
+         [](F& x)
+         {
+             x.nomme("Pad");
+             x.w.commande("sndSave");
+             x.choisit(x.w.listeSons(), "Pad");
+         },
+         "sndDelete", "IN THE TRASH: Pad",
+         [&trash](F& x)
+         {
+             return x.p.soundNames().isEmpty() && !x.p.soundsDirectory().getChildFile("Pad.xml").exists() &&
+                    trash("Pad.xml").existsAsFile();
+         }},
+        {ProjetUlvex::kMidi, [](F& x) { x.w.listeProfils().choisit(-1); }, "midiLoad", "CHOOSE A PROFILE",
+         [](F& x) { return x.p.profilMidiCourant().isEmpty(); }},
+        {ProjetUlvex::kMidi, [](F& x) { x.nomme(""); }, "midiSave", "TYPE A NAME FIRST",
+         [](F& x) { return x.p.profilsMidi().size() == 2; }},
+        {ProjetUlvex::kMidi, [](F& x) { x.nomme("Mine"); }, "midiSave", "PROFILE SAVED: Mine",
+         [](F& x) { return x.p.profilsMidi().size() == 3 && x.p.profilMidiCourant() == "Mine"; }},
+        {ProjetUlvex::kMidi, [](F& x) { x.w.listeProfils().choisit(0); }, "midiDelete",
+         "SUPPLIED PROFILES CANNOT BE DELETED", [](F& x) { return x.p.profilsMidi().size() == 2; }},
+        {ProjetUlvex::kMidi,
+         [](F& x)
+         {
+             x.p.vue.learnControllers[3] = 21;
+             x.nomme("Mine");
+             x.w.commande("midiSave");
+             x.p.vue.learnControllers[3] = -1;
+             x.choisit(x.w.listeProfils(), "Mine");
+         },
+         "midiLoad", "MIDI PROFILE: Mine", [](F& x) { return x.p.vue.learnControllers[3].load() == 21; }},
+        {ProjetUlvex::kMidi, [](F& x) { x.p.setPickup(false); }, "midiPickup", "PICKUP ON",
+         [](F& x) { return x.p.pickup(); }},
+        {ProjetUlvex::kRaccourcis, [](F& x) { x.p.poseLienClavier("mute1", 80); }, "defauts",
+         "SHORTCUTS: DEFAULTS BACK",
+         [](F& x) { return x.p.controleDeTouche(80).isEmpty() && x.p.controleDeTouche(38) == "mute1"; }},
+        {ProjetUlvex::kSamples, [](F&) {}, "smpRescan", "BANKS RESCANNED: *", [](F&) { return true; }},
     };
     for (const auto& c : cases)
     {
+        F f;
         f.w.choisirOnglet(c.onglet);
         c.avant(f);
         f.w.commande(c.commande);
@@ -128,14 +271,13 @@ TEST(ProjectWindow, CommandsAndTheirMessages)
                 << c.commande << ": " << f.w.message();
         else
             EXPECT_EQ(f.w.message(), attendu) << c.commande;
+        EXPECT_TRUE(c.effet(f)) << c.commande << " after " << f.w.message();
     }
-    EXPECT_FALSE(f.p.listPresetNamesFavouritesFirst().contains("Beta"));
-    EXPECT_FALSE(f.w.listePresets().lignes().contains("Beta")) << "the list shows it gone";
-    EXPECT_FALSE(f.p.soundsDirectory().getChildFile("Pad.xml").exists());
-    EXPECT_TRUE(juce::File::getSpecialLocation(juce::File::userHomeDirectory)
-                    .getChildFile(".local/share/Trash/files/Pad.xml")
-                    .existsAsFile())
-        << "the deleted sound is in the trash";
+}
+
+TEST(ProjectWindow, TheKeyboardPictureSwitchesLayoutAndButtonsHaveLabels)
+{
+    Fenetre f;
     f.w.commande("dispo");
     EXPECT_TRUE(f.w.qwerty());
     EXPECT_EQ(f.w.bouton("dispo")->getButtonText(), "QWERTY");
