@@ -350,7 +350,10 @@ public:
 
     // Pattern edits: each takes the playing pattern's copy, changes it and installs it.
     bool editeMotif(const std::function<bool(seq::Pattern&)>& edit) override;
+    // The normalised value a lock plays, following its knob when the lock is relative (any thread).
     float valeurJouee(int track, const seq::Lock& lock) const;
+    // A track cell's knob, normalised (any thread).
+    float knobNormalise(int track, int cellule) const;
     bool poseVerrouPas(int track, int step, int target, float value, int ref = 255) override;
     bool retireVerrouPas(int track, int step, int target) override;
     bool decaleVerrousPas(int target, int trackMask, float delta) override;
@@ -628,15 +631,10 @@ public:
 
 private:
     // Live recording (declared after the MIDI input whose queue it reads).
-    Enregistrement enregistreur{{vue, sequencer, entreeMidi.recQueue,
-                                 [this](int track, int cellule)
-                                 {
-                                     const auto* param = slots[(size_t)(track * kNumCells + cellule)].param;
-                                     return param != nullptr ? param->getValue() : 0.0f;
-                                 },
-                                 [this] { marqueGeste(); },
-                                 [this](const std::function<bool(seq::Pattern&)>& edit)
-                                 { return editeMotif(edit); }}};
+    Enregistrement enregistreur{
+        {vue, sequencer, entreeMidi.recQueue,
+         [this](int track, int cellule) { return knobNormalise(track, cellule); }, [this] { marqueGeste(); },
+         [this](const std::function<bool(seq::Pattern&)>& edit) { return editeMotif(edit); }}};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UlvexAudioProcessor)
 };

@@ -7,21 +7,13 @@ namespace ulvex
 
 namespace
 {
-// The normalised value a lock gives a cell, following the knob when the lock is relative.
-float lockTarget(const seq::Lock& lock, float knobNormalised, bool selector)
-{
-    if (selector || !lock.isRelative()) return lock.valeur;
-    return juce::jlimit(0.0f, 1.0f, knobNormalised + lock.valeur - (float)lock.ref / 127.0f);
-}
-
 // A sliding step's locks glide to the same locks of the next trig that holds them, over the steps
-// between; knobOf gives a cell's knob (normalised) for relative locks.
-template <typename KnobOf>
+// between; valeurDe gives the normalised value a lock plays (following the knob when relative).
+template <typename ValeurDe>
 void lanceGlissements(Track& voice, const seq::Track& track, const seq::Step& step, int stepIndex,
-                      double perStep, KnobOf&& knobOf)
+                      double perStep, ValeurDe&& valeurDe)
 {
     const int len = juce::jlimit(1, seq::kMaxSteps, (int)track.longueur);
-    const int machineNow = voice.machineIndex();
     for (int i = 0; i < std::min<int>(step.lockCount, seq::kMaxLocks); ++i)
     {
         const auto& lock = step.locks[(size_t)i];
@@ -30,9 +22,7 @@ void lanceGlissements(Track& voice, const seq::Track& track, const seq::Step& st
             const auto& next = track.steps[(size_t)((stepIndex + d) % len)];
             const seq::Lock* target = next.on ? next.lockFor(lock.cible) : nullptr;
             if (target == nullptr) continue;
-            voice.startSlide(lock.cible,
-                             lockTarget(*target, knobOf(lock.cible), cellIsSelector(lock.cible, machineNow)),
-                             (int)std::lround(d * perStep));
+            voice.startSlide(lock.cible, valeurDe(*target), (int)std::lround(d * perStep));
             break;
         }
     }
@@ -100,11 +90,7 @@ void UlvexAudioProcessor::handleSeqEvent(const seq::Event& e)
 
     if (step->slide && step->lockCount > 0)
         lanceGlissements(voice, pattern->tracks[(size_t)t], *step, e.stepIndex, sequencer.samplesPerStep(t),
-                         [this, t](int cible)
-                         {
-                             const auto* param = slots[(size_t)(t * kNumCells + cible)].param;
-                             return param != nullptr ? param->getValue() : 0.0f;
-                         });
+                         [this, t](const seq::Lock& lock) { return valeurJouee(t, lock); });
 
     int transposition = pattern->tracks[(size_t)t].transp;
     // The song row's transposition as the sequencer took it with the row (0 outside song mode), so

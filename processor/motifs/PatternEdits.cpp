@@ -52,9 +52,14 @@ float UlvexAudioProcessor::valeurJouee(int track, const seq::Lock& lock) const
     track = juce::jlimit(0, kNumTracks - 1, track);
     if (cellIsSelector(lock.cible, kit.tracks[(size_t)track].machineIndex()) || !lock.isRelative())
         return lock.valeur;
-    const auto* p = slots[(size_t)(track * kNumCells + lock.cible)].param;
-    const float knob = p != nullptr ? p->getValue() : 0.0f;
-    return juce::jlimit(0.0f, 1.0f, knob + lock.valeur - (float)lock.ref / 127.0f);
+    return juce::jlimit(0.0f, 1.0f,
+                        knobNormalise(track, lock.cible) + lock.valeur - (float)lock.ref / 127.0f);
+}
+
+float UlvexAudioProcessor::knobNormalise(int track, int cellule) const
+{
+    const auto* p = slots[(size_t)(track * kNumCells + cellule)].param;
+    return p != nullptr ? p->getValue() : 0.0f;
 }
 
 bool UlvexAudioProcessor::poseVerrouPas(int track, int step, int target, float value, int ref)
