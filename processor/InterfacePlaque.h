@@ -6,7 +6,7 @@
 #include "sequencer/Sequencer.h"
 #include "processor/EtatPublie.h"
 #include "processor/sons/Sons.h"
-#include "processor/profils/ProfilsMidi.h"
+#include "processor/profils/ProfilMidi.h"
 #include "processor/raccourcis/TableRaccourcis.h"
 #include "pelmar/contenu/ImportPresets.h"
 
