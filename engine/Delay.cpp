@@ -14,16 +14,14 @@ void Delay::prepare(double rate)
     sampleRate = rate;
     coeffsBas = coeffsLargeur = -1.0f;
     lineLength = (int)(4.5 * rate) + 4;
-    lineL.assign((size_t)lineLength, 0.0f);
-    lineR.assign((size_t)lineLength, 0.0f);
+    line.assign(2 * (size_t)lineLength, 0.0f);
     smoothing = 1.0 - std::exp(-1.0 / (0.15 * rate));
     clear();
 }
 
 void Delay::clear()
 {
-    std::fill(lineL.begin(), lineL.end(), 0.0f);
-    std::fill(lineR.begin(), lineR.end(), 0.0f);
+    std::fill(line.begin(), line.end(), 0.0f);
     writePos = 0;
     for (auto* s : {&fbHpL, &fbLpL, &fbHpR, &fbLpR})
         s->reset();
@@ -81,27 +79,38 @@ void Delay::advance(int n)
     if (time < 1.0) time = 1.0;
 }
 
+namespace
+{
+// The soft limit on what enters the lines, and the flush of the last traces of a dying echo.
+// `nonNul` gathers the lanes that wrote sound.
+inline Canaux limite(Canaux v, bool flushing, MasqueCanaux& nonNul)
+{
+    const Canaux taille = valeurAbsolue(v);
+    const MasqueCanaux grand = taille > 1.0f;
+    if (unDesDeux(grand))
+        for (int c = 0; c < 2; ++c)
+            if (grand[c]) v[c] = std::tanh(v[c]);
+    // A lane the limit took was above 1, so it is never below the flush threshold.
+    if (flushing) v = annule(v, taille < 1e-15f);
+    nonNul |= v != 0.0f;
+    return v;
+}
+} // namespace
+
 void Delay::processBlock(float* l, float* r, int n)
 {
-    float* lineLeft = lineL.data();
-    float* lineRight = lineR.data();
+    float* lignes = line.data();
     const int length = lineLength;
     const float fb = feedback, sendGain = send;
     const bool ping = pingPong, flushing = flush;
-    const SvfCoeffs hc = hpCoeffs, lc = lpCoeffs;
-    SvfStage hl = fbHpL, ll = fbLpL, hr = fbHpR, lr = fbLpR;
+    // The two channels run as the lanes of one register.
+    const SvfCoeffsCanaux hc(hpCoeffs), lc(lpCoeffs);
+    const Canaux fbGain = canaux(fb, fb), sendCanaux = canaux(sendGain, sendGain);
+    SvfStageCanaux hp(fbHpL, fbHpR), lp(fbLpL, fbLpR);
     int w = writePos;
     double t = time;
     const double goal = target, glide = smoothing;
-    bool wrote = false;
-
-    auto limit = [&](float v)
-    {
-        if (std::abs(v) > 1.0f) v = std::tanh(v);
-        if (flushing && std::abs(v) < 1e-15f) v = 0.0f;
-        wrote = wrote || v != 0.0f;
-        return v;
-    };
+    MasqueCanaux nonNul{};
 
     for (int k = 0; k < n; ++k)
     {
@@ -116,44 +125,30 @@ void Delay::processBlock(float* l, float* r, int n)
         const int i = (int)pos;
         const float frac = (float)(pos - i);
         const int j = i + 1 >= length ? 0 : i + 1;
-        const float tapL = lineLeft[i] + frac * (lineLeft[j] - lineLeft[i]);
-        const float tapR = lineRight[i] + frac * (lineRight[j] - lineRight[i]);
-        float fbL = 0.0f, fbR = 0.0f;
+        const Canaux avant = chargeCanaux(lignes + 2 * i);
+        const Canaux tap = avant + canaux(frac, frac) * (chargeCanaux(lignes + 2 * j) - avant);
+        Canaux back = canaux(0.0f, 0.0f);
         if (fb > 0.0f)
         {
-            float high, unused;
-            hl.process(tapL, hc, high);
-            fbL = ll.process(high, lc, unused) * fb;
-            hr.process(tapR, hc, high);
-            fbR = lr.process(high, lc, unused) * fb;
+            Canaux high, unused;
+            hp.process(tap, hc, high);
+            back = lp.process(high, lc, unused) * fbGain;
         }
         const float inL = l[k], inR = r[k];
-        float wl, wr;
-        if (ping)
-        {
-            wl = fbR;
-            wr = (inL + inR) * sendGain * 0.70710677f + fbL;
-        }
-        else
-        {
-            wl = sendGain * inL + fbL;
-            wr = sendGain * inR + fbR;
-        }
-        lineLeft[w] = limit(wl);
-        lineRight[w] = limit(wr);
+        const Canaux entre = ping ? canaux(back[1], (inL + inR) * sendGain * 0.70710677f + back[0])
+                                  : sendCanaux * canaux(inL, inR) + back;
+        rangeCanaux(lignes + 2 * w, limite(entre, flushing, nonNul));
         if (++w >= length) w = 0;
-        l[k] = inL + tapL;
-        r[k] = inR + tapR;
+        l[k] = inL + tap[0];
+        r[k] = inR + tap[1];
     }
 
-    fbHpL = hl;
-    fbLpL = ll;
-    fbHpR = hr;
-    fbLpR = lr;
+    hp.rend(fbHpL, fbHpR);
+    lp.rend(fbLpL, fbLpR);
     writePos = w;
     time = t;
     writtenSinceSet += n;
-    wroteSound = wroteSound || wrote;
+    wroteSound = wroteSound || unDesDeux(nonNul);
 }
 
 } // namespace ulvex

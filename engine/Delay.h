@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Svf.h"
+#include "SvfCanaux.h"
 
 #include <vector>
 
@@ -36,7 +36,7 @@ public:
 
 private:
     double sampleRate = 48000.0;
-    std::vector<float> lineL, lineR;
+    std::vector<float> line; // left and right side by side, one pair per sample
     int lineLength = 0;
     int writePos = 0;
     double time = 1.0, target = 1.0, smoothing = 0.0;

@@ -119,31 +119,28 @@ void Filter::processBlock(float* x, int n)
 
 void Filter::processStereoBlock(float* l, float* r, int n, Filter& right)
 {
-    SvfStage a = s1, b = s2, c = s3, d = s4;
-    SvfStage ra = right.s1, rb = right.s2, rc = right.s3, rd = right.s4;
+    // The two channels run as the lanes of one register.
+    SvfStageCanaux a(s1, right.s1), b(s2, right.s2), c(s3, right.s3), d(s4, right.s4);
     SvfCoeffs k[4] = {hpCoarse, hpRes, lpCoarse, lpRes};
+    SvfCoeffsCanaux kp[4] = {SvfCoeffsCanaux(k[0]), SvfCoeffsCanaux(k[1]), SvfCoeffsCanaux(k[2]),
+                             SvfCoeffsCanaux(k[3])};
     for (int i = 0; i < n; ++i)
     {
-        tick(k);
-        float hp1, hp2, rhp1, rhp2, unused;
-        a.process(drive(l[i]), k[0], hp1);
-        ra.process(drive(r[i]), k[0], rhp1);
-        b.process(hp1, k[1], hp2);
-        rb.process(rhp1, k[1], rhp2);
-        const float lp3 = c.process(hp2, k[2], unused);
-        const float rlp3 = rc.process(rhp2, k[2], unused);
-        l[i] = d.process(lp3, k[3], unused);
-        r[i] = rd.process(rlp3, k[3], unused);
+        if (tick(k))
+            for (int s = 0; s < 4; ++s)
+                kp[s] = SvfCoeffsCanaux(k[s]);
+        Canaux hp1, hp2, unused;
+        a.process(canaux(drive(l[i]), drive(r[i])), kp[0], hp1);
+        b.process(hp1, kp[1], hp2);
+        const Canaux out = d.process(c.process(hp2, kp[2], unused), kp[3], unused);
+        l[i] = out[0];
+        r[i] = out[1];
     }
-    s1 = a;
-    s2 = b;
-    s3 = c;
-    s4 = d;
+    a.rend(s1, right.s1);
+    b.rend(s2, right.s2);
+    c.rend(s3, right.s3);
+    d.rend(s4, right.s4);
     // The right channel shares this envelope and these coefficients.
-    right.s1 = ra;
-    right.s2 = rb;
-    right.s3 = rc;
-    right.s4 = rd;
     right.envLevel = envLevel;
     right.attacking = attacking;
     right.counter = counter;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DspCommon.h"
-#include "Svf.h"
+#include "SvfCanaux.h"
 
 #include <array>
 #include <limits>
@@ -73,11 +73,13 @@ private:
             envLevel = 0.0f;
     }
     void updateCoefficients();
-    // Moves the envelope one sample on and refreshes the coefficients every 16 samples.
-    void tick(SvfCoeffs (&c)[4])
+    // Moves the envelope one sample on and refreshes the coefficients every 16 samples; says
+    // whether it refreshed them.
+    bool tick(SvfCoeffs (&c)[4])
     {
         stepEnvelope();
-        if (counter == 0)
+        const bool refresh = counter == 0;
+        if (refresh)
         {
             updateCoefficients();
             c[0] = hpCoarse;
@@ -86,6 +88,7 @@ private:
             c[3] = lpRes;
         }
         counter = (counter + 1) & 15;
+        return refresh;
     }
     float drive(float v) const
     {

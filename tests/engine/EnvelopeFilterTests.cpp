@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 
 using namespace ulvex;
@@ -184,4 +185,51 @@ TEST(Filter, DriveSaturatesWithinTheTanhBound)
     EXPECT_NEAR(driveSample(1.0f, 63.0f), 1.0f, 1e-6f);
     EXPECT_GT(driveSample(0.25f, 63.0f), 0.9f) << "+24 dB of drive squares a quarter-scale sine";
     EXPECT_NEAR(driveSample(1.0f, -64.0f), std::pow(10.0f, -24.0f / 20.0f), 1e-6f);
+}
+
+TEST(Filter, AStereoPairIsTwoMonoFiltersToTheBit)
+{
+    // The pair shares one envelope and one set of coefficients; each channel must still be exactly
+    // what a mono filter makes of it, through envelope, drive modes, refreshes and calls of any size.
+    const float drives[] = {-20.0f, 0.0f, 40.0f};
+    for (float dist : drives)
+    {
+        Filter::Settings s;
+        s.base = 30;
+        s.wdth = 40;
+        s.hpq = 90;
+        s.lpq = 110;
+        s.fatk = 20;
+        s.fdec = 50;
+        s.bofs = 40;
+        s.dist = dist;
+        Filter left, right, monoL, monoR;
+        for (auto* f : {&left, &right, &monoL, &monoR})
+        {
+            f->setSampleRate(kRate);
+            f->set(s);
+            f->trig();
+        }
+        uint32_t seed = 12345;
+        auto noise = [&seed]
+        {
+            seed = seed * 1664525u + 1013904223u;
+            return (float)(seed >> 8) / (float)(1u << 24) * 2.0f - 1.0f;
+        };
+        for (int call : {1, 7, 16, 31, 64, 3, 512, 9})
+        {
+            std::vector<float> l((size_t)call), r((size_t)call);
+            for (int i = 0; i < call; ++i)
+            {
+                l[(size_t)i] = noise();
+                r[(size_t)i] = 0.5f * noise();
+            }
+            auto ml = l, mr = r;
+            left.processStereoBlock(l.data(), r.data(), call, right);
+            monoL.processBlock(ml.data(), call);
+            monoR.processBlock(mr.data(), call);
+            ASSERT_EQ(0, std::memcmp(l.data(), ml.data(), l.size() * sizeof(float))) << dist << " " << call;
+            ASSERT_EQ(0, std::memcmp(r.data(), mr.data(), r.size() * sizeof(float))) << dist << " " << call;
+        }
+    }
 }
