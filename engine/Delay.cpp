@@ -83,10 +83,10 @@ namespace
 {
 // The soft limit on what enters the lines, and the flush of the last traces of a dying echo.
 // `nonNul` gathers the lanes that wrote sound.
-inline Canaux limite(Canaux v, bool flushing, MasqueCanaux& nonNul)
+inline Voies limite(Voies v, bool flushing, MasqueVoies& nonNul)
 {
-    const Canaux taille = valeurAbsolue(v);
-    const MasqueCanaux grand = taille > 1.0f;
+    const Voies taille = valeurAbsolue(v);
+    const MasqueVoies grand = taille > 1.0f;
     if (unDesDeux(grand))
         for (int c = 0; c < 2; ++c)
             if (grand[c]) v[c] = std::tanh(v[c]);
@@ -104,13 +104,13 @@ void Delay::processBlock(float* l, float* r, int n)
     const float fb = feedback, sendGain = send;
     const bool ping = pingPong, flushing = flush;
     // The two channels run as the lanes of one register.
-    const SvfCoeffsCanaux hc(hpCoeffs), lc(lpCoeffs);
-    const Canaux fbGain = canaux(fb, fb), sendCanaux = canaux(sendGain, sendGain);
-    SvfStageCanaux hp(fbHpL, fbHpR), lp(fbLpL, fbLpR);
+    const SvfCoeffsVoies hc(hpCoeffs), lc(lpCoeffs);
+    const Voies fbGain = canaux(fb, fb), sendCanaux = canaux(sendGain, sendGain);
+    SvfStageVoies hp(fbHpL, fbHpR), lp(fbLpL, fbLpR);
     int w = writePos;
     double t = time;
     const double goal = target, glide = smoothing;
-    MasqueCanaux nonNul{};
+    MasqueVoies nonNul{};
 
     for (int k = 0; k < n; ++k)
     {
@@ -125,18 +125,18 @@ void Delay::processBlock(float* l, float* r, int n)
         const int i = (int)pos;
         const float frac = (float)(pos - i);
         const int j = i + 1 >= length ? 0 : i + 1;
-        const Canaux avant = chargeCanaux(lignes + 2 * i);
-        const Canaux tap = avant + canaux(frac, frac) * (chargeCanaux(lignes + 2 * j) - avant);
-        Canaux back = canaux(0.0f, 0.0f);
+        const Voies avant = chargeCanaux(lignes + 2 * i);
+        const Voies tap = avant + canaux(frac, frac) * (chargeCanaux(lignes + 2 * j) - avant);
+        Voies back = canaux(0.0f, 0.0f);
         if (fb > 0.0f)
         {
-            Canaux high, unused;
+            Voies high, unused;
             hp.process(tap, hc, high);
             back = lp.process(high, lc, unused) * fbGain;
         }
         const float inL = l[k], inR = r[k];
-        const Canaux entre = ping ? canaux(back[1], (inL + inR) * sendGain * 0.70710677f + back[0])
-                                  : sendCanaux * canaux(inL, inR) + back;
+        const Voies entre = ping ? canaux(back[1], (inL + inR) * sendGain * 0.70710677f + back[0])
+                                 : sendCanaux * canaux(inL, inR) + back;
         rangeCanaux(lignes + 2 * w, limite(entre, flushing, nonNul));
         if (++w >= length) w = 0;
         l[k] = inL + tap[0];

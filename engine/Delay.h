@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SvfCanaux.h"
+#include "SvfVoies.h"
 
 #include <vector>
 

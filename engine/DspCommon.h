@@ -31,13 +31,18 @@ inline float tuneRatio(float tune)
 }
 
 // tanh to within 1e-4, never beyond +-1, at a fraction of the library's cost (a [7/6] Pade form).
+// The form itself, for x within +-4.97; T is a float or a register of floats.
+template <typename T> inline T tanhPade(T x)
+{
+    const T x2 = x * x;
+    const T num = x * (135135.0f + x2 * (17325.0f + x2 * (378.0f + x2)));
+    const T den = 135135.0f + x2 * (62370.0f + x2 * (3150.0f + 28.0f * x2));
+    return num / den;
+}
+
 inline float fastTanh(float x)
 {
-    x = std::clamp(x, -4.97f, 4.97f);
-    const float x2 = x * x;
-    const float num = x * (135135.0f + x2 * (17325.0f + x2 * (378.0f + x2)));
-    const float den = 135135.0f + x2 * (62370.0f + x2 * (3150.0f + 28.0f * x2));
-    return std::clamp(num / den, -1.0f, 1.0f);
+    return std::clamp(tanhPade(std::clamp(x, -4.97f, 4.97f)), -1.0f, 1.0f);
 }
 
 // One turn of a sine in 4096 steps, plus the first step again so a read never wraps.

@@ -120,19 +120,19 @@ void Filter::processBlock(float* x, int n)
 void Filter::processStereoBlock(float* l, float* r, int n, Filter& right)
 {
     // The two channels run as the lanes of one register.
-    SvfStageCanaux a(s1, right.s1), b(s2, right.s2), c(s3, right.s3), d(s4, right.s4);
+    SvfStageVoies a(s1, right.s1), b(s2, right.s2), c(s3, right.s3), d(s4, right.s4);
     SvfCoeffs k[4] = {hpCoarse, hpRes, lpCoarse, lpRes};
-    SvfCoeffsCanaux kp[4] = {SvfCoeffsCanaux(k[0]), SvfCoeffsCanaux(k[1]), SvfCoeffsCanaux(k[2]),
-                             SvfCoeffsCanaux(k[3])};
+    SvfCoeffsVoies kp[4] = {SvfCoeffsVoies(k[0]), SvfCoeffsVoies(k[1]), SvfCoeffsVoies(k[2]),
+                            SvfCoeffsVoies(k[3])};
     for (int i = 0; i < n; ++i)
     {
         if (tick(k))
             for (int s = 0; s < 4; ++s)
-                kp[s] = SvfCoeffsCanaux(k[s]);
-        Canaux hp1, hp2, unused;
+                kp[s] = SvfCoeffsVoies(k[s]);
+        Voies hp1, hp2, unused;
         a.process(canaux(drive(l[i]), drive(r[i])), kp[0], hp1);
         b.process(hp1, kp[1], hp2);
-        const Canaux out = d.process(c.process(hp2, kp[2], unused), kp[3], unused);
+        const Voies out = d.process(c.process(hp2, kp[2], unused), kp[3], unused);
         l[i] = out[0];
         r[i] = out[1];
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DspCommon.h"
-#include "SvfCanaux.h"
+#include "SvfVoies.h"
 
 #include <array>
 #include <limits>
@@ -53,6 +53,13 @@ public:
     // set of coefficients serve both, and the two channels' recurrences overlap.
     void processStereoBlock(float* l, float* r, int n, Filter& right);
 
+    // Filters of several voices and channels side by side, four to a register: each signal comes
+    // out as processBlock makes it alone.
+    static void processLanes(Filter* const* filtres, float* const* signaux, int nombre, int n);
+    // Takes the left channel's envelope, laws, glide and coefficients (not its signal), so the two
+    // channels of a stereo voice run as two mono filters in step, as processStereoBlock runs them.
+    void suit(const Filter& gauche);
+
     float envelope() const { return envLevel; }
 
 private:
@@ -73,6 +80,7 @@ private:
             envLevel = 0.0f;
     }
     void updateCoefficients();
+    static void processFour(Filter* const* filtres, float* const* signaux, int nombre, int n);
     // Moves the envelope one sample on and refreshes the coefficients every 16 samples; says
     // whether it refreshed them.
     bool tick(SvfCoeffs (&c)[4])

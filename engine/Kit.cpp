@@ -73,6 +73,13 @@ int Kit::sourceDe(int track) const
 
 void Kit::rendUne(int t, int source, int n, int jusquALaGrille, bool grille)
 {
+    const Track::AFiltrer a = commenceUne(t, source, n, jusquALaGrille, grille);
+    tracks[(size_t)t].filtre(a, n);
+    termineUne(t, n);
+}
+
+Track::AFiltrer Kit::commenceUne(int t, int source, int n, int jusquALaGrille, bool grille)
+{
     auto& l = trackL[(size_t)t];
     auto& r = trackR[(size_t)t];
     std::fill(l.begin(), l.begin() + n, 0.0f);
@@ -86,13 +93,51 @@ void Kit::rendUne(int t, int source, int n, int jusquALaGrille, bool grille)
     if (t > 0 && tracks[(size_t)t - 1].currentNote() >= 0)
         neighbour = noteToHz(tracks[(size_t)t - 1].currentPitch());
     track.setNeighbourPitch(neighbour);
-    track.render(l.data(), r.data(), n, jusquALaGrille, grille);
+    return track.commence(l.data(), r.data(), n, jusquALaGrille, grille);
+}
+
+void Kit::termineUne(int t, int n)
+{
+    auto& l = trackL[(size_t)t];
+    auto& r = trackR[(size_t)t];
+    tracks[(size_t)t].termine(l.data(), r.data(), n);
     if (isSilenced(t))
     {
         // Still rendered so envelopes and delays advance; a listener to it hears silence.
         std::fill(l.begin(), l.begin() + n, 0.0f);
         std::fill(r.begin(), r.begin() + n, 0.0f);
     }
+}
+
+bool Kit::pistesIndependantes() const
+{
+    for (const auto& t : tracks)
+    {
+        const auto* m = t.machine();
+        if (m != nullptr && (m->isEffect() || m->consommeSource())) return false;
+    }
+    return true;
+}
+
+// Each track in order up to its filters (a track reads the pitch of the one before it once that
+// one has moved on), then all the filters side by side, then each track's rest.
+void Kit::rendCoteACote(int n, int jusquALaGrille, bool grille)
+{
+    std::array<Filter*, 2 * kNumTracks> filtres{};
+    std::array<float*, 2 * kNumTracks> signaux{};
+    int nombre = 0;
+    for (int k = 0; k < kNumTracks; ++k)
+    {
+        const Track::AFiltrer a = commenceUne(k, k - 1, n, jusquALaGrille, grille);
+        for (int c = 0; c < a.nombre; ++c, ++nombre)
+        {
+            filtres[(size_t)nombre] = a.filtres[c];
+            signaux[(size_t)nombre] = a.signaux[c];
+        }
+    }
+    Filter::processLanes(filtres.data(), signaux.data(), nombre, n);
+    for (int k = 0; k < kNumTracks; ++k)
+        termineUne(k, n);
 }
 
 void Kit::render(float* outL, float* outR, int n, float* const* sepL, float* const* sepR, int offset)
@@ -134,7 +179,9 @@ void Kit::rendTranche(float* outL, float* outR, int n, float* const* sepL, float
             chain = false;
     }
 
-    if (chain)
+    if (pistesIndependantes())
+        rendCoteACote(n, jusquALaGrille, grille);
+    else if (chain)
     {
         for (int k = 0; k < kNumTracks; ++k)
             rendUne(k, k - 1, n, jusquALaGrille, grille);

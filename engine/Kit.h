@@ -48,6 +48,11 @@ private:
     void melange(float* outL, float* outR, int n, float* const* sepL, float* const* sepR, int offset,
                  const std::array<bool, kNumTracks>& consumed);
     bool toutEstMuet() const;
+    // No track listens to another: every track can render up to its filters before any goes on.
+    bool pistesIndependantes() const;
+    void rendCoteACote(int n, int jusquALaGrille, bool grille);
+    Track::AFiltrer commenceUne(int track, int source, int n, int jusquALaGrille, bool grille);
+    void termineUne(int track, int n);
 
     std::atomic<float>* kitLev = nullptr;
     std::array<std::atomic<float>*, kNumTracks> sources{};

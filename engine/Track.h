@@ -62,6 +62,19 @@ public:
     // number of samples from here to the next control point and `grille` says whether this call
     // starts on one; a call never crosses a control point.
     void render(float* outL, float* outR, int n, int jusquALaGrille, bool grille);
+    // The same call in three steps, so the kit can run the filters of its tracks side by side:
+    // `commence` renders what comes before the filters and hands out those waiting with their
+    // signals (none when the voice is silent: the call is then done), `filtre` runs them alone,
+    // `termine` renders the rest.
+    struct AFiltrer
+    {
+        Filter* filtres[2] = {nullptr, nullptr};
+        float* signaux[2] = {nullptr, nullptr};
+        int nombre = 0;
+    };
+    AFiltrer commence(float* outL, float* outR, int n, int jusquALaGrille, bool grille);
+    void filtre(const AFiltrer& a, int n);
+    void termine(float* outL, float* outR, int n);
     // A call that is a control block of its own (tests and benchmarks driving a lone track).
     void render(float* outL, float* outR, int n)
     {
@@ -152,7 +165,8 @@ private:
     void modulate(int page, int dest, float amount, float pitchScale);
     float samplesPerSixteenth() const;
     void renderIdle(float* outL, float* outR, int n);
-    void renderVoice(Machine& m, float* outL, float* outR, int n);
+    bool avantLesFiltres(Machine& m, int n);
+    void apresLesFiltres(Machine& m, float* outL, float* outR, int n, bool stereo);
     void runDelayAndLevel(float* l, float* r, float* outL, float* outR, int n);
     void runEq(float* l, float* r, bool stereo, int n);
     void adoucitReprise(float* l, float* r, bool stereo, int n);
@@ -207,6 +221,8 @@ private:
     bool aRecalculer = true; // an event arrived: the next call starts a control point
     bool knobsAJour = false;
     Sortie sortie = Sortie::rien;
+    // Between commence and termine: the voice waits for its filters, in stereo or not.
+    bool voixEnCours = false, voixStereo = false;
 
     std::vector<float> bufL, bufR, fxL, fxR;
 };

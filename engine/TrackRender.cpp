@@ -97,16 +97,45 @@ void Track::setRampTargets()
 
 void Track::render(float* outL, float* outR, int n, int jusquALaGrille, bool grille)
 {
+    const AFiltrer a = commence(outL, outR, n, jusquALaGrille, grille);
+    filtre(a, n);
+    termine(outL, outR, n);
+}
+
+Track::AFiltrer Track::commence(float* outL, float* outR, int n, int jusquALaGrille, bool grille)
+{
     Machine* m = machine();
-    if (n <= 0 || m == nullptr || n > maxBlock) return;
+    voixEnCours = false;
+    if (n <= 0 || m == nullptr || n > maxBlock) return {};
     if (grille || aRecalculer) controle(std::max(n, jusquALaGrille));
     ecoule += n;
     m->setNeighbourPitch(neighbourPitch);
     m->setAudioInput(inputL, inputR);
-    if (sortie == Sortie::voix)
-        renderVoice(*m, outL, outR, n);
-    else
+    if (sortie != Sortie::voix)
+    {
         renderIdle(outL, outR, n);
+        return {};
+    }
+    voixEnCours = true;
+    voixStereo = avantLesFiltres(*m, n);
+    if (!voixStereo) return {{&filterL, nullptr}, {bufL.data(), nullptr}, 1};
+    filterR.suit(filterL);
+    return {{&filterL, &filterR}, {bufL.data(), bufR.data()}, 2};
+}
+
+void Track::filtre(const AFiltrer& a, int n)
+{
+    if (a.nombre == 1)
+        filterL.processBlock(bufL.data(), n);
+    else if (a.nombre == 2)
+        filterL.processStereoBlock(bufL.data(), bufR.data(), n, filterR);
+}
+
+void Track::termine(float* outL, float* outR, int n)
+{
+    if (!voixEnCours) return;
+    voixEnCours = false;
+    apresLesFiltres(*machine(), outL, outR, n, voixStereo);
 }
 
 // A control point: time moves on by what was rendered since the last one, then every value the
@@ -294,7 +323,9 @@ void Track::runDelayAndLevel(float* l, float* r, float* outL, float* outR, int n
     levRamp = level;
 }
 
-void Track::renderVoice(Machine& m, float* outL, float* outR, int n)
+// The machine, its retrigger fade and the EQ, into the track's buffers; says whether the voice
+// is stereo.
+bool Track::avantLesFiltres(Machine& m, int n)
 {
     float* l = bufL.data();
     float* r = bufR.data();
@@ -325,11 +356,14 @@ void Track::renderVoice(Machine& m, float* outL, float* outR, int n)
     const bool stereo = m.isEffect() || m.isStereo();
     adoucitReprise(l, r, stereo, n);
     runEq(l, r, stereo, n);
-    if (stereo)
-        filterL.processStereoBlock(l, r, n, filterR);
-    else
-        filterL.processBlock(l, n);
+    return stereo;
+}
 
+// The envelope, velocity, volume, reducer and pan, the insert, then the delay and level.
+void Track::apresLesFiltres(Machine& m, float* outL, float* outR, int n, bool stereo)
+{
+    float* l = bufL.data();
+    float* r = bufR.data();
     AmpEnv e = env;
     Ramp vol = volRamp, panL = panLRamp, panR = panRRamp;
     Reducer redL = reducerL, redR = reducerR;

@@ -233,3 +233,71 @@ TEST(Filter, AStereoPairIsTwoMonoFiltersToTheBit)
         }
     }
 }
+
+TEST(Filter, FiltersSideBySideAreEachTheFilterAlone)
+{
+    // Five voices (a group of four and one left over), each with its own settings, envelope phase
+    // and refresh phase, and a stereo pair whose right channel follows its left.
+    struct Voix
+    {
+        float base, lpq, dist, bofs;
+        int avance; // samples run alone first, so the refreshes fall at different places
+    } voix[] = {{10, 0, 0, 0, 0},
+                {40, 120, 30, 60, 5},
+                {70, 60, -30, -40, 11},
+                {25, 90, 63, 20, 16},
+                {90, 10, 8, -50, 3}};
+    constexpr int kVoix = 5;
+    Filter enLanes[kVoix + 1], seuls[kVoix + 1];
+    uint32_t seed = 99;
+    auto noise = [&seed]
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return (float)(seed >> 8) / (float)(1u << 24) * 2.0f - 1.0f;
+    };
+    for (int v = 0; v <= kVoix; ++v)
+    {
+        const auto& c = voix[std::min(v, kVoix - 1)];
+        Filter::Settings s;
+        s.base = c.base;
+        s.wdth = 30;
+        s.lpq = c.lpq;
+        s.dist = c.dist;
+        s.bofs = c.bofs;
+        s.fdec = 40;
+        for (auto* f : {&enLanes[v], &seuls[v]})
+        {
+            f->setSampleRate(kRate);
+            f->set(s);
+            // A right channel's own envelope and refresh count never ran: it takes its left's.
+            if (v == kVoix) continue;
+            f->trig();
+            std::vector<float> x((size_t)c.avance, 0.25f);
+            f->processBlock(x.data(), c.avance);
+        }
+    }
+    for (int call : {1, 5, 16, 32, 100, 7})
+    {
+        std::vector<std::vector<float>> a(kVoix + 1, std::vector<float>((size_t)call));
+        for (auto& x : a)
+            for (auto& s : x)
+                s = noise();
+        auto b = a;
+        // The last two are a stereo pair: lanes 4 (left) and 5 (right).
+        enLanes[kVoix].suit(enLanes[kVoix - 1]);
+        Filter* filtres[kVoix + 1];
+        float* signaux[kVoix + 1];
+        for (int v = 0; v <= kVoix; ++v)
+        {
+            filtres[v] = &enLanes[v];
+            signaux[v] = a[(size_t)v].data();
+        }
+        Filter::processLanes(filtres, signaux, kVoix + 1, call);
+        for (int v = 0; v < kVoix - 1; ++v)
+            seuls[v].processBlock(b[(size_t)v].data(), call);
+        seuls[kVoix - 1].processStereoBlock(b[kVoix - 1].data(), b[kVoix].data(), call, seuls[kVoix]);
+        for (int v = 0; v <= kVoix; ++v)
+            ASSERT_EQ(0, std::memcmp(a[(size_t)v].data(), b[(size_t)v].data(), (size_t)call * sizeof(float)))
+                << "voice " << v << ", call of " << call;
+    }
+}
