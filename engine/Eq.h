@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Svf.h"
+#include "SvfVoies.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,16 +137,18 @@ private:
     }
     void bandeStereo(SvfStage& gauche, SvfStage& droite, float* x, float* y, int n) const
     {
-        SvfStage a = gauche, b = droite;
-        const SvfCoeffs c = coeffs;
-        const float m = now.m1;
+        // The two channels as the lanes of one register.
+        SvfStageVoies s(gauche, droite);
+        const SvfCoeffsVoies c(coeffs);
+        const Voies m = canaux(now.m1, now.m1);
         for (int i = 0; i < n; ++i)
         {
-            x[i] += m * a.band(x[i], c);
-            y[i] += m * b.band(y[i], c);
+            const Voies v = canaux(x[i], y[i]);
+            const Voies out = v + m * s.band(v, c);
+            x[i] = out[0];
+            y[i] = out[1];
         }
-        gauche = a;
-        droite = b;
+        s.rend(gauche, droite);
     }
 
     Valeurs valeursPour(float oct, float gainDb) const
