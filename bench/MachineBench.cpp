@@ -1,5 +1,5 @@
-#include "engine/FmMachines.h"
-#include "engine/MachineRegistry.h"
+#include "engine/machines/fm/FmMachines.h"
+#include "engine/machines/MachineRegistry.h"
 #include "tests/commun/TrackRig.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
-#include "engine/DspCommon.h"
-#include "engine/Svf.h"
-#include "engine/Track.h"
+#include "engine/dsp/DspCommon.h"
+#include "engine/dsp/Svf.h"
+#include "engine/voix/Track.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 #include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "processor/PluginProcessor.h"
 
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 #include "pelmar/autonome/HoteStandalone.h"
 
 namespace ulvex

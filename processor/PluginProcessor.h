@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Banques.h"
-#include "engine/Kit.h"
+#include "engine/machines/Banques.h"
+#include "engine/kit/Kit.h"
 #include "sequencer/Arp.h"
 #include "sequencer/Sequencer.h"
 #include "sequencer/SongPlayer.h"

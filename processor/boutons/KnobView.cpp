@@ -1,7 +1,7 @@
 #include "processor/PluginProcessor.h"
 
-#include "engine/AmpEnv.h"
-#include "engine/MachineRegistry.h"
+#include "engine/voix/AmpEnv.h"
+#include "engine/machines/MachineRegistry.h"
 
 namespace ulvex
 {

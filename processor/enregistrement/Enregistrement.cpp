@@ -1,6 +1,6 @@
 #include "processor/enregistrement/Enregistrement.h"
 
-#include "engine/Cells.h"
+#include "engine/voix/Cells.h"
 
 #include <juce_core/juce_core.h>
 

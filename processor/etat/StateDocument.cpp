@@ -1,7 +1,7 @@
 #include "processor/PluginProcessor.h"
 #include "pelmar/fichiers/LectureSure.h"
 
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 #include "pelmar/fichiers/FichierOrdinaire.h"
 
 #include <algorithm>

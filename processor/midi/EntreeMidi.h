@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Kit.h"
+#include "engine/kit/Kit.h"
 #include "pelmar/concurrence/NoteSet.h"
 #include "processor/EtatPublie.h"
 #include "processor/midi/KeyboardQueue.h"

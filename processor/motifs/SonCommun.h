@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Cells.h"
+#include "engine/voix/Cells.h"
 #include "processor/parametres/ParamLayout.h"
 
 #include <array>

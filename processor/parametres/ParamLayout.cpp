@@ -1,6 +1,6 @@
 #include "processor/parametres/ParamLayout.h"
 
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 
 #include <cmath>
 

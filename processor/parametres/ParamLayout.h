@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Cells.h"
-#include "engine/TrackParams.h"
+#include "engine/voix/Cells.h"
+#include "engine/voix/TrackParams.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 #include "processor/PluginProcessor.h"
 
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 #include "pelmar/bureau/Bureau.h"
 #include "pelmar/fichiers/EcritureSure.h"
 #include "processor/parametres/ParamLayout.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Machine.h"
+#include "engine/machines/Machine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

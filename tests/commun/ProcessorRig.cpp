@@ -1,6 +1,6 @@
 #include "ProcessorRig.h"
 
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 #include "processor/parametres/ParamLayout.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/GroundMachines.h"
+#include "engine/machines/gnd/GroundMachines.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Cells.h"
-#include "engine/Track.h"
+#include "engine/voix/Cells.h"
+#include "engine/voix/Track.h"
 
 #include <array>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "TrackRig.h"
 
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 #include "sequencer/Pattern.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 #include "Measure.h"
 
 #include "BinaryData.h"
-#include "engine/Banques.h"
-#include "engine/DrumMachine.h"
-#include "engine/MachineRegistry.h"
+#include "engine/machines/Banques.h"
+#include "engine/machines/dp/DrumMachine.h"
+#include "engine/machines/MachineRegistry.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

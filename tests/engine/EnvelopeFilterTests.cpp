@@ -1,7 +1,7 @@
 #include "Measure.h"
 
-#include "engine/AmpEnv.h"
-#include "engine/Filter.h"
+#include "engine/voix/AmpEnv.h"
+#include "engine/voix/Filter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Measure.h"
 
-#include "engine/FmMachines.h"
+#include "engine/machines/fm/FmMachines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Measure.h"
 
-#include "engine/FxMachines.h"
+#include "engine/machines/fx/FxMachines.h"
 
 #include <gtest/gtest.h>
 

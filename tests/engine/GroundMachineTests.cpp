@@ -1,6 +1,6 @@
 #include "Measure.h"
 
-#include "engine/GroundMachines.h"
+#include "engine/machines/gnd/GroundMachines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "Measure.h"
 
-#include "engine/BankOscillator.h"
-#include "engine/DpMachines.h"
-#include "engine/DpWaves.h"
-#include "engine/MachineRegistry.h"
-#include "engine/SwMachines.h"
+#include "engine/machines/BankOscillator.h"
+#include "engine/machines/dp/DpMachines.h"
+#include "engine/machines/dp/DpWaves.h"
+#include "engine/machines/MachineRegistry.h"
+#include "engine/machines/sw/SwMachines.h"
 
 #include <gtest/gtest.h>
 

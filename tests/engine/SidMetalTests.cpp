@@ -1,7 +1,7 @@
 #include "Measure.h"
 
-#include "engine/MachineRegistry.h"
-#include "engine/SidMetalMachines.h"
+#include "engine/machines/MachineRegistry.h"
+#include "engine/machines/sid/SidMetalMachines.h"
 
 #include <gtest/gtest.h>
 

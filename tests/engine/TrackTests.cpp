@@ -2,9 +2,9 @@
 #include "TestMachines.h"
 #include "TrackRig.h"
 
-#include "engine/GroundMachines.h"
-#include "engine/MachineRegistry.h"
-#include "engine/SwMachines.h"
+#include "engine/machines/gnd/GroundMachines.h"
+#include "engine/machines/MachineRegistry.h"
+#include "engine/machines/sw/SwMachines.h"
 #include "sequencer/Pattern.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Measure.h"
 
-#include "engine/VoRoboMachines.h"
-#include "engine/VoxMachine.h"
+#include "engine/machines/vo/VoRoboMachines.h"
+#include "engine/machines/vo/VoxMachine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ProcessorRig.h"
 
-#include "engine/Cells.h"
-#include "engine/MachineRegistry.h"
+#include "engine/voix/Cells.h"
+#include "engine/machines/MachineRegistry.h"
 
 #include <gtest/gtest.h>
 

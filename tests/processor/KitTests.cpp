@@ -1,7 +1,7 @@
 #include "ProcessorRig.h"
 #include "TestMachines.h"
 
-#include "engine/VoRomMachine.h"
+#include "engine/machines/vo/VoRomMachine.h"
 
 #include <gtest/gtest.h>
 

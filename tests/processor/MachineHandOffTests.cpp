@@ -1,7 +1,7 @@
 #include "ProcessorRig.h"
 
-#include "engine/GroundMachines.h"
-#include "engine/MachineRegistry.h"
+#include "engine/machines/gnd/GroundMachines.h"
+#include "engine/machines/MachineRegistry.h"
 
 #include <gtest/gtest.h>
 

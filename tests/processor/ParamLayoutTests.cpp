@@ -1,6 +1,6 @@
 #include "ProcessorRig.h"
 
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 
 #include <gtest/gtest.h>
 

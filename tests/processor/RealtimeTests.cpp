@@ -1,7 +1,7 @@
 #include "AllocTrap.h"
 #include "ProcessorRig.h"
 
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 
 #include <gtest/gtest.h>
 

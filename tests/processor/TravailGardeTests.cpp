@@ -1,7 +1,7 @@
 #include "MaisonTemporaire.h"
 #include "ProcessorRig.h"
 
-#include "engine/Banques.h"
+#include "engine/machines/Banques.h"
 #include "processor/parametres/ParamLayout.h"
 #include "processor/presets/UsineEmbarquee.h"
 #include "ui/look/QuestionPerte.h"

@@ -1,8 +1,8 @@
 #include "ProcessorRig.h"
 #include "../ui/FaceTest.h"
 
-#include "engine/Banques.h"
-#include "engine/MachineRegistry.h"
+#include "engine/machines/Banques.h"
+#include "engine/machines/MachineRegistry.h"
 #include "MaisonTemporaire.h"
 #include "processor/presets/DossierPresets.h"
 #include "processor/presets/UsineEmbarquee.h"

@@ -1,7 +1,7 @@
 #include "FaceTest.h"
 #include "MaisonTemporaire.h"
 
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 #include "processor/parametres/ParamLayout.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "MaisonTemporaire.h"
 #include "ProcessorRig.h"
 
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 #include "processor/parametres/ParamLayout.h"
 #include "ui/projet/GrilleChanson.h"
 #include "ui/plaque/PlaqueEditor.h"

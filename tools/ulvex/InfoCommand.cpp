@@ -1,6 +1,6 @@
 #include "Commands.h"
 
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 #include "processor/PluginProcessor.h"
 
 #include <ostream>

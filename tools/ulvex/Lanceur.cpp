@@ -1,6 +1,6 @@
 #include "Commands.h"
 
-#include "engine/Banques.h"
+#include "engine/machines/Banques.h"
 #include "processor/presets/DossierPresets.h"
 #include "processor/presets/UsineEmbarquee.h"
 

@@ -2,7 +2,7 @@
 
 #include "Nombres.h"
 
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 #include "processor/PluginProcessor.h"
 #include "processor/parametres/ParamLayout.h"
 

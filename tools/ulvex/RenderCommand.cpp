@@ -7,9 +7,9 @@
 #include "Interruption.h"
 #include "MachinesEtValeurs.h"
 
-#include "engine/Banques.h"
+#include "engine/machines/Banques.h"
 #include "pelmar/fichiers/FichierOrdinaire.h"
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -4,7 +4,7 @@
 #include "Fichiers.h"
 #include "Nombres.h"
 
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 #include "processor/parametres/ParamLayout.h"
 #include "processor/PluginProcessor.h"
 #include "ui/plaque/PlaqueEditor.h"

@@ -1,7 +1,7 @@
 #include "Pages.h"
 #include "TexteEcran.h"
 
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 #include "processor/parametres/ParamLayout.h"
 #include "processor/InterfacePlaque.h"
 

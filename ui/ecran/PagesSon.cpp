@@ -1,7 +1,7 @@
 #include "Pages.h"
 #include "TexteEcran.h"
 
-#include "engine/Banques.h"
+#include "engine/machines/Banques.h"
 #include "processor/InterfacePlaque.h"
 
 namespace ulvex::ui

@@ -1,7 +1,7 @@
 #include "TexteEcran.h"
 
-#include "engine/DrumMachine.h"
-#include "engine/MachineRegistry.h"
+#include "engine/machines/dp/DrumMachine.h"
+#include "engine/machines/MachineRegistry.h"
 #include "processor/InterfacePlaque.h"
 
 namespace ulvex::ui

@@ -1,6 +1,6 @@
 #include "PlaqueEditor.h"
 
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 #include "processor/InterfacePlaque.h"
 #include "processor/parametres/ParamLayout.h"
 #include "ui/ecran/TexteEcran.h"

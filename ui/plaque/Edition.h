@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Cells.h"
+#include "engine/voix/Cells.h"
 #include "sequencer/Pattern.h"
 
 #include <juce_core/juce_core.h>

@@ -1,7 +1,7 @@
 #include "PlaqueEditor.h"
 
 #include "NomsLearn.h"
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 #include "processor/InterfacePlaque.h"
 #include "processor/parametres/ParamLayout.h"
 

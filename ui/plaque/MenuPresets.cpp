@@ -1,7 +1,7 @@
 #include "PlaqueEditor.h"
 #include "processor/presets/DossierPresets.h"
 
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 #include "processor/InterfacePlaque.h"
 #include "ui/look/LigneMenuEtoile.h"
 #include "ui/look/LookReglages.h"

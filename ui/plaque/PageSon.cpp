@@ -1,6 +1,6 @@
 #include "PlaqueEditor.h"
 
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 #include "processor/InterfacePlaque.h"
 
 namespace ulvex::ui::plaque

@@ -2,7 +2,7 @@
 
 #include "Vivant.h"
 
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 #include "processor/InterfacePlaque.h"
 #include "processor/parametres/ParamLayout.h"
 #include "ui/ecran/TexteEcran.h"

@@ -3,7 +3,7 @@
 #include "Controles.h"
 #include "ModesEditeur.h"
 
-#include "engine/Cells.h"
+#include "engine/voix/Cells.h"
 #include "sequencer/Pattern.h"
 #include "ui/lcd/Ecran.h"
 

@@ -3,7 +3,7 @@
 
 #include "GrilleChanson.h"
 
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 #include "processor/InterfacePlaque.h"
 #include "ui/look/QuestionPerte.h"
 

@@ -3,7 +3,7 @@
 #include "ClavierRaccourcis.h"
 #include "GrilleChanson.h"
 
-#include "engine/MachineRegistry.h"
+#include "engine/machines/MachineRegistry.h"
 #include "processor/InterfacePlaque.h"
 #include "processor/parametres/ParamLayout.h"
 #include "ui/look/LookUlvex.h"

@@ -3,8 +3,8 @@
 #include "ClavierRaccourcis.h"
 #include "GrilleChanson.h"
 
-#include "engine/Banques.h"
-#include "engine/MachineRegistry.h"
+#include "engine/machines/Banques.h"
+#include "engine/machines/MachineRegistry.h"
 #include "pelmar/bureau/Bureau.h"
 #include "processor/InterfacePlaque.h"
 #include "processor/parametres/ParamLayout.h"

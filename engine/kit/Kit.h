@@ -1,0 +1,68 @@
+#pragma once
+
+#include "engine/dsp/Ramp.h"
+#include "engine/voix/Track.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace ulvex
+{
+
+// The six tracks, their routing into one another, mutes and solo, and the main mix.
+class Kit
+{
+public:
+    void bindKitLevel(std::atomic<float>* level) { kitLev = level; }
+    void bindSource(int track, std::atomic<float>* src) { sources[(size_t)track] = src; }
+
+    void prepare(double sampleRate, int maxBlock);
+    void reset();
+    bool anyActive() const;
+
+    void render(float* outL, float* outR, int n) { render(outL, outR, n, nullptr, nullptr, 0); }
+    void render(float* outL, float* outR, int n, float* const* sepL, float* const* sepR, int offset);
+
+    // The FX input of a track as a track index, or -1.
+    int sourceDe(int track) const;
+    void rendUne(int track, int source, int n, int jusquALaGrille, bool grille);
+
+    bool isSilenced(int track) const;
+
+    std::array<Track, kNumTracks> tracks;
+    std::array<std::atomic<uint8_t>, kNumTracks> muted{};
+    std::atomic<uint8_t> muteMask{0};
+    std::atomic<uint8_t> soloMask{0};
+
+    int getMaxBlock() const { return maxBlock; }
+    const float* trackLeft(int t) const { return trackL[(size_t)t].data(); }
+    const float* trackRight(int t) const { return trackR[(size_t)t].data(); }
+
+private:
+    float kitLevelTarget() const;
+    // One stretch that never crosses a control point.
+    void rendTranche(float* outL, float* outR, int n, float* const* sepL, float* const* sepR, int offset,
+                     int jusquALaGrille, bool grille);
+    void melange(float* outL, float* outR, int n, float* const* sepL, float* const* sepR, int offset,
+                 const std::array<bool, kNumTracks>& consumed);
+    bool toutEstMuet() const;
+    // No track listens to another: every track can render up to its filters before any goes on.
+    bool pistesIndependantes() const;
+    void rendCoteACote(int n, int jusquALaGrille, bool grille);
+    Track::AFiltrer commenceUne(int track, int source, int n, int jusquALaGrille, bool grille);
+    void termineUne(int track, int n);
+
+    std::atomic<float>* kitLev = nullptr;
+    std::array<std::atomic<float>*, kNumTracks> sources{};
+    std::array<std::vector<float>, kNumTracks> trackL, trackR;
+    std::vector<float> mainL, mainR;
+    int maxBlock = 0;
+    double sampleRate = 48000.0;
+    Ramp levelRamp;
+    int phaseGrille = 0;     // samples since the last control point
+    bool premierBloc = true; // the kit level starts where it stands
+};
+
+} // namespace ulvex
