@@ -161,71 +161,83 @@ void Kit::rendTranche(float* outL, float* outR, int n, float* const* sepL, float
 {
     std::fill(mainL.begin(), mainL.begin() + n, 0.0f);
     std::fill(mainR.begin(), mainR.begin() + n, 0.0f);
+    const std::array<bool, kNumTracks> consumed = sourcesEcoutees();
+    if (pistesIndependantes())
+        rendCoteACote(n, jusquALaGrille, grille);
+    else if (enChaine())
+        for (int k = 0; k < kNumTracks; ++k)
+            rendUne(k, k - 1, n, jusquALaGrille, grille);
+    else
+        rendParLesSources(n, jusquALaGrille, grille);
+    if (grille) niveauALaGrille();
+    melange(outL, outR, n, sepL, sepR, offset, consumed);
+}
 
+// Track k when the machine after it consumes its sound: it is heard only through that one.
+std::array<bool, kNumTracks> Kit::sourcesEcoutees() const
+{
     std::array<bool, kNumTracks> consumed{};
     for (int k = 1; k < kNumTracks; ++k)
     {
         auto* m = tracks[(size_t)k].machine();
         consumed[(size_t)k - 1] = m != nullptr && m->consommeSource();
     }
+    return consumed;
+}
 
-    bool chain = true;
+// Every effect listens to the track before it (its source knob at "Prev").
+bool Kit::enChaine() const
+{
     for (int k = 0; k < kNumTracks; ++k)
     {
         auto* m = tracks[(size_t)k].machine();
         const auto* src = sources[(size_t)k];
         if (m != nullptr && m->isEffect() && src != nullptr &&
             std::lround(src->load(std::memory_order_relaxed)) != 0)
-            chain = false;
+            return false;
     }
+    return true;
+}
 
-    if (pistesIndependantes())
-        rendCoteACote(n, jusquALaGrille, grille);
-    else if (chain)
+// The sources first, then each effect once the track it listens to has rendered.
+void Kit::rendParLesSources(int n, int jusquALaGrille, bool grille)
+{
+    std::array<bool, kNumTracks> done{}, waiting{};
+    for (int k = 0; k < kNumTracks; ++k)
     {
-        for (int k = 0; k < kNumTracks; ++k)
-            rendUne(k, k - 1, n, jusquALaGrille, grille);
+        auto* m = tracks[(size_t)k].machine();
+        if (m != nullptr && m->isEffect())
+        {
+            waiting[(size_t)k] = true;
+            continue;
+        }
+        rendUne(k, k > 0 && done[(size_t)k - 1] ? k - 1 : -1, n, jusquALaGrille, grille);
+        done[(size_t)k] = true;
     }
-    else
-    {
-        std::array<bool, kNumTracks> done{}, waiting{};
+    for (int pass = 0; pass < kNumTracks; ++pass)
         for (int k = 0; k < kNumTracks; ++k)
         {
-            auto* m = tracks[(size_t)k].machine();
-            if (m != nullptr && m->isEffect())
+            if (!waiting[(size_t)k]) continue;
+            const int src = sourceDe(k);
+            if (src < 0 || done[(size_t)src])
             {
-                waiting[(size_t)k] = true;
-                continue;
+                rendUne(k, src, n, jusquALaGrille, grille);
+                done[(size_t)k] = true;
+                waiting[(size_t)k] = false;
             }
-            rendUne(k, k > 0 && done[(size_t)k - 1] ? k - 1 : -1, n, jusquALaGrille, grille);
-            done[(size_t)k] = true;
         }
-        for (int pass = 0; pass < kNumTracks; ++pass)
-            for (int k = 0; k < kNumTracks; ++k)
-            {
-                if (!waiting[(size_t)k]) continue;
-                const int src = sourceDe(k);
-                if (src < 0 || done[(size_t)src])
-                {
-                    rendUne(k, src, n, jusquALaGrille, grille);
-                    done[(size_t)k] = true;
-                    waiting[(size_t)k] = false;
-                }
-            }
-        // A cycle of effects: each hears nothing.
-        for (int k = 0; k < kNumTracks; ++k)
-            if (waiting[(size_t)k]) rendUne(k, -1, n, jusquALaGrille, grille);
-    }
+    // A cycle of effects: each hears nothing.
+    for (int k = 0; k < kNumTracks; ++k)
+        if (waiting[(size_t)k]) rendUne(k, -1, n, jusquALaGrille, grille);
+}
 
-    if (grille)
-    {
-        const float target = kitLevelTarget();
-        if (std::abs(target - levelRamp.target) > 1e-7f) levelRamp.setTarget(target);
-        // Nothing sounds: the level stands at its knob for the next note.
-        if (premierBloc || toutEstMuet()) levelRamp.jumpToTarget();
-        premierBloc = false;
-    }
-    melange(outL, outR, n, sepL, sepR, offset, consumed);
+void Kit::niveauALaGrille()
+{
+    const float target = kitLevelTarget();
+    if (std::abs(target - levelRamp.target) > 1e-7f) levelRamp.setTarget(target);
+    // Nothing sounds: the level stands at its knob for the next note.
+    if (premierBloc || toutEstMuet()) levelRamp.jumpToTarget();
+    premierBloc = false;
 }
 
 void Kit::melange(float* outL, float* outR, int n, float* const* sepL, float* const* sepR, int offset,

@@ -50,6 +50,10 @@ private:
     bool toutEstMuet() const;
     // No track listens to another: every track can render up to its filters before any goes on.
     bool pistesIndependantes() const;
+    std::array<bool, kNumTracks> sourcesEcoutees() const;
+    bool enChaine() const;
+    void rendParLesSources(int n, int jusquALaGrille, bool grille);
+    void niveauALaGrille();
     void rendCoteACote(int n, int jusquALaGrille, bool grille);
     Track::AFiltrer commenceUne(int track, int source, int n, int jusquALaGrille, bool grille);
     void termineUne(int track, int n);
