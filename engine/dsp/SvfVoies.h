@@ -125,22 +125,16 @@ struct SvfStageVoies
     // Returns the band-pass output.
     Voies band(Voies v0, const SvfCoeffsVoies& c)
     {
-        const Voies v3 = v0 - ic2;
-        const Voies v1 = c.a1 * ic1 + c.a2 * v3;
-        const Voies v2 = ic2 + c.a2 * ic1 + c.a3 * v3;
-        ic1 = 2.0f * v1 - ic1;
-        ic2 = 2.0f * v2 - ic2;
+        Voies v1, v2;
+        svfPas(ic1, ic2, v0, c, v1, v2);
         return v1;
     }
 
     // Returns the low-pass output; hp receives the high-pass output.
     Voies process(Voies v0, const SvfCoeffsVoies& c, Voies& hp)
     {
-        const Voies v3 = v0 - ic2;
-        const Voies v1 = c.a1 * ic1 + c.a2 * v3;
-        const Voies v2 = ic2 + c.a2 * ic1 + c.a3 * v3;
-        ic1 = 2.0f * v1 - ic1;
-        ic2 = 2.0f * v2 - ic2;
+        Voies v1, v2;
+        svfPas(ic1, ic2, v0, c, v1, v2);
         hp = v0 - c.k * v1 - v2;
         return v2;
     }
