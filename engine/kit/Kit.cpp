@@ -25,6 +25,7 @@ void Kit::prepare(double rate, int block)
     }
     mainL.assign((size_t)maxBlock, 0.0f);
     mainR.assign((size_t)maxBlock, 0.0f);
+    zerosDevant.fill(0);
     levelRamp.length = (int)std::floor(0.02 * rate);
     levelRamp.target = kitLevelTarget();
     levelRamp.jumpToTarget();
@@ -82,8 +83,11 @@ Track::AFiltrer Kit::commenceUne(int t, int source, int n, int jusquALaGrille, b
 {
     auto& l = trackL[(size_t)t];
     auto& r = trackR[(size_t)t];
-    std::fill(l.begin(), l.begin() + n, 0.0f);
-    std::fill(r.begin(), r.begin() + n, 0.0f);
+    if (zerosDevant[(size_t)t] < n)
+    {
+        std::fill(l.begin(), l.begin() + n, 0.0f);
+        std::fill(r.begin(), r.begin() + n, 0.0f);
+    }
     auto& track = tracks[(size_t)t];
     if (source >= 0)
         track.setAudioInput(trackL[(size_t)source].data(), trackR[(size_t)source].data());
@@ -107,6 +111,9 @@ void Kit::termineUne(int t, int n)
         std::fill(l.begin(), l.begin() + n, 0.0f);
         std::fill(r.begin(), r.begin() + n, 0.0f);
     }
+    // A silent track wrote nothing over the zeros it started from.
+    auto& zeros = zerosDevant[(size_t)t];
+    zeros = tracks[(size_t)t].silencieuse() ? std::max(zeros, n) : 0;
 }
 
 bool Kit::pistesIndependantes() const
@@ -258,17 +265,27 @@ void Kit::melange(float* outL, float* outR, int n, float* const* sepL, float* co
         }
     }
 
+    // A stretch never crosses a control point: its gains fit in one control block.
+    std::array<float, kBlocControle> gains;
+    for (int j = 0; j < n; ++j)
+        gains[(size_t)j] = levelRamp.next();
     for (int j = 0; j < n; ++j)
     {
-        const float g = levelRamp.next();
-        outL[j] += mainL[(size_t)j] * g;
-        outR[j] += mainR[(size_t)j] * g;
-        for (int k = 0; k < kNumTracks; ++k)
-            if (separate[(size_t)k])
-            {
-                sepL[k][offset + j] += trackL[(size_t)k][(size_t)j] * g;
-                sepR[k][offset + j] += trackR[(size_t)k][(size_t)j] * g;
-            }
+        outL[j] += mainL[(size_t)j] * gains[(size_t)j];
+        outR[j] += mainR[(size_t)j] * gains[(size_t)j];
+    }
+    for (int k = 0; k < kNumTracks; ++k)
+    {
+        if (!separate[(size_t)k]) continue;
+        const float* l = trackL[(size_t)k].data();
+        const float* r = trackR[(size_t)k].data();
+        float* sl = sepL[k] + offset;
+        float* sr = sepR[k] + offset;
+        for (int j = 0; j < n; ++j)
+        {
+            sl[j] += l[j] * gains[(size_t)j];
+            sr[j] += r[j] * gains[(size_t)j];
+        }
     }
 }
 

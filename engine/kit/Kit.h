@@ -62,6 +62,8 @@ private:
     std::array<std::atomic<float>*, kNumTracks> sources{};
     std::array<std::vector<float>, kNumTracks> trackL, trackR;
     std::vector<float> mainL, mainR;
+    // How many of a track's first samples are known to be zero (it was silent since they were).
+    std::array<int, kNumTracks> zerosDevant{};
     int maxBlock = 0;
     double sampleRate = 48000.0;
     Ramp levelRamp;

@@ -58,6 +58,10 @@ public:
     // Adds n mono samples into out; the track zeroes it first.
     virtual void process(float* out, int n) = 0;
     virtual bool isActive() const = 0;
+    // Everything the control points give it while its track sleeps (knobs, tempo, pitch, glides)
+    // it takes again from the next note before playing a sample: the sleeping track need not give
+    // them.
+    virtual bool repartDeLaNote() const { return false; }
 };
 
 } // namespace ulvex

@@ -114,12 +114,13 @@ void Lfo::avance(double sampleRate, int n)
         const bool oneShot = s.trigMode == kLfoOne || s.trigMode == kLfoHalf;
         const double end = s.trigMode == kLfoHalf ? 0.5 : 1.0;
         if (oneShot && phase >= end) running = false;
-        phase -= std::floor(phase);
+        // The increment is never negative: below one the phase has nothing to lose.
+        if (phase >= 1.0) phase -= std::floor(phase);
     }
     if (s.intl > 0.0f)
     {
         gatePhase += inc * (s.intl / 127.0 * 31.0 + 1.0) * n;
-        gatePhase -= std::floor(gatePhase);
+        if (gatePhase >= 1.0) gatePhase -= std::floor(gatePhase);
     }
 }
 

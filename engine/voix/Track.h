@@ -86,6 +86,8 @@ public:
     void nouveauBloc() { knobsAJour = false; }
     // Nothing of the voice, its insert or its echoes can be heard until the next note.
     bool silencieuse() const { return sortie == Sortie::rien; }
+    // Every control point whole, even while the track sleeps (to check the sleep against).
+    void gardeEveillee(bool oui) { eveilForce = oui; }
 
     void setTempo(float bpm) { tempo = bpm; }
     void setAudioInput(const float* left, const float* right)
@@ -151,9 +153,26 @@ private:
 
     void swapIn(Envoi* next);
     void controle(int longueur);
+    bool peutDormir() const;
+    void veille(int longueur);
     void avanceLeTemps();
     void derive();
+    void module();
+    void regleMachine(Machine& m);
+    void regleFiltres();
+    Delay::Settings reglagesDelay() const;
+    void envoieLaHauteur(Machine& m);
+    // An LFO's settings as decoded from its eight cells at a tempo.
+    struct LfoLu
+    {
+        std::array<float, 8> cellules{};
+        float bpm = 0.0f;
+        bool valide = false;
+        Lfo::Settings reglages;
+        int page = 0, dest = 0;
+    };
     void lisLfos();
+    void decodeLfo(LfoLu& d, const float* c) const;
     void choisitSortie();
     void poseLesGainsSiMuet(bool etaitMuet);
     void readParams();
@@ -206,6 +225,7 @@ private:
     float reducerInc = 1.0f;
     Delay delay;
     std::array<Lfo, 3> lfos;
+    std::array<LfoLu, 3> lfosLus;
     Ramp volRamp, levRamp, panLRamp, panRRamp;
 
     int note = -1;
@@ -220,6 +240,7 @@ private:
     int ecoule = 0;          // samples rendered since the last control point
     bool aRecalculer = true; // an event arrived: the next call starts a control point
     bool knobsAJour = false;
+    bool eveilForce = false;
     Sortie sortie = Sortie::rien;
     // Between commence and termine: the voice waits for its filters, in stereo or not.
     bool voixEnCours = false, voixStereo = false;

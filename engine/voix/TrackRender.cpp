@@ -3,6 +3,7 @@
 #include "engine/voix/Track.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace ulvex
 {
@@ -62,20 +63,31 @@ void Track::lisLfos()
 {
     for (int i = 0; i < 3; ++i)
     {
-        const int base = kCellLfo1 + i * 8;
-        Lfo::Settings s;
-        s.trigMode = choiceIndexOf(cells[(size_t)(base + kLfoTrig)], 5);
-        s.wave = choiceIndexOf(cells[(size_t)(base + kLfoWave)], 11);
-        s.mult = choiceIndexOf(cells[(size_t)(base + kLfoMult)], 12);
-        s.spd = cells[(size_t)(base + kLfoSpd)];
-        s.intl = std::clamp(cells[(size_t)(base + kLfoIntl)], 0.0f, 127.0f);
-        s.depth = std::clamp(cells[(size_t)(base + kLfoDpth)], 0.0f, 127.0f);
-        s.bpm = tempo;
-        const float out = lfos[(size_t)i].lis(s);
-        const int page = choiceIndexOf(cells[(size_t)(base + kLfoPage)], 9);
-        const int dest = choiceIndexOf(cells[(size_t)(base + kLfoDest)], 8);
-        modulate(page, dest, out, 1.0f / 254.0f);
+        auto& d = lfosLus[(size_t)i];
+        const float* c = cells.data() + kCellLfo1 + i * 8;
+        // Their knobs rarely move between control points: decoded again only when they do.
+        if (!d.valide || d.bpm != tempo || std::memcmp(c, d.cellules.data(), sizeof(d.cellules)) != 0)
+            decodeLfo(d, c);
+        const float out = lfos[(size_t)i].lis(d.reglages);
+        modulate(d.page, d.dest, out, 1.0f / 254.0f);
     }
+}
+
+void Track::decodeLfo(LfoLu& d, const float* c) const
+{
+    std::memcpy(d.cellules.data(), c, sizeof(d.cellules));
+    d.bpm = tempo;
+    d.valide = true;
+    auto& s = d.reglages;
+    s.trigMode = choiceIndexOf(c[kLfoTrig], 5);
+    s.wave = choiceIndexOf(c[kLfoWave], 11);
+    s.mult = choiceIndexOf(c[kLfoMult], 12);
+    s.spd = c[kLfoSpd];
+    s.intl = std::clamp(c[kLfoIntl], 0.0f, 127.0f);
+    s.depth = std::clamp(c[kLfoDpth], 0.0f, 127.0f);
+    s.bpm = tempo;
+    d.page = choiceIndexOf(c[kLfoPage], 9);
+    d.dest = choiceIndexOf(c[kLfoDest], 8);
 }
 
 void Track::setRampTargets()
@@ -143,12 +155,40 @@ void Track::termine(float* outL, float* outR, int n)
 void Track::controle(int longueur)
 {
     avanceLeTemps();
+    if (peutDormir())
+    {
+        veille(longueur);
+        return;
+    }
     derive();
     Machine& m = *machine();
     m.setNeighbourPitch(neighbourPitch);
     m.controle(longueur);
     choisitSortie();
     aRecalculer = false;
+}
+
+// Nothing of the track can be heard and no event came: the control point needs to move on only
+// what the next note will find as it is.
+bool Track::peutDormir() const
+{
+    return sortie == Sortie::rien && !aRecalculer && !deferredCut && !eveilForce;
+}
+
+// A control point of a track that sleeps. The LFOs, the slides and the delay's glide run on; the
+// envelope, filters, EQ and gains are worked out again by the note that wakes the track (it
+// derives them and sets the gains at their targets), so they wait for it; and so does a machine
+// that takes everything again from its next note.
+void Track::veille(int longueur)
+{
+    module();
+    delay.setBlock(reglagesDelay());
+    Machine& m = *machine();
+    if (m.repartDeLaNote()) return;
+    regleMachine(m);
+    envoieLaHauteur(m);
+    m.setNeighbourPitch(neighbourPitch);
+    m.controle(longueur);
 }
 
 void Track::avanceLeTemps()
@@ -173,6 +213,24 @@ void Track::avanceLeTemps()
 void Track::derive()
 {
     Machine& m = *machine();
+    module();
+    env.setTimes(cells[kCellAtk], cells[kCellHold], cells[kCellDec], cells[kCellRel], samplesPerSixteenth());
+    regleMachine(m);
+    if (deferredCut && !env.inAttackOrHold()) coupeReporte();
+    setRampTargets();
+    regleFiltres();
+    if (cells[kCellEqf] != eqfVu) eqHz = PeakingEq::frequencyFor(cells[kCellEqf], sampleRate);
+    eqfVu = cells[kCellEqf];
+    eq.cible(eqHz, PeakingEq::gainDbFor(cells[kCellEqg]));
+    if (cells[kCellSrr] != srrVu) reducerInc = reducerIncrement(cells[kCellSrr], sampleRate);
+    srrVu = cells[kCellSrr];
+    delay.setBlock(reglagesDelay());
+    envoieLaHauteur(m);
+}
+
+// The cells as the voice plays them: the knobs, then the locks, the assignments and the LFOs.
+void Track::module()
+{
     if (!knobsAJour) readParams();
     knobsAJour = true;
     cells = knobs;
@@ -180,17 +238,18 @@ void Track::derive()
     pitchOffset = 0.0f;
     applyAssigns();
     lisLfos();
+}
 
+void Track::regleMachine(Machine& m)
+{
     for (int k = 0; k < 8; ++k)
         m.setParam(k, cells[(size_t)k]);
     m.setTempo(tempo);
-
-    env.setTimes(cells[kCellAtk], cells[kCellHold], cells[kCellDec], cells[kCellRel], samplesPerSixteenth());
     m.setHeld(env.inAttackOrHold());
-    if (deferredCut && !env.inAttackOrHold()) coupeReporte();
+}
 
-    setRampTargets();
-
+void Track::regleFiltres()
+{
     Filter::Settings fs;
     fs.base = cells[kCellBase];
     fs.wdth = cells[kCellWdth];
@@ -208,11 +267,10 @@ void Track::derive()
     fs.lpKey = assigns[13] >= 0.5f ? noteHz : 261.6256f;
     filterL.set(fs);
     filterR.set(fs);
-    if (cells[kCellEqf] != eqfVu) eqHz = PeakingEq::frequencyFor(cells[kCellEqf], sampleRate);
-    eqfVu = cells[kCellEqf];
-    eq.cible(eqHz, PeakingEq::gainDbFor(cells[kCellEqg]));
-    if (cells[kCellSrr] != srrVu) reducerInc = reducerIncrement(cells[kCellSrr], sampleRate);
-    srrVu = cells[kCellSrr];
+}
+
+Delay::Settings Track::reglagesDelay() const
+{
     Delay::Settings ds;
     ds.dsnd = cells[kCellDsnd];
     ds.dtim = cells[kCellDtim];
@@ -221,14 +279,16 @@ void Track::derive()
     ds.dwid = cells[kCellDwid];
     ds.bpm = tempo;
     ds.envelopeIdle = env.isIdle();
-    delay.setBlock(ds);
+    return ds;
+}
 
+// The machine hears the pitch with its modulation when it moved.
+void Track::envoieLaHauteur(Machine& m)
+{
     const float heard = pitch + pitchOffset;
-    if (heard != pitchEnvoye)
-    {
-        m.setPitch(noteToHz(heard));
-        pitchEnvoye = heard;
-    }
+    if (heard == pitchEnvoye) return;
+    m.setPitch(noteToHz(heard));
+    pitchEnvoye = heard;
 }
 
 void Track::choisitSortie()

@@ -13,6 +13,7 @@ namespace ulvex
 class DpWave : public KnobMachine
 {
 public:
+    bool repartDeLaNote() const override { return true; }
     void noteOn(float hz, float velocity) override;
     void setNeighbourPitch(float hz) override { neighbour = hz; }
     void controle(int longueur) override;
@@ -31,6 +32,7 @@ private:
 class DpDdrw : public KnobMachine
 {
 public:
+    bool repartDeLaNote() const override { return true; }
     void process(float* out, int n) override;
 
 protected:
@@ -52,6 +54,7 @@ private:
 class DpDens : public KnobMachine
 {
 public:
+    bool repartDeLaNote() const override { return true; }
     bool isStereo() const override { return true; }
     void controle(int longueur) override;
     void process(float* out, int n) override { render(out, nullptr, n); }

@@ -12,6 +12,7 @@ namespace ulvex
 class GndNone : public Machine
 {
 public:
+    bool repartDeLaNote() const override { return true; }
     void prepare(double, int) override { reset(); }
     void reset() override { active = false; }
     void setParam(int, float) override {}
@@ -29,6 +30,7 @@ private:
 class GndSine : public KnobMachine
 {
 public:
+    bool repartDeLaNote() const override { return true; }
     void noteOn(float freqHz, float velocity) override;
     void controle(int longueur) override;
     void process(float* out, int n) override;
@@ -52,6 +54,7 @@ private:
 class GndNoise : public KnobMachine
 {
 public:
+    bool repartDeLaNote() const override { return true; }
     static constexpr int kSections = 9;
 
     void prepare(double rate, int maxBlock) override;

@@ -26,6 +26,7 @@ protected:
 class SwSaw : public SwBase<8>
 {
 public:
+    bool repartDeLaNote() const override { return true; }
     void controle(int longueur) override;
     void process(float* out, int n) override;
 };
@@ -34,6 +35,7 @@ public:
 class SwPulse : public SwBase<5>
 {
 public:
+    bool repartDeLaNote() const override { return true; }
     void noteOn(float hz, float velocity) override;
     void controle(int longueur) override;
     void process(float* out, int n) override;
@@ -91,6 +93,7 @@ struct ChordVoices
 class SwEns : public SwBase<8>
 {
 public:
+    bool repartDeLaNote() const override { return true; }
     bool isStereo() const override { return true; }
     void controle(int longueur) override;
     void process(float* out, int n) override { render(out, nullptr, n); }
