@@ -26,6 +26,7 @@ void Kit::prepare(double rate, int block)
     mainL.assign((size_t)maxBlock, 0.0f);
     mainR.assign((size_t)maxBlock, 0.0f);
     zerosDevant.fill(0);
+    endormies.fill(false);
     levelRamp.length = (int)std::floor(0.02 * rate);
     levelRamp.target = kitLevelTarget();
     levelRamp.jumpToTarget();
@@ -79,8 +80,27 @@ void Kit::rendUne(int t, int source, int n, int jusquALaGrille, bool grille)
     termineUne(t, n);
 }
 
+// A track that sleeps through the call renders it at once and is left out of its stretches; its
+// buffers stay at zero for whoever listens to it.
+void Kit::endortLesSilencieuses(int n)
+{
+    for (int t = 0; t < kNumTracks; ++t)
+    {
+        auto& track = tracks[(size_t)t];
+        endormies[(size_t)t] = track.dortToutLAppel();
+        if (!endormies[(size_t)t]) continue;
+        track.rendEndormie(n, phaseGrille);
+        const int stretch = std::min(maxBlock, kBlocControle);
+        if (zerosDevant[(size_t)t] >= stretch) continue;
+        std::fill(trackL[(size_t)t].begin(), trackL[(size_t)t].begin() + stretch, 0.0f);
+        std::fill(trackR[(size_t)t].begin(), trackR[(size_t)t].begin() + stretch, 0.0f);
+        zerosDevant[(size_t)t] = stretch;
+    }
+}
+
 Track::AFiltrer Kit::commenceUne(int t, int source, int n, int jusquALaGrille, bool grille)
 {
+    if (endormies[(size_t)t]) return {};
     auto& l = trackL[(size_t)t];
     auto& r = trackR[(size_t)t];
     if (zerosDevant[(size_t)t] < n)
@@ -102,6 +122,7 @@ Track::AFiltrer Kit::commenceUne(int t, int source, int n, int jusquALaGrille, b
 
 void Kit::termineUne(int t, int n)
 {
+    if (endormies[(size_t)t]) return;
     auto& l = trackL[(size_t)t];
     auto& r = trackR[(size_t)t];
     tracks[(size_t)t].termine(l.data(), r.data(), n);
@@ -152,6 +173,7 @@ void Kit::render(float* outL, float* outR, int n, float* const* sepL, float* con
     if (n < 1 || n > maxBlock) return;
     for (auto& track : tracks)
         track.nouveauBloc();
+    endortLesSilencieuses(n);
     for (int fait = 0; fait < n;)
     {
         const bool grille = phaseGrille == 0;

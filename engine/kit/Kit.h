@@ -27,7 +27,6 @@ public:
 
     // The FX input of a track as a track index, or -1.
     int sourceDe(int track) const;
-    void rendUne(int track, int source, int n, int jusquALaGrille, bool grille);
 
     bool isSilenced(int track) const;
 
@@ -53,10 +52,12 @@ private:
     std::array<bool, kNumTracks> sourcesEcoutees() const;
     bool enChaine() const;
     void rendParLesSources(int n, int jusquALaGrille, bool grille);
+    void rendUne(int track, int source, int n, int jusquALaGrille, bool grille);
     void niveauALaGrille();
     void rendCoteACote(int n, int jusquALaGrille, bool grille);
     Track::AFiltrer commenceUne(int track, int source, int n, int jusquALaGrille, bool grille);
     void termineUne(int track, int n);
+    void endortLesSilencieuses(int n);
 
     std::atomic<float>* kitLev = nullptr;
     std::array<std::atomic<float>*, kNumTracks> sources{};
@@ -64,6 +65,7 @@ private:
     std::vector<float> mainL, mainR;
     // How many of a track's first samples are known to be zero (it was silent since they were).
     std::array<int, kNumTracks> zerosDevant{};
+    std::array<bool, kNumTracks> endormies{}; // asleep through the present call
     int maxBlock = 0;
     double sampleRate = 48000.0;
     Ramp levelRamp;

@@ -86,6 +86,10 @@ public:
     void nouveauBloc() { knobsAJour = false; }
     // Nothing of the voice, its insert or its echoes can be heard until the next note.
     bool silencieuse() const { return sortie == Sortie::rien; }
+    // A track asleep for a whole call of the kit renders it on its own, before the others:
+    // `phaseGrille` is the number of samples since the last control point.
+    bool dortToutLAppel() const;
+    void rendEndormie(int n, int phaseGrille);
     // Every control point whole, even while the track sleeps (to check the sleep against).
     void gardeEveillee(bool oui) { eveilForce = oui; }
 

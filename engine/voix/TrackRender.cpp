@@ -175,6 +175,30 @@ bool Track::peutDormir() const
     return sortie == Sortie::rien && !aRecalculer && !deferredCut && !eveilForce;
 }
 
+// Whether the track sleeps through the kit's next call whatever the others do: its machine
+// needs nothing while it sleeps (not even the pitch of the track before it) and its own pitch,
+// which the track after it may read, stands still.
+bool Track::dortToutLAppel() const
+{
+    const Machine* m = machine();
+    return m != nullptr && peutDormir() && m->repartDeLaNote() && (note < 0 || glideRate == 0.0f);
+}
+
+// That call's control points and idle stretches, cut as the kit cuts them; nothing is written.
+void Track::rendEndormie(int n, int phaseGrille)
+{
+    for (int fait = 0; fait < n;)
+    {
+        const int jusquALaGrille = kBlocControle - phaseGrille;
+        const int k = std::min(n - fait, jusquALaGrille);
+        if (phaseGrille == 0) controle(jusquALaGrille);
+        ecoule += k;
+        renderIdle(nullptr, nullptr, k);
+        phaseGrille = (phaseGrille + k) % kBlocControle;
+        fait += k;
+    }
+}
+
 // A control point of a track that sleeps. The LFOs, the slides and the delay's glide run on; the
 // envelope, filters, EQ and gains are worked out again by the note that wakes the track (it
 // derives them and sets the gains at their targets), so they wait for it; and so does a machine

@@ -1,9 +1,13 @@
 #include "ProcessorRig.h"
 #include "TestMachines.h"
 
+#include "engine/machines/MachineRegistry.h"
 #include "engine/machines/vo/VoRomMachine.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
 
 using namespace ulvex;
 
@@ -180,4 +184,120 @@ TEST(Kit, VocoderHearsThePreviousTrackAndConsumesIt)
     rig.level(0, 20);
     EXPECT_EQ(rig.level(0), 0.0) << "with the vocoder silent, its source is still not heard directly";
     EXPECT_GT(rig.level(1), 0.05) << "the square plays on its own track";
+}
+
+namespace
+{
+// One of two kits that play the same thing: its tracks may sleep, or are all kept awake.
+struct KitEveille : KitRig
+{
+    KitEveille(const std::array<const char*, kNumTracks>& machines, bool eveillee)
+    {
+        for (int t = 0; t < kNumTracks; ++t)
+        {
+            const int index = MachineRegistry::indexOfId(machines[(size_t)t]);
+            kit().tracks[(size_t)t].installMachine(MachineRegistry::create(index), index);
+            kit().tracks[(size_t)t].gardeEveillee(eveillee);
+            setParam(ParamIds::dec(t), 30);
+            setParam(ParamIds::lfoParam(t, 0, kLfoDest), 40);
+            setParam(ParamIds::lfoParam(t, 0, kLfoSpd), 50.0f + 7.0f * (float)t);
+            setParam(ParamIds::lfoParam(t, 0, kLfoDpth), 30);
+            setParam(ParamIds::lfoParam(t, 1, kLfoPage), 50); // the delay time
+            setParam(ParamIds::lfoParam(t, 1, kLfoDest), 55);
+            setParam(ParamIds::lfoParam(t, 1, kLfoWave), 127);
+            setParam(ParamIds::lfoParam(t, 1, kLfoSpd), 60);
+            setParam(ParamIds::lfoParam(t, 1, kLfoDpth), 20);
+        }
+        setParam(ParamIds::port(0), 127);               // a glide that outlasts its note
+        setParam(ParamIds::machineParam(1, 4), 110.0f); // synced to track 1's pitch
+        setParam(ParamIds::dec(1), 127);
+        setParam(ParamIds::dec(2), 127); // sounding until cut
+        setParam(ParamIds::dec(3), 127); // an effect listening to it
+        setParam(ParamIds::dsnd(4), 20);
+    }
+};
+} // namespace
+
+// A kit whose silent tracks sleep plays what it plays with every track awake, to the bit: the
+// main mix and the tracks' own outputs, whatever the calls' lengths, with the tracks side by
+// side or an effect listening to a track that falls asleep.
+TEST(Kit, SleepingTracksChangeNothingHeard)
+{
+    const std::array<const char*, kNumTracks> kits[] = {
+        {"sw_saw", "dp_wave", "gnd_sin", "sw_pulse", "sw_ens", "dp_dens"},
+        {"sw_saw", "dp_wave", "gnd_sin", "fx_thru", "sw_ens", "dp_dens"},
+    };
+    struct Note
+    {
+        int sample, track, note;
+        bool on;
+        bool cut = false; // the voice stops at once
+    };
+    std::vector<Note> notes = {{0, 0, 48, true},      {0, 1, 60, true},      {0, 3, 57, true},
+                               {2000, 2, 67, true},   {9000, 2, 67, false},  {20000, 0, 55, true},
+                               {30000, 4, 50, true},  {31000, 4, 50, false}, {60000, 5, 62, true},
+                               {61000, 5, 62, false}, {250000, 4, 53, true}, {251000, 4, 53, false},
+                               {300000, 0, 43, false}};
+    // Short notes on the track the effect listens to, cut at once, the next call one sample
+    // long: the track falls asleep with its buffer full of the last stretch's sound.
+    for (int s = 100000; s < 300000; s += 7919)
+    {
+        notes.push_back({s, 2, 64, true});
+        notes.push_back({s + 1500, 2, 64, false, true});
+        notes.push_back({s + 1501, 2, 0, false});
+    }
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const Note& a, const Note& b) { return a.sample < b.sample; });
+    const int lengths[] = {512, 97, 31, 1, 200, 64, 300};
+    const int total = 320000;
+    for (const auto& machines : kits)
+    {
+        KitEveille dort(machines, false), veille(machines, true);
+        std::vector<float> out[2][2 + 2 * kNumTracks];
+        for (auto& o : out)
+            for (auto& v : o)
+                v.assign((size_t)total, 0.0f);
+        size_t next = 0;
+        int asleep = 0;
+        for (int s = 0, call = 0; s < total; ++call)
+        {
+            for (const auto& track : dort.kit().tracks)
+                asleep += track.silencieuse() ? 1 : 0;
+            for (; next < notes.size() && notes[next].sample <= s; ++next)
+                for (auto* rig : {&dort, &veille})
+                {
+                    auto& track = rig->kit().tracks[(size_t)notes[next].track];
+                    if (notes[next].cut)
+                        track.coupe();
+                    else if (notes[next].on)
+                        track.noteOn(notes[next].note, 0.8f, true, true, true);
+                    else
+                        track.noteOff(notes[next].note, false);
+                }
+            int n = std::min(lengths[call % std::size(lengths)], total - s);
+            if (next < notes.size()) n = std::min(n, notes[next].sample - s);
+            for (int k = 0; k < 2; ++k)
+            {
+                auto& o = out[k];
+                float* sepL[kNumTracks]{};
+                float* sepR[kNumTracks]{};
+                for (int t : {0, 4}) // two tracks on their own outputs
+                {
+                    sepL[t] = o[(size_t)(2 + 2 * t)].data();
+                    sepR[t] = o[(size_t)(3 + 2 * t)].data();
+                }
+                (k == 0 ? dort : veille).kit().render(o[0].data() + s, o[1].data() + s, n, sepL, sepR, s);
+            }
+            s += n;
+        }
+        for (size_t c = 0; c < std::size(out[0]); ++c)
+        {
+            const auto diff = std::mismatch(out[0][c].begin(), out[0][c].end(), out[1][c].begin());
+            EXPECT_TRUE(diff.first == out[0][c].end())
+                << machines[3] << " output " << c << " differs from sample "
+                << (diff.first - out[0][c].begin());
+        }
+        EXPECT_GT(test::rms(out[0][0]), 0.01) << "the kit plays";
+        EXPECT_GT(asleep, 1000) << "and its tracks sleep";
+    }
 }
