@@ -2,6 +2,7 @@
 
 #include "engine/dsp/DspCommon.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ulvex
@@ -98,6 +99,21 @@ void Kit::endortLesSilencieuses(int n)
     }
 }
 
+// Every track sleeps through the call: nothing is added to the outputs (adding zeros would leave
+// them as they are), and the kit's level takes its steps as it would.
+void Kit::traverseLeSilence(int n)
+{
+    for (int fait = 0; fait < n;)
+    {
+        const int k = std::min(n - fait, kBlocControle - phaseGrille);
+        if (phaseGrille == 0) niveauALaGrille();
+        for (int j = 0; j < k && levelRamp.remaining > 0; ++j)
+            levelRamp.next();
+        phaseGrille = (phaseGrille + k) % kBlocControle;
+        fait += k;
+    }
+}
+
 Track::AFiltrer Kit::commenceUne(int t, int source, int n, int jusquALaGrille, bool grille)
 {
     if (endormies[(size_t)t]) return {};
@@ -174,6 +190,11 @@ void Kit::render(float* outL, float* outR, int n, float* const* sepL, float* con
     for (auto& track : tracks)
         track.nouveauBloc();
     endortLesSilencieuses(n);
+    if (std::all_of(endormies.begin(), endormies.end(), [](bool e) { return e; }))
+    {
+        traverseLeSilence(n);
+        return;
+    }
     for (int fait = 0; fait < n;)
     {
         const bool grille = phaseGrille == 0;

@@ -58,6 +58,7 @@ private:
     Track::AFiltrer commenceUne(int track, int source, int n, int jusquALaGrille, bool grille);
     void termineUne(int track, int n);
     void endortLesSilencieuses(int n);
+    void traverseLeSilence(int n);
 
     std::atomic<float>* kitLev = nullptr;
     std::array<std::atomic<float>*, kNumTracks> sources{};

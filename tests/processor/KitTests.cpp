@@ -213,7 +213,6 @@ struct KitEveille : KitRig
         setParam(ParamIds::dec(1), 127);
         setParam(ParamIds::dec(2), 127); // sounding until cut
         setParam(ParamIds::dec(3), 127); // an effect listening to it
-        setParam(ParamIds::dsnd(4), 20);
     }
 };
 } // namespace
@@ -233,14 +232,17 @@ TEST(Kit, SleepingTracksChangeNothingHeard)
         bool on;
         bool cut = false; // the voice stops at once
     };
-    std::vector<Note> notes = {{0, 0, 48, true},      {0, 1, 60, true},      {0, 3, 57, true},
-                               {2000, 2, 67, true},   {9000, 2, 67, false},  {20000, 0, 55, true},
-                               {30000, 4, 50, true},  {31000, 4, 50, false}, {60000, 5, 62, true},
-                               {61000, 5, 62, false}, {250000, 4, 53, true}, {251000, 4, 53, false},
-                               {300000, 0, 43, false}};
+    // Track 1 glides into its second note long after the sound has gone while track 2 follows
+    // its pitch; later every track is asleep while the kit's level moves (track -1), and a note
+    // wakes one.
+    std::vector<Note> notes = {
+        {0, 0, 48, true},       {0, 1, 60, true},       {0, 3, 57, true},       {2000, 2, 67, true},
+        {9000, 2, 67, false},   {20000, 0, 55, true},   {30000, 4, 50, true},   {31000, 4, 50, false},
+        {60000, 5, 62, true},   {61000, 5, 62, false},  {150000, 0, 55, false}, {200000, 1, 60, false},
+        {200000, 3, 57, false}, {300000, -1, 0, false}, {330000, 5, 65, true},  {332000, 5, 65, false}};
     // Short notes on the track the effect listens to, cut at once, the next call one sample
     // long: the track falls asleep with its buffer full of the last stretch's sound.
-    for (int s = 100000; s < 300000; s += 7919)
+    for (int s = 100000; s < 200000; s += 7919)
     {
         notes.push_back({s, 2, 64, true});
         notes.push_back({s + 1500, 2, 64, false, true});
@@ -249,7 +251,7 @@ TEST(Kit, SleepingTracksChangeNothingHeard)
     std::stable_sort(notes.begin(), notes.end(),
                      [](const Note& a, const Note& b) { return a.sample < b.sample; });
     const int lengths[] = {512, 97, 31, 1, 200, 64, 300};
-    const int total = 320000;
+    const int total = 360000;
     for (const auto& machines : kits)
     {
         KitEveille dort(machines, false), veille(machines, true);
@@ -266,6 +268,11 @@ TEST(Kit, SleepingTracksChangeNothingHeard)
             for (; next < notes.size() && notes[next].sample <= s; ++next)
                 for (auto* rig : {&dort, &veille})
                 {
+                    if (notes[next].track < 0)
+                    {
+                        rig->setParam(ParamIds::kitLev, 70.0f);
+                        continue;
+                    }
                     auto& track = rig->kit().tracks[(size_t)notes[next].track];
                     if (notes[next].cut)
                         track.coupe();
