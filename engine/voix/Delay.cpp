@@ -13,6 +13,7 @@ void Delay::prepare(double rate)
 {
     sampleRate = rate;
     coeffsBas = coeffsLargeur = -1.0f;
+    dtimVu = std::numeric_limits<float>::quiet_NaN(); // the target depends on the rate
     lineLength = (int)(4.5 * rate) + 4;
     line.assign(2 * (size_t)lineLength, 0.0f);
     smoothing = 1.0 - std::exp(-1.0 / (0.15 * rate));
@@ -25,6 +26,7 @@ void Delay::clear()
     writePos = 0;
     for (auto* s : {&fbHpL, &fbLpL, &fbHpR, &fbLpR})
         s->reset();
+    filtresRinces = false;
     wroteSound = false;
     writtenSinceSet = 0;
     silentCount = lineLength;
@@ -42,7 +44,12 @@ void Delay::setBlock(const Settings& s)
 
     send = std::abs(s.dsnd) / 64.0f;
     pingPong = s.dsnd > 0.0f;
-    target = std::clamp(timeSamples(s.dtim, s.bpm, sampleRate), 1.0, (double)lineLength - 4.0);
+    if (s.dtim != dtimVu || s.bpm != bpmVu)
+    {
+        target = std::clamp(timeSamples(s.dtim, s.bpm, sampleRate), 1.0, (double)lineLength - 4.0);
+        dtimVu = s.dtim;
+        bpmVu = s.bpm;
+    }
     feedback = std::clamp(s.dfb, 0.0f, 127.0f) / 64.0f;
     if (jumpTime)
     {
@@ -62,18 +69,22 @@ void Delay::setBlock(const Settings& s)
     }
 
     flush = s.envelopeIdle && feedback < 1.0f;
-    if (flush)
+    // Only the lines' processing moves the feedback filters: once flushed they stay so.
+    if (flush && !filtresRinces)
+    {
         for (auto* st : {&fbHpL, &fbLpL, &fbHpR, &fbLpR})
         {
             if (std::abs(st->ic1) < 1e-15f) st->ic1 = 0.0f;
             if (std::abs(st->ic2) < 1e-15f) st->ic2 = 0.0f;
         }
+        filtresRinces = true;
+    }
 }
 
 void Delay::advance(int n)
 {
     if (lineLength <= 0) return;
-    writePos = (int)((writePos + (long)n) % lineLength);
+    writePos = n < lineLength - writePos ? writePos + n : (int)((writePos + (long)n) % lineLength);
     writtenSinceSet += n;
     if (time != target) time = target + (time - target) * std::pow(1.0 - smoothing, (double)n);
     if (time < 1.0) time = 1.0;
@@ -145,6 +156,7 @@ void Delay::processBlock(float* l, float* r, int n)
 
     hp.rend(fbHpL, fbHpR);
     lp.rend(fbLpL, fbLpR);
+    filtresRinces = false;
     writePos = w;
     time = t;
     writtenSinceSet += n;

@@ -2,6 +2,7 @@
 
 #include "engine/dsp/SvfVoies.h"
 
+#include <limits>
 #include <vector>
 
 namespace ulvex
@@ -45,6 +46,8 @@ private:
     bool flush = false;
     SvfCoeffs hpCoeffs, lpCoeffs;
     float coeffsBas = -1.0f, coeffsLargeur = -1.0f; // the knobs the coefficients were made for
+    float dtimVu = std::numeric_limits<float>::quiet_NaN(), bpmVu = 0.0f; // and the target time
+    bool filtresRinces = false; // the feedback filters hold nothing below the flush threshold
     SvfStage fbHpL, fbLpL, fbHpR, fbLpR;
     bool jumpTime = true; // a cleared line starts at its target time, not gliding from zero
     bool wroteSound = false;

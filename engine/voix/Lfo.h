@@ -2,6 +2,8 @@
 
 #include "engine/dsp/DspCommon.h"
 
+#include <cmath>
+
 namespace ulvex
 {
 
@@ -54,5 +56,57 @@ private:
     int lastSegment = 0;
     Xorshift32 rng{2654435769u};
 };
+
+// Read and moved on at every control point of every track: inline, as the track's loop over
+// its three LFOs runs them.
+inline float Lfo::lis(const Settings& s)
+{
+    if (s.trigMode != settings.trigMode)
+    {
+        holding = false;
+        running = true;
+    }
+    settings = s;
+
+    const int segment = (int)(phase * 8.0);
+    if (segment != lastSegment)
+    {
+        lastSegment = segment;
+        redraw();
+    }
+
+    float out = (holding && s.trigMode == kLfoHold ? held : shapeNow(s.wave)) * s.depth;
+    if (s.intl > 0.0f && gatePhase >= 0.5) out = 0.0f;
+    return out;
+}
+
+inline void Lfo::avance(double sampleRate, int n)
+{
+    if (n <= 0) return;
+    const auto& s = settings;
+    if (s.spd != spdVu || s.mult != multVu || s.bpm != bpmVu || sampleRate != rateVu)
+    {
+        increment = lfoIncrement(s.spd, s.mult, s.bpm, sampleRate);
+        spdVu = s.spd;
+        multVu = s.mult;
+        bpmVu = s.bpm;
+        rateVu = sampleRate;
+    }
+    const double inc = increment;
+    if (running)
+    {
+        phase += inc * n;
+        const bool oneShot = s.trigMode == kLfoOne || s.trigMode == kLfoHalf;
+        const double end = s.trigMode == kLfoHalf ? 0.5 : 1.0;
+        if (oneShot && phase >= end) running = false;
+        // The increment is never negative: below one the phase has nothing to lose.
+        if (phase >= 1.0) phase -= std::floor(phase);
+    }
+    if (s.intl > 0.0f)
+    {
+        gatePhase += inc * (s.intl / 127.0 * 31.0 + 1.0) * n;
+        if (gatePhase >= 1.0) gatePhase -= std::floor(gatePhase);
+    }
+}
 
 } // namespace ulvex
