@@ -34,8 +34,15 @@ public:
 
     void reset();
     void trig();
-    // The output at the current phase with these settings; reading twice gives the same value.
-    float lis(const Settings& s);
+    // Takes these settings at the current phase (a new segment draws a new random value).
+    void prend(const Settings& s);
+    // The output at the current phase with the settings taken; reading twice gives the same value.
+    float valeur() const;
+    float lis(const Settings& s)
+    {
+        prend(s);
+        return valeur();
+    }
     // Moves on n samples at the settings last read.
     void avance(double sampleRate, int n);
 
@@ -59,7 +66,7 @@ private:
 
 // Read and moved on at every control point of every track: inline, as the track's loop over
 // its three LFOs runs them.
-inline float Lfo::lis(const Settings& s)
+inline void Lfo::prend(const Settings& s)
 {
     if (s.trigMode != settings.trigMode)
     {
@@ -74,7 +81,11 @@ inline float Lfo::lis(const Settings& s)
         lastSegment = segment;
         redraw();
     }
+}
 
+inline float Lfo::valeur() const
+{
+    const auto& s = settings;
     float out = (holding && s.trigMode == kLfoHold ? held : shapeNow(s.wave)) * s.depth;
     if (s.intl > 0.0f && gatePhase >= 0.5) out = 0.0f;
     return out;

@@ -121,7 +121,8 @@ public:
     bool envelopeIdle() const { return env.isIdle(); }
     const AmpEnv& envelope() const { return env; }
     bool delayHoldsSound() const { return delay.holdsSound(); }
-    // The cell values of the last rendered block, after locks and modulation.
+    // The cell values of the last rendered block, after locks and modulation (while the track
+    // sleeps, the LFOs modulate only its own settings and the delay's: nothing reads the rest).
     const std::array<float, kNumCells>& cellValues() const { return cells; }
     bool cellLocked(int cell) const
     {
@@ -161,7 +162,7 @@ private:
     void veille(int longueur);
     void avanceLeTemps();
     void derive();
-    void module();
+    void module(uint64_t lues = ~uint64_t{0}, bool hauteurLue = true);
     void regleMachine(Machine& m);
     void regleFiltres();
     Delay::Settings reglagesDelay() const;
@@ -175,7 +176,7 @@ private:
         Lfo::Settings reglages;
         int page = 0, dest = 0;
     };
-    void lisLfos();
+    void lisLfos(uint64_t lues, bool hauteurLue);
     void decodeLfo(LfoLu& d, const float* c) const;
     void choisitSortie();
     void poseLesGainsSiMuet(bool etaitMuet);

@@ -13,6 +13,14 @@ namespace
 constexpr float kPitchRanges[8] = {0.125f, 0.25f, 0.5f, 1.0f, 2.0f, 4.0f, 8.0f, 16.0f};
 constexpr int kPageMidi = 7;
 constexpr int kPagePitch = 8;
+
+// What a sleeping track reads of its cells: the LFOs' settings and the delay's.
+constexpr uint64_t cellulesDe(int premiere, int derniere)
+{
+    return ((uint64_t{1} << (derniere + 1)) - 1) & ~((uint64_t{1} << premiere) - 1);
+}
+constexpr uint64_t kCellulesDuSommeil =
+    cellulesDe(kCellDtim, kCellDwid) | cellulesDe(kCellLfo1, kCellLfo3 + 7);
 } // namespace
 
 void Track::readParams()
@@ -59,7 +67,7 @@ void Track::applyAssigns()
     }
 }
 
-void Track::lisLfos()
+void Track::lisLfos(uint64_t lues, bool hauteurLue)
 {
     for (int i = 0; i < 3; ++i)
     {
@@ -68,8 +76,11 @@ void Track::lisLfos()
         // Their knobs rarely move between control points: decoded again only when they do.
         if (!d.valide || d.bpm != tempo || std::memcmp(c, d.cellules.data(), sizeof(d.cellules)) != 0)
             decodeLfo(d, c);
-        const float out = lfos[(size_t)i].lis(d.reglages);
-        modulate(d.page, d.dest, out, 1.0f / 254.0f);
+        auto& lfo = lfos[(size_t)i];
+        lfo.prend(d.reglages);
+        const bool lue =
+            d.page == kPagePitch ? hauteurLue : d.page < kPageMidi && ((lues >> (d.page * 8 + d.dest)) & 1u);
+        if (lue) modulate(d.page, d.dest, lfo.valeur(), 1.0f / 254.0f);
     }
 }
 
@@ -205,10 +216,15 @@ void Track::rendEndormie(int n, int phaseGrille)
 // that takes everything again from its next note.
 void Track::veille(int longueur)
 {
+    Machine& m = *machine();
+    if (m.repartDeLaNote())
+    {
+        module(kCellulesDuSommeil, false);
+        delay.setBlock(reglagesDelay());
+        return;
+    }
     module();
     delay.setBlock(reglagesDelay());
-    Machine& m = *machine();
-    if (m.repartDeLaNote()) return;
     regleMachine(m);
     envoieLaHauteur(m);
     m.setNeighbourPitch(neighbourPitch);
@@ -253,7 +269,9 @@ void Track::derive()
 }
 
 // The cells as the voice plays them: the knobs, then the locks, the assignments and the LFOs.
-void Track::module()
+// The LFOs modulate only the cells in `lues` (and the pitch if `hauteurLue`): a sleeping track
+// reads no others.
+void Track::module(uint64_t lues, bool hauteurLue)
 {
     if (!knobsAJour) readParams();
     knobsAJour = true;
@@ -261,7 +279,7 @@ void Track::module()
     applyLocks();
     pitchOffset = 0.0f;
     applyAssigns();
-    lisLfos();
+    lisLfos(lues, hauteurLue);
 }
 
 void Track::regleMachine(Machine& m)

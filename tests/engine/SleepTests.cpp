@@ -45,6 +45,7 @@ std::vector<Moment> scenario()
         {at(5.9), [](auto& r) { r.set(kCellDsnd, 20.0f); }},
         {at(6.0), [](auto& r) { r.track.noteOn(43, 0.8f, true, true, false); }},
         {at(6.2), [](auto& r) { r.track.noteOff(43, false); }},
+        {at(6.9), [](auto& r) { r.track.noteOn(45, 0.5f, true, true, false); }},
     };
 }
 
@@ -78,7 +79,7 @@ void setUp(test::TrackRig& r)
 } // namespace
 
 // One track sleeps while nothing of it can be heard; the other works out every control point
-// whole. Whatever the machine, they play the same to the bit, and show the same cells.
+// whole. Whatever the machine, they play the same to the bit, and once woken show the same cells.
 TEST(TrackSleep, ASleepingTrackWakesAsIfItHadStayedAwake)
 {
     std::vector<float> input((size_t)kCall);

@@ -165,6 +165,17 @@ TEST(TrackLocks, SignedCellsAndSlides)
     rig.track.startSlide(kCellPan, 1.0f, 0);
 }
 
+namespace
+{
+// A note held for ever: the track stays awake and its cells show all that the LFOs do (a
+// sleeping track modulates only what it still reads).
+void playHeld(test::TrackRig& rig)
+{
+    rig.set(kCellHold, 127);
+    rig.track.noteOn(60, 1.0f, true, true, true);
+}
+} // namespace
+
 TEST(TrackLfo, StoppedLfoHoldsItsStartValue)
 {
     test::TrackRig rig(std::make_unique<GndSine>(), 18);
@@ -174,6 +185,7 @@ TEST(TrackLfo, StoppedLfoHoldsItsStartValue)
     rig.set(lfo + kLfoWave, 47);  // SQR: +1 at phase 0
     rig.set(lfo + kLfoDpth, 20);
     rig.set(lfo + kLfoSpd, 0);
+    playHeld(rig);
     for (int b = 0; b < 20; ++b)
     {
         rig.renderLeft(512.0 / 48000.0);
@@ -189,6 +201,7 @@ TEST(TrackLfo, TrianglePeriodFollowsSpeedAndTempo)
     rig.set(lfo + kLfoDest, 100); // PAN
     rig.set(lfo + kLfoDpth, 60);
     rig.set(lfo + kLfoSpd, 64); // 8 beats a cycle: 4 s at 120 BPM
+    playHeld(rig);
     int peakBlock = -1;
     float peak = -1000.0f;
     for (int b = 0; b < 375; ++b) // 4 s
