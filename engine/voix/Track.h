@@ -38,12 +38,12 @@ bool cellIsSelector(int cell, int machineIndex);
 class Track
 {
 public:
-    Track() = default;
+    Track() { bind({}); }
     ~Track();
     Track(const Track&) = delete;
     Track& operator=(const Track&) = delete;
 
-    void bind(const TrackParams& p) { params = p; }
+    void bind(const TrackParams& p);
 
     void prepare(double sampleRate, int blockSize);
     void reset();
@@ -196,6 +196,17 @@ private:
     void adoucitReprise(float* l, float* r, bool stereo, int n);
 
     TrackParams params;
+    // Where readParams finds each value: the parameter, or its fallback when it is absent.
+    struct Lectures
+    {
+        std::array<const std::atomic<float>*, kNumCells> cellules;
+        std::array<const std::atomic<float>*, kNumAssigns> assignations;
+        const std::atomic<float>* lev;
+        std::array<std::atomic<float>, kNumCells> replisCellules;
+        std::array<std::atomic<float>, kNumAssigns> replisAssignations;
+        std::atomic<float> repliLev;
+    };
+    Lectures lectures;
     std::array<float, kNumCells> knobs{}; // the bound values, before locks and modulation
     std::array<float, kNumCells> cells{};
     std::array<float, kNumAssigns> assigns{};

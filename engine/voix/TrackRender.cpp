@@ -26,17 +26,32 @@ constexpr uint64_t kCellulesDuSommeil =
 void Track::readParams()
 {
     for (int c = 0; c < kNumCells; ++c)
+        knobs[(size_t)c] = lectures.cellules[(size_t)c]->load(std::memory_order_relaxed);
+    for (int a = 0; a < kNumAssigns; ++a)
+        assigns[(size_t)a] = lectures.assignations[(size_t)a]->load(std::memory_order_relaxed);
+    lev = lectures.lev->load(std::memory_order_relaxed);
+}
+
+// Every value is read through a pointer: an absent parameter's points at its fallback, so the
+// reads of each call need no test.
+void Track::bind(const TrackParams& p)
+{
+    params = p;
+    auto& r = lectures;
+    for (int c = 0; c < kNumCells; ++c)
     {
-        auto* raw = params.cells[(size_t)c];
-        knobs[(size_t)c] = raw ? raw->load(std::memory_order_relaxed) : cellFallback(c);
+        r.replisCellules[(size_t)c].store(cellFallback(c), std::memory_order_relaxed);
+        r.cellules[(size_t)c] = p.cells[(size_t)c] ? p.cells[(size_t)c] : &r.replisCellules[(size_t)c];
     }
     for (int a = 0; a < kNumAssigns; ++a)
     {
-        auto* raw = params.assigns[(size_t)a];
         // HPF and LPF key tracking are on when absent.
-        assigns[(size_t)a] = raw ? raw->load(std::memory_order_relaxed) : (a >= 12 ? 1.0f : 0.0f);
+        r.replisAssignations[(size_t)a].store(a >= 12 ? 1.0f : 0.0f, std::memory_order_relaxed);
+        r.assignations[(size_t)a] =
+            p.assigns[(size_t)a] ? p.assigns[(size_t)a] : &r.replisAssignations[(size_t)a];
     }
-    lev = params.lev ? params.lev->load(std::memory_order_relaxed) : kLevFallback;
+    r.repliLev.store(kLevFallback, std::memory_order_relaxed);
+    r.lev = p.lev ? p.lev : &r.repliLev;
 }
 
 // Adds `amount` to the addressed cell, or to the pitch offset when the page is PTCH.
