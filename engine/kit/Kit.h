@@ -36,8 +36,6 @@ public:
     std::atomic<uint8_t> soloMask{0};
 
     int getMaxBlock() const { return maxBlock; }
-    const float* trackLeft(int t) const { return trackL[(size_t)t].data(); }
-    const float* trackRight(int t) const { return trackR[(size_t)t].data(); }
 
 private:
     float kitLevelTarget() const;

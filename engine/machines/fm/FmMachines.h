@@ -117,6 +117,9 @@ struct Operator
 class FmBase : public KnobMachine
 {
 public:
+    // A note sets every operator's increment, level law and the index at once (targets with
+    // atOnce); levels, phases and the index move only while it plays.
+    bool repartDeLaNote() const override { return true; }
     void prepare(double rate, int maxBlock) override;
     void controle(int longueur) override;
     void repriseSonore() override { reprise.demande(); }
