@@ -103,15 +103,13 @@ void Kit::endortLesSilencieuses(int n)
 // them as they are), and the kit's level takes its steps as it would.
 void Kit::traverseLeSilence(int n)
 {
-    for (int fait = 0; fait < n;)
-    {
-        const int k = std::min(n - fait, kBlocControle - phaseGrille);
-        if (phaseGrille == 0) niveauALaGrille();
-        for (int j = 0; j < k && levelRamp.remaining > 0; ++j)
-            levelRamp.next();
-        phaseGrille = (phaseGrille + k) % kBlocControle;
-        fait += k;
-    }
+    parTranches(n, phaseGrille,
+                [this](int, int k, int, bool grille)
+                {
+                    if (grille) niveauALaGrille();
+                    for (int j = 0; j < k && levelRamp.remaining > 0; ++j)
+                        levelRamp.next();
+                });
 }
 
 Track::AFiltrer Kit::commenceUne(int t, int source, int n, int jusquALaGrille, bool grille)
@@ -195,15 +193,10 @@ void Kit::render(float* outL, float* outR, int n, float* const* sepL, float* con
         traverseLeSilence(n);
         return;
     }
-    for (int fait = 0; fait < n;)
-    {
-        const bool grille = phaseGrille == 0;
-        const int jusquALaGrille = kBlocControle - phaseGrille;
-        const int k = std::min(n - fait, jusquALaGrille);
-        rendTranche(outL + fait, outR + fait, k, sepL, sepR, offset + fait, jusquALaGrille, grille);
-        phaseGrille = (phaseGrille + k) % kBlocControle;
-        fait += k;
-    }
+    parTranches(
+        n, phaseGrille,
+        [&](int debut, int k, int jusquALaGrille, bool grille)
+        { rendTranche(outL + debut, outR + debut, k, sepL, sepR, offset + debut, jusquALaGrille, grille); });
 }
 
 void Kit::rendTranche(float* outL, float* outR, int n, float* const* sepL, float* const* sepR, int offset,

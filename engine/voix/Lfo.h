@@ -38,11 +38,6 @@ public:
     void prend(const Settings& s);
     // The output at the current phase with the settings taken; reading twice gives the same value.
     float valeur() const;
-    float lis(const Settings& s)
-    {
-        prend(s);
-        return valeur();
-    }
     // Moves on n samples at the settings last read.
     void avance(double sampleRate, int n);
 

@@ -11,6 +11,7 @@
 #include "engine/dsp/Reprise.h"
 #include "engine/voix/TrackParams.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <limits>
@@ -29,6 +30,20 @@ struct Step;
 // samples (and again at each event), never on the host's blocks, so a render does not depend
 // on how the host cuts it.
 constexpr int kBlocControle = 32;
+
+// Cuts a call of n samples into stretches that never cross a control point: f(debut, longueur,
+// jusquALaGrille, grille) for each, `phase` (samples since the last control point) moving on.
+template <typename F> void parTranches(int n, int& phase, F&& f)
+{
+    for (int fait = 0; fait < n;)
+    {
+        const int jusquALaGrille = kBlocControle - phase;
+        const int k = std::min(n - fait, jusquALaGrille);
+        f(fait, k, jusquALaGrille, phase == 0);
+        phase = (phase + k) % kBlocControle;
+        fait += k;
+    }
+}
 
 // True for cells that step through a list: selector knobs of the machine and the LFO's
 // PAGE, DEST, TRIG, WAVE and MULT. Locks on them are never relative.

@@ -213,16 +213,13 @@ bool Track::dortToutLAppel() const
 // That call's control points and idle stretches, cut as the kit cuts them; nothing is written.
 void Track::rendEndormie(int n, int phaseGrille)
 {
-    for (int fait = 0; fait < n;)
-    {
-        const int jusquALaGrille = kBlocControle - phaseGrille;
-        const int k = std::min(n - fait, jusquALaGrille);
-        if (phaseGrille == 0) controle(jusquALaGrille);
-        ecoule += k;
-        renderIdle(nullptr, nullptr, k);
-        phaseGrille = (phaseGrille + k) % kBlocControle;
-        fait += k;
-    }
+    parTranches(n, phaseGrille,
+                [this](int, int k, int jusquALaGrille, bool grille)
+                {
+                    if (grille) controle(jusquALaGrille);
+                    ecoule += k;
+                    renderIdle(nullptr, nullptr, k);
+                });
 }
 
 // A control point of a track that sleeps. The LFOs, the slides and the delay's glide run on; the
